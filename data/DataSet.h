@@ -1,0 +1,54 @@
+// The work behind the window's data, evaluation and training buttons, free of any window
+// toolkit: the handlers pass texts in, show the returned messages and refresh their views.
+// All texts are Windows-1250 bytes.
+#pragma once
+
+#include "Grid.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class NILO_NETWORK;
+
+// The most points one generation makes (sweep or data file).
+constexpr int MaxDataPoints = 1000000;
+
+struct GENERATION_RESULT {
+  std::string Message; // to show in a message box before going on; empty when none
+  bool Normalize;      // go on with NormalizeTable and the evaluation
+};
+
+// Lays out the seven columns and fills "X" and "Y" from the formula swept over from..to by step,
+// or from the file named after "file=" (relative names against the current folder).
+GENERATION_RESULT GenerateData(StringGridData &grid, const std::string &formula,
+                               const std::string &from, const std::string &to,
+                               const std::string &step);
+// Fills "X norm" and "Y norm" from "X" and "Y".
+void NormalizeTable(StringGridData &grid);
+
+struct EVALUATION_RESULT {
+  std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
+  std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
+};
+// Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba".
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
+
+// The chart's three series, read back from the table's texts, ordered by ascending X
+// (equal X keep table order).
+struct CHART_SERIES {
+  std::vector<double> X;    // shared by the three series
+  std::vector<double> Y;    // series "Y"
+  std::vector<double> YOut; // series "Y out"
+  std::vector<double> Error; // series "Chyba"
+};
+CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
+
+// One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
+// columns. `start` is the "Start" box: read before each learning step and cleared after it.
+// `cycleDone(c + 1)` is called after every cycle.
+void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
+                  const std::function<void(int)> &cycleDone);
+
+// SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
+std::string FormatSampleCount(double sampleCount);
