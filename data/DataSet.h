@@ -21,9 +21,12 @@ struct GENERATION_RESULT {
 
 // Lays out the seven columns and fills "X" and "Y" from the formula swept over from..to by step,
 // or from the file named after "file=" (relative names against the current folder).
-GENERATION_RESULT GenerateData(StringGridData &grid, const std::string &formula,
-                               const std::string &from, const std::string &to,
-                               const std::string &step);
+// `fileSystemName` turns the Windows-1250 name from the formula into the name to open
+// (the window passes its converter; by default the bytes are used as they are).
+GENERATION_RESULT
+GenerateData(StringGridData &grid, const std::string &formula, const std::string &from,
+             const std::string &to, const std::string &step,
+             const std::function<std::string(const std::string &)> &fileSystemName = {});
 // Fills "X norm" and "Y norm" from "X" and "Y".
 void NormalizeTable(StringGridData &grid);
 
