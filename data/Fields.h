@@ -42,11 +42,12 @@ public:
   void UnreadByte(); // steps back over the byte just read
 
 private:
-  int Descriptor = -1;
-  std::string Buffer;
-  size_t Position = 0;
+  int Descriptor = -1; // -1 when reading from bytes or closed
+  std::string Buffer;  // one block read from the file (or the given bytes)
+  size_t Length = 0;   // bytes of Buffer holding data
+  size_t Position = 0; // next byte to read
   bool FromBytes = false;
-  bool Fill();
+  bool Fill(); // reads the next block, keeping the last byte in front for UnreadByte
 };
 
 // Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped.
