@@ -1,0 +1,103 @@
+// The expression calculator: scripts of ";"-separated assignments and expressions over
+// variables, operators, parentheses and built-in functions, with numbered errors.
+// Texts are 8-bit strings (Windows-1250); numbers travel between operations as texts with
+// 15 significant digits, exactly as CALC_VAR::NumberToText writes them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Message of each error code 0..16 (Windows-1250); codes 0 and 2 have the empty text.
+extern const char *const CalcMessages[17];
+
+// The calculator's own pseudo-random sequence, never seeded: 0 for n <= 0, else 0..n-1.
+int RandomBelow(int n);
+
+// The variable store: names and their value texts in creation order, compared byte by byte.
+class CALC_VAR
+{
+public:
+  int Error = 0;                      // 0, or 12 after GetValue of an absent name
+  std::vector<std::string> NameList;  // names in creation order
+  std::vector<std::string> ValueList; // ValueList[i] belongs to NameList[i]
+
+  CALC_VAR() = default;
+  CALC_VAR(const CALC_VAR &) = delete;
+  CALC_VAR &operator=(const CALC_VAR &) = delete;
+
+  int IndexOf(std::string_view name) const; // 0-based index, or -1
+  bool Exists(std::string_view name) const;
+  std::string GetValue(std::string_view name);                  // "" and Error 12 when absent
+  void SetValue(std::string_view name, std::string_view value); // replaces or appends
+
+  // The leading decimal number of a text ('.' as the point whatever the locale), 0 when none.
+  static double TextToNumber(std::string_view text);
+  // 15 significant digits, fixed for 0.0001 <= |value| < 1e15, else like 2.5E-7.
+  static std::string NumberToText(double value);
+  // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
+  static int NumberToChars(double value, char *out);
+  static constexpr int NumberTextCapacity = 32;
+};
+
+class CALC
+{
+public:
+  static constexpr int MaxLevels = 32;   // nesting levels for host functions
+  static constexpr int MaxEntries = 80;  // pending entries per level
+  static constexpr int OperandSlots = 82; // storing slot k also empties k+1 and k+2
+  static constexpr int FunctionCount = 23;
+
+  int Level = 0;              // the level the next evaluation uses; raised only in a host function
+  int FunctionPriority = 255; // priority of function entries
+  int Assigned = 0;           // 1 when the last Execute reached an assignment
+  int OperatorCount[MaxLevels];
+  int AfterOperator[MaxLevels]; // the last token was an operator character other than ')'
+  int ExpectOperand[MaxLevels]; // a '-' read now is the unary minus
+  int OpenParens[MaxLevels];
+  int AfterFunction[MaxLevels]; // the last token was a function name or '('
+  unsigned char EntryCode[MaxLevels][MaxEntries];
+  unsigned char EntryPriority[MaxLevels][MaxEntries];
+  std::string Operand[MaxLevels][OperandSlots]; // "" is a missing operand and reads as 0
+  std::function<double(double)> UserFunction[3]; // behind "use1", "use2", "use3"
+  int ErrorCode = 0;     // 0, or 1..16 (see CalcMessages)
+  int ErrorPosition = 0; // index into the text without spaces where the error was found
+  CALC_VAR Vars;
+
+  CALC();
+  CALC(const CALC &) = delete;
+  CALC &operator=(const CALC &) = delete;
+
+  // Character classes (bytes 128..255 belong to none, except 164, the rounding operator).
+  static std::string RemoveSpaces(std::string_view text);
+  static bool IsNumberStart(char c); // '0'..'9', '.'
+  static bool IsLetter(char c);      // 'A'..'Z', 'a'..'z', '_'
+  static bool IsOpenParen(char c);   // '('
+  static bool IsOperatorChar(char c);
+  static int FindFunction(std::string_view name); // 1..23, or 0
+
+  // Token scanners: advance `position` past the token; on error "" with ErrorCode 3, 4 or 5.
+  std::string ScanNumber(std::string_view text, int &position);
+  std::string ScanName(std::string_view text, int &position);
+
+  // Runs a ";"-separated script; the result text of its last statement, or "" on error.
+  std::string Execute(const std::string &script);
+  // Evaluates one expression (up to a ';'); the result text, or "" on error.
+  std::string Evaluate(std::string_view expression);
+
+  // The steps of Evaluate, on level Level.
+  std::string Apply(int code, std::string_view left, std::string_view right);
+  double Power(double x, double y);
+  void OperatorCode(unsigned char symbol, int &code, int &priority);
+  void ProcessOperator(unsigned char symbol);
+  void PushOperand(std::string_view text);
+  void PushOperator(int code, int priority);
+
+private:
+  int OperandsUsed[MaxLevels]; // slots below this may be non-empty
+  int ScanNumberTo(std::string_view text, int &position, char *out);
+  std::string_view ScanNameView(std::string_view text, int &position);
+  int ApplyTo(int code, std::string_view left, std::string_view right, char *out);
+  std::string_view EvaluateView(std::string_view text);
+};
