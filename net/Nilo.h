@@ -1,20 +1,15 @@
 // The multilayer perceptron: a network built from a shape text such as "1-8-1", its forward
 // pass with the logistic activation, and on-line back-propagation with momentum.
 //
-// PUBLIC SURFACE (other parts of the program rely on exactly this; the storage behind it is the
-// engine's own choice):
-//   NILO_DATA v(n); v.Size; v.SetSize(n); v.Set(i, x); v.Get(i); v.Clear();
-//   net.LayerCount, net.SynapseCount, net.SampleCount, net.Shape, net.Busy
-//   net.Layers[L].NeuronCount
-//   net.Layers[L].Neurons[N].InputCount / .Weight[k] / .DeltaWeight[k] / .Bias / .DeltaBias /
-//                            .Delta / .Sum / .Output          (all readable and writable)
-//   net.Build(shape) -> bool, net.Clear(), net.RandomizeWeights(), net.Compute(in, out),
-//   net.Learn(in, target, Resume), net.SaveToIni(...), net.LoadFromIni(...)
-//   RandomWeight(), SeedRandomWeights(seed), Sigmoid(x, threshold)
+// Storage: each layer owns its numbers in contiguous arrays laid out for the SIMD loops; a
+// NILO_NEURON is a set of references into them, so `Net.Layers[L].Neurons[N].Bias = 0.25` and
+// `Neurons[N].Weight[k]` read and write the engine's own storage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One random initial weight: ±0.001 … ±0.999 in steps of 0.001, sign drawn before magnitude.
 double RandomWeight();
@@ -43,6 +38,88 @@ public:
   double *Values = nullptr;
 };
 
+// Neurons are processed in blocks of this many SIMD lanes; a layer's arrays are padded to it.
+constexpr int NILO_LANES = 4;
+
+// Zero-filled doubles aligned for whole-vector loads; owns its memory.
+class NILO_ARRAY
+{
+public:
+  NILO_ARRAY() = default;
+  ~NILO_ARRAY();
+  NILO_ARRAY(NILO_ARRAY &&other) noexcept;
+  NILO_ARRAY &operator=(NILO_ARRAY &&other) noexcept;
+  NILO_ARRAY(const NILO_ARRAY &) = delete;
+  NILO_ARRAY &operator=(const NILO_ARRAY &) = delete;
+
+  void Allocate(size_t count); // drops the old contents; all new elements are 0.0
+  void Release();
+  double *Data() const { return Values; }
+  double &operator[](size_t i) const { return Values[i]; }
+
+private:
+  double *Values = nullptr;
+  size_t Count = 0;
+};
+
+// One neuron's weights (or weight changes): element k is the factor of input k. A view into
+// the layer's matrix; null when the neuron has no inputs.
+class NILO_WEIGHTS
+{
+public:
+  NILO_WEIGHTS() = default;
+  explicit NILO_WEIGHTS(double *first) : First(first) {}
+  double &operator[](int k) const { return First[static_cast<ptrdiff_t>(k) * NILO_LANES]; }
+  explicit operator bool() const { return First != nullptr; }
+
+private:
+  double *First = nullptr;
+};
+
+class NILO_LAYER;
+
+// A neuron of a layer: every field reads and writes the layer's storage.
+class NILO_NEURON
+{
+public:
+  NILO_NEURON(NILO_LAYER &layer, int index);
+
+  int InputCount;           // the layer's input count; changing it does not resize the neuron
+  NILO_WEIGHTS Weight;      // Weight[k] multiplies the Output of neuron k of the previous layer
+  double &Delta;            // error term of the last learning step
+  NILO_WEIGHTS DeltaWeight; // the change the last learning step applied to Weight[k]
+  double &Bias;             // weight of the constant input -1.0
+  double &DeltaBias;        // the change the last learning step applied to Bias
+  double &Sum;              // weighted input sum of the last forward pass
+  double &Output;           // output of the last forward pass (layer 0: the input itself)
+};
+
+class NILO_LAYER
+{
+public:
+  NILO_LAYER() = default;
+  NILO_LAYER(NILO_LAYER &&) = default;
+  NILO_LAYER(const NILO_LAYER &) = delete;
+  NILO_LAYER &operator=(const NILO_LAYER &) = delete;
+
+  // Makes the layer hold n neurons of m random weights each (empty when n <= 0, no weights
+  // when m < 1), every bias random and every change 0.
+  void Create(int n, int m);
+  void Clear();
+
+  int NeuronCount = 0;
+  std::vector<NILO_NEURON> Neurons;
+
+  // Engine storage. Lanes are neurons, padded up to a multiple of NILO_LANES with zeros.
+  int InputCount = 0;   // inputs per neuron (0 when the previous layer is empty)
+  int BlockCount = 0;   // blocks of NILO_LANES neurons
+  int PaddedInputs = 0; // InputCount rounded up to a multiple of NILO_LANES
+  // Weight of input k of neuron n at [(n / NILO_LANES) * PaddedInputs + k][n % NILO_LANES]:
+  // a block's weights of one input are one SIMD vector, and a block is contiguous.
+  NILO_ARRAY Weights, DeltaWeights;
+  NILO_ARRAY Bias, DeltaBias, Delta, Sum, Output; // one per lane
+};
+
 class NILO_NETWORK
 {
 public:
@@ -54,9 +131,14 @@ public:
   // Replaces the network by one of the given shape with random weights. Returns false, leaving
   // the network empty (Shape as passed), when the shape is too large to build.
   bool Build(const std::string &shape);
+  // Makes the network empty: no layers, counters 0, Shape empty.
   void Clear();
+  // Re-draws every weight and bias of layers 1 and up and zeroes their changes.
   void RandomizeWeights();
+  // Runs input through the network; output gets the output layer's values (untouched when
+  // the network has no layers).
   void Compute(const NILO_DATA &input, NILO_DATA &output);
+  // One back-propagation step with momentum towards target; Resume 0 starts over first.
   void Learn(const NILO_DATA &input, const NILO_DATA &target, int Resume);
 
   // Network file (section "NEURON NETWORK"). SaveToIni returns 0, or -1 when the file could not
@@ -66,5 +148,13 @@ public:
                    std::string &shape);
 
   int LayerCount = 0;
-  // Layers, SynapseCount, SampleCount, Shape, Busy: see PUBLIC SURFACE above.
+  std::vector<NILO_LAYER> Layers; // empty when LayerCount is 0
+  int SynapseCount = 0;           // sum of size(i) * size(i-1) over the parsed sizes
+  double SampleCount = 0.0;       // learning steps since the last build, clear or start-over
+  std::string Shape;              // the text last passed to Build, as passed
+  bool Busy = false;              // true while a forward pass runs
+
+private:
+  void ForwardPass(const NILO_DATA &input);
+  NILO_ARRAY Error; // per-lane error sums of the learning step, sized for the widest layer
 };
