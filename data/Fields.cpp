@@ -219,11 +219,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 // ---- BufferedFile
 
-namespace
-{
-constexpr size_t BlockSize = 64 * 1024;
-}
-
 BufferedFile::~BufferedFile()
 {
   Close();

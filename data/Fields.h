@@ -41,6 +41,8 @@ public:
   int ReadByte();    // the next byte 0..255, or -1 at the end or on a read error
   void UnreadByte(); // steps back over the byte just read
 
+  static constexpr size_t BlockSize = 64 * 1024; // bytes fetched by one read call
+
 private:
   int Descriptor = -1; // -1 when reading from bytes or closed
   std::string Buffer;  // one block read from the file (or the given bytes)

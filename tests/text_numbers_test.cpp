@@ -1,0 +1,211 @@
+#include "Fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace
+{
+
+std::string Printf10g(double value)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+TEST(FormatReal, RoundsToTenDigits)
+{
+  EXPECT_EQ(FormatReal(0.30000000000000004), "0.3");
+  EXPECT_EQ(FormatReal(1.0), "1");
+  EXPECT_EQ(FormatReal(6.299999999999994), "6.3");
+}
+
+TEST(FormatReal, WritesWhatPrintfWrites)
+{
+  struct Case {
+    double value;
+    const char *text;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0.0, "0"},
+      {-0.0, "-0"},
+      {-2.5, "-2.5"},
+      {1e-5, "1e-05"},
+      {0.0001, "0.0001"},
+      {0.00012345678901, "0.000123456789"},
+      {1.5e20, "1.5e+20"},
+      {1e10, "1e+10"},
+      {9999999999.0, "9999999999"},
+      {99999999995.0, "1e+11"},
+      {12345678901.0, "1.23456789e+10"},
+      {1.0 / 3.0, "0.3333333333"},
+      {2.0 / 3.0, "0.6666666667"},
+      {1e100, "1e+100"},
+      {1e-100, "1e-100"},
+      {DBL_MAX, "1.797693135e+308"},
+      {DBL_MIN, "2.225073859e-308"},
+      {5e-324, "4.940656458e-324"},
+      {inf, "inf"},
+      {-inf, "-inf"},
+      {std::nan(""), "nan"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(FormatReal(c.value), c.text);
+    EXPECT_EQ(FormatReal(c.value), Printf10g(c.value)) << c.text;
+  }
+}
+
+TEST(FormatReal, MatchesPrintfOnRandomBitPatterns)
+{
+  std::mt19937_64 random(20240601);
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    ASSERT_EQ(FormatReal(value), Printf10g(value)) << bits;
+  }
+  std::uniform_real_distribution<double> ordinary(-1000.0, 1000.0);
+  for (int i = 0; i < 100000; ++i) {
+    double value = ordinary(random);
+    ASSERT_EQ(FormatReal(value), Printf10g(value));
+  }
+}
+
+TEST(NumberIn, TakesTheLongestDecimalPrefix)
+{
+  struct Case {
+    std::string text;
+    double value;
+  };
+  const Case cases[] = {
+      {"", 0.0},
+      {"0", 0.0},
+      {"1.5", 1.5},
+      {"  1.5", 1.5},
+      {"\t\r\n\v\f2", 2.0},
+      {"+3", 3.0},
+      {"-4.25", -4.25},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"5.", 5.0},
+      {".", 0.0},
+      {"+", 0.0},
+      {"-", 0.0},
+      {"+.", 0.0},
+      {".e5", 0.0},
+      {"1e5", 1e5},
+      {"1E-2x", 0.01},
+      {"2.5e+3", 2500.0},
+      {"1e", 1.0}, // an exponent without digits is not part of the number
+      {"1e+", 1.0},
+      {"1.5E-", 1.5},
+      {"2,5", 2.0}, // "," is no decimal mark
+      {"1.5.3", 1.5},
+      {"12abc", 12.0},
+      {"abc", 0.0},
+      {"- 5", 0.0},
+      {"+-5", 0.0},
+      {"inf", 0.0},
+      {"-infinity", 0.0},
+      {"nan", 0.0},
+      {"0x1A", 0.0},
+      {"0.1", 0.1},
+      {"6.3", 6.3},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"1e-310", 1e-310}, // subnormal, still representable
+      {"4.9406564584124654e-324", 5e-324},
+      {"1.7976931348623157e308", DBL_MAX},
+      {"1e400", DBL_MAX}, // too large: the largest finite value, sign kept
+      {"-1e400", -DBL_MAX},
+      {"1" + std::string(400, '0'), DBL_MAX},
+      {"0." + std::string(400, '0') + "1e800", DBL_MAX},
+      {"1e99999999999999999999", DBL_MAX},
+      {"1e-400", 0.0}, // too small: 0
+      {"-1e-400", 0.0},
+      {"0." + std::string(400, '0') + "1", 0.0},
+      {"1" + std::string(400, '0') + "e-800", 0.0},
+      {"1e-99999999999999999999", 0.0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(NumberIn(c.text), c.value) << c.text;
+}
+
+TEST(NumberIn, ReadsOnlyTheGivenView)
+{
+  const char text[] = "1234";
+  EXPECT_EQ(NumberIn(std::string_view(text, 2)), 12.0);
+  EXPECT_EQ(NumberIn(std::string_view(text, 0)), 0.0);
+  EXPECT_EQ(NumberIn(std::string_view("1e5", 2)), 1.0);
+}
+
+TEST(NumberIn, AgreesWithStrtodOnFormattedNumbers)
+{
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value))
+      continue;
+    char text[64];
+    std::snprintf(text, sizeof text, i % 2 ? "%.17g" : "%.10g", value);
+    ASSERT_EQ(NumberIn(text), std::strtod(text, nullptr)) << text;
+  }
+}
+
+TEST(IntegerIn, ReadsLikeStrtolClampedToInt32)
+{
+  struct Case {
+    std::string text;
+    int value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"42", 42},
+      {"  -17x", -17},
+      {"\t+5", 5},
+      {"007", 7},
+      {"1.9", 1},
+      {"1e3", 1},
+      {"abc", 0},
+      {"- 1", 0},
+      {"+", 0},
+      {"0x10", 0},
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN},
+      {"99999999999999999999999999", INT32_MAX},
+      {"-99999999999999999999999999", INT32_MIN},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(IntegerIn(c.text), c.value) << c.text;
+  EXPECT_EQ(IntegerIn(std::string_view("1234", 2)), 12);
+}
+
+// The window runs under the user's locale, where the decimal mark may be ",".
+TEST(NumberTexts, IgnoreTheProcessLocale)
+{
+  if (std::setlocale(LC_ALL, "cs_CZ.UTF-8") == nullptr)
+    GTEST_SKIP() << "cs_CZ.UTF-8 locale not installed";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ","); // the locale is really in effect
+  EXPECT_EQ(FormatReal(0.5), "0.5");
+  EXPECT_EQ(FormatReal(-1.25e-7), "-1.25e-07");
+  EXPECT_EQ(NumberIn("0.5"), 0.5);
+  EXPECT_EQ(NumberIn("0,5"), 0.0);
+  EXPECT_EQ(NumberIn("-3.75e2"), -375.0);
+  std::setlocale(LC_ALL, "C");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "Fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// Every ReadLine result up to and including the first -1, as "text" or "-1".
+std::vector<std::string> ReadAll(BufferedFile &file)
+{
+  std::vector<std::string> results;
+  std::string line;
+  for (;;) {
+    int count = ReadLine(file, line);
+    if (count < 0) {
+      results.push_back("-1");
+      return results;
+    }
+    EXPECT_EQ(count, static_cast<int>(line.size()));
+    results.push_back(line);
+  }
+}
+
+std::vector<std::string> ReadAllBytes(const std::string &bytes)
+{
+  BufferedFile file;
+  file.OpenBytes(bytes);
+  return ReadAll(file);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ReadLine, LineEndsFromBytes)
+{
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\n\nc", {"a", "b", "", "c", "-1"}},
+      {"abc", {"abc", "-1"}},
+      {"", {"-1"}},
+      {"a\n", {"a", "-1"}},
+      {"a\r", {"a", "-1"}},
+      {"\n", {"", "-1"}},
+      {"a\rb", {"a", "b", "-1"}},
+      {"a\r\rb", {"a", "", "b", "-1"}},
+      {"a\n\rb", {"a", "b", "-1"}},
+      {"a\n\r\nb", {"a", "", "b", "-1"}},
+      {"a\r\n\r\n", {"a", "", "-1"}},
+      {"\r\n\r\n", {"", "", "-1"}},
+      {std::string("\0a\0b\0\n\0", 7), {"ab", "-1"}},
+      {std::string("\0\0", 2), {"-1"}}, // nothing stored: the end
+      {std::string("\0\n", 2), {"", "-1"}},
+      {std::string("a\r\0\nb", 5), {"a", "", "b", "-1"}}, // the NUL breaks the CR LF pair
+      {"1.5\t2\r\n3\t4\r\n", {"1.5\t2", "3\t4", "-1"}},
+      {"\xE8\xFF\x80\n", {"\xE8\xFF\x80", "-1"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ReadAllBytes(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST(ReadLine, StaysAtEnd)
+{
+  BufferedFile file;
+  file.OpenBytes("x");
+  std::string line;
+  EXPECT_EQ(ReadLine(file, line), 1);
+  EXPECT_EQ(ReadLine(file, line), -1);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(ReadLine(file, line), -1);
+}
+
+TEST(BufferedFile, UnopenedAndMissingFiles)
+{
+  BufferedFile file;
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.ReadByte(), -1);
+  EXPECT_FALSE(file.Open("/nonexistent/folder/data.txt"));
+  EXPECT_FALSE(file.IsOpen());
+  std::string line;
+  EXPECT_EQ(ReadLine(file, line), -1);
+  file.OpenBytes("ab");
+  EXPECT_TRUE(file.IsOpen());
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.ReadByte(), -1);
+}
+
+// A real file, so that the reads go through the block buffer and its refills.
+class ReadLineFile : public testing::Test
+{
+protected:
+  std::filesystem::path Path;
+  void SetUp() override
+  {
+    Path = std::filesystem::temp_directory_path() /
+           ("nilo_readline_" + std::to_string(getpid()) + ".txt");
+  }
+  void TearDown() override { std::filesystem::remove(Path); }
+  Lines ReadFile(const std::string &bytes)
+  {
+    {
+      std::ofstream out(Path, std::ios::binary);
+      out << bytes;
+    }
+    BufferedFile file;
+    EXPECT_TRUE(file.Open(Path.string()));
+    return ReadAll(file);
+  }
+};
+
+TEST_F(ReadLineFile, LineLongerThanBlock)
+{
+  std::string longLine(3 * BufferedFile::BlockSize + 17, 'x');
+  for (size_t i = 0; i < longLine.size(); i += 7)
+    longLine[i] = static_cast<char>('a' + i % 26);
+  EXPECT_EQ(ReadFile(longLine + "\r\nend\n"), (Lines{longLine, "end", "-1"}));
+}
+
+TEST_F(ReadLineFile, LineEndsAcrossBlockBoundary)
+{
+  // The line end's first byte sits at every position around the end of the first block,
+  // so that the look-ahead byte and the step back fall on both sides of a refill.
+  const std::string ends[] = {"\r\n", "\n\r", "\r\r", "\n\n", "\r", "\n"};
+  for (const std::string &end : ends) {
+    for (size_t length = BufferedFile::BlockSize - 2; length <= BufferedFile::BlockSize + 1;
+         ++length) {
+      std::string first(length, 'a');
+      Lines expected{first};
+      if (end == "\r\r" || end == "\n\n")
+        expected.push_back("");
+      expected.insert(expected.end(), {"b", "-1"});
+      EXPECT_EQ(ReadFile(first + end + "b"), expected)
+          << testing::PrintToString(end) << " after " << length;
+    }
+  }
+}
+
+TEST_F(ReadLineFile, ManyLinesMatchTheirText)
+{
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 30000; ++i) {
+    expected.push_back(std::to_string(i) + "\t" + std::to_string(i * 0.5));
+    bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\n\r");
+  }
+  expected.push_back("-1");
+  EXPECT_EQ(ReadFile(bytes), expected);
+}
+
+} // namespace
