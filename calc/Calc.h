@@ -44,8 +44,8 @@ public:
 class CALC
 {
 public:
-  static constexpr int MaxLevels = 32;   // nesting levels for host functions
-  static constexpr int MaxEntries = 80;  // pending entries per level
+  static constexpr int MaxLevels = 32;    // nesting levels for host functions
+  static constexpr int MaxEntries = 80;   // pending entries per level
   static constexpr int OperandSlots = 82; // storing slot k also empties k+1 and k+2
   static constexpr int FunctionCount = 23;
 
@@ -59,9 +59,9 @@ public:
   int AfterFunction[MaxLevels]; // the last token was a function name or '('
   unsigned char EntryCode[MaxLevels][MaxEntries];
   unsigned char EntryPriority[MaxLevels][MaxEntries];
-  std::string Operand[MaxLevels][OperandSlots]; // "" is a missing operand and reads as 0
+  std::string Operand[MaxLevels][OperandSlots];  // "" is a missing operand and reads as 0
   std::function<double(double)> UserFunction[3]; // behind "use1", "use2", "use3"
-  int ErrorCode = 0;     // 0, or 1..16 (see CalcMessages)
+  int ErrorCode = 0;                             // 0, or 1..16 (see CalcMessages)
   int ErrorPosition = 0; // index into the text without spaces where the error was found
   CALC_VAR Vars;
 
@@ -95,6 +95,8 @@ public:
   void PushOperator(int code, int priority);
 
 private:
+  // Longest result text: the rounding operator's 15 integer digits, '.', 15 decimals and a sign.
+  static constexpr int ResultCapacity = 40;
   int OperandsUsed[MaxLevels]; // slots below this may be non-empty
   int ScanNumberTo(std::string_view text, int &position, char *out);
   std::string_view ScanNameView(std::string_view text, int &position);

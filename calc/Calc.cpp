@@ -1,0 +1,420 @@
+// The calculator's tables, character classes, token scanners and arithmetic.
+#include "Calc.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <random>
+
+const char *const CalcMessages[17] = {
+    "",
+    "Syntax error.",
+    "",
+    "Chyba v z\xE1pisu \xE8\xEDsla.",
+    "Slovo neza\xE8\xEDn\xE1 p\xEDsmenem.",
+    "\xC8\xEDslo neza\xE8\xEDn\xE1 \xE8\xEDslic\xED nebo '.'.",
+    "P\xF8"
+    "ete\xE8"
+    "en\xED numerick\xE9ho z\xE1sobn\xEDku.",
+    "P\xF8"
+    "ete\xE8"
+    "en\xED oper\xE1torov\xE9ho z\xE1sobn\xEDku.",
+    "D\xEClen\xED nulou.",
+    "Numerick\xE1 chyba.",
+    "M\xE1lo otev\xEDrac\xED"
+    "ch z\xE1vorek.",
+    "Nezn\xE1m\xFD identifik\xE1tor.",
+    "Prom\xECnn\xE1 nenalezena.",
+    "Chyb\xED uzav\xEDrac\xED z\xE1vorky.",
+    "Dvojit\xFD oper\xE1tor.",
+    "Funkce use# nen\xED definovan\xE1.",
+    "P\xF8\xEDli\x9A mnoho vno\xF8"
+    "en\xED.",
+};
+
+// A function's code is its place in this list, counted from 1.
+static constexpr std::string_view FunctionNames[CALC::FunctionCount + 1] = {
+    "sin", "cos", "tan",  "cotg", "exp",  "ln",    "asin", "acos", "atan", "acotg", "log", "sqr",
+    "abs", "int", "sinh", "cosh", "tanh", "cotgh", "rnd",  "use1", "use2", "use3",  "pi",  ""};
+
+int RandomBelow(int n)
+{
+  // Its own sequence, apart from the network's weights; the same in every run.
+  static std::minstd_rand generator;
+  if (n <= 0)
+    return 0;
+  return static_cast<int>(generator() % static_cast<unsigned>(n));
+}
+
+CALC::CALC()
+{
+  for (int level = 0; level < MaxLevels; ++level) {
+    OperatorCount[level] = 0;
+    AfterOperator[level] = 0;
+    ExpectOperand[level] = 0;
+    OpenParens[level] = 0;
+    AfterFunction[level] = 0;
+    OperandsUsed[level] = 0;
+    for (int entry = 0; entry < MaxEntries; ++entry) {
+      EntryCode[level][entry] = 0;
+      EntryPriority[level][entry] = 0;
+    }
+  }
+}
+
+std::string CALC::RemoveSpaces(std::string_view text)
+{
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text)
+    if (c != ' ')
+      result += c;
+  return result;
+}
+
+static bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+bool CALC::IsNumberStart(char c)
+{
+  return IsDigit(c) || c == '.';
+}
+
+bool CALC::IsLetter(char c)
+{
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool CALC::IsOpenParen(char c)
+{
+  return c == '(';
+}
+
+bool CALC::IsOperatorChar(char c)
+{
+  switch (static_cast<unsigned char>(c)) {
+  case '%':
+  case '&':
+  case ')':
+  case '*':
+  case '+':
+  case '-':
+  case '/':
+  case '<':
+  case '=':
+  case '>':
+  case '@':
+  case '\\':
+  case '^':
+  case '{':
+  case '|':
+  case '}':
+  case 164:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int CALC::FindFunction(std::string_view name)
+{
+  for (int i = 0; !FunctionNames[i].empty(); ++i)
+    if (FunctionNames[i] == name)
+      return i + 1;
+  return 0;
+}
+
+int CALC::ScanNumberTo(std::string_view text, int &position, char *out)
+{
+  ErrorCode = 0;
+  ErrorPosition = 0;
+  const int length = static_cast<int>(text.size());
+  const int start = position;
+  int p = start;
+  if (p >= length || !IsNumberStart(text[p])) {
+    ErrorPosition = start;
+    ErrorCode = 5;
+    return 0;
+  }
+  while (p < length && IsDigit(text[p]))
+    ++p;
+  if (p < length && text[p] == '.') {
+    ++p;
+    while (p < length && IsDigit(text[p]))
+      ++p;
+  }
+  if (p < length && (text[p] == 'E' || text[p] == 'e')) {
+    ++p;
+    if (p < length && (text[p] == '+' || text[p] == '-'))
+      ++p;
+    int count = 0;
+    int exponent = 0;
+    while (p < length && IsDigit(text[p])) {
+      if (count < 4)
+        exponent = exponent * 10 + (text[p] - '0');
+      ++count;
+      ++p;
+    }
+    if (count == 0 || count > 3 || exponent > 307) {
+      position = p;
+      ErrorPosition = start;
+      ErrorCode = 3;
+      return 0;
+    }
+  }
+  position = p;
+  double value = CALC_VAR::TextToNumber(text.substr(start, p - start));
+  if (!std::isfinite(value)) { // many mantissa digits can still pass the exponent's limit
+    ErrorPosition = start;
+    ErrorCode = 3;
+    return 0;
+  }
+  return CALC_VAR::NumberToChars(value, out);
+}
+
+std::string CALC::ScanNumber(std::string_view text, int &position)
+{
+  char number[CALC_VAR::NumberTextCapacity];
+  int length = ScanNumberTo(text, position, number);
+  return ErrorCode ? std::string() : std::string(number, length);
+}
+
+std::string_view CALC::ScanNameView(std::string_view text, int &position)
+{
+  ErrorCode = 0;
+  ErrorPosition = 0;
+  const int length = static_cast<int>(text.size());
+  const int start = position;
+  if (start >= length || !IsLetter(text[start])) {
+    ErrorPosition = start;
+    ErrorCode = 4;
+    return {};
+  }
+  int p = start;
+  while (p < length && (IsLetter(text[p]) || IsDigit(text[p])))
+    ++p;
+  position = p;
+  return text.substr(start, p - start);
+}
+
+std::string CALC::ScanName(std::string_view text, int &position)
+{
+  return std::string(ScanNameView(text, position));
+}
+
+double CALC::Power(double x, double y)
+{
+  ErrorCode = 0;
+  if (x == 0) {
+    if (y < 0)
+      ErrorCode = 9;
+    return y == 0 ? 1.0 : 0.0;
+  }
+  if (x > 0)
+    return std::exp(y * std::log(x));
+  if (std::floor(y) != y) {
+    ErrorCode = 9;
+    return 0.0;
+  }
+  double magnitude = Power(-x, y);
+  return std::fmod(std::floor(y), 2.0) == 0 ? magnitude : -magnitude;
+}
+
+int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char *out)
+{
+  ErrorCode = 0;
+  const double l = CALC_VAR::TextToNumber(left);
+  const double r = CALC_VAR::TextToNumber(right);
+  const double a = r; // a function's argument
+  double result = 0.0;
+  switch (code) {
+  case 1:
+    result = std::sin(a);
+    break;
+  case 2:
+    result = std::cos(a);
+    break;
+  case 3:
+    if (std::cos(a) == 0)
+      ErrorCode = 9;
+    result = std::tan(a);
+    break;
+  case 4:
+    if (std::sin(a) == 0)
+      ErrorCode = 9;
+    result = 1.0 / std::tan(a);
+    break;
+  case 5:
+    result = std::exp(a);
+    break;
+  case 6:
+    if (a <= 0)
+      ErrorCode = 9;
+    result = std::log(a);
+    break;
+  case 7:
+  case 8:
+    if (a < -1 || a > 1)
+      ErrorCode = 9;
+    result = code == 7 ? std::asin(a) : std::acos(a);
+    break;
+  case 9:
+    result = std::atan(a);
+    break;
+  case 10:
+    result = 1.0 / std::atan(a);
+    break;
+  case 11:
+    if (a <= 0)
+      ErrorCode = 9;
+    result = std::log10(a);
+    break;
+  case 12:
+    if (a < 0)
+      ErrorCode = 9;
+    result = std::sqrt(a);
+    break;
+  case 13:
+    result = std::fabs(a);
+    break;
+  case 14:
+    result = std::floor(a);
+    break;
+  case 15:
+    result = std::sinh(a);
+    break;
+  case 16:
+    result = std::cosh(a);
+    break;
+  case 17:
+    result = std::tanh(a);
+    break;
+  case 18:
+    result = 1.0 / std::tanh(a);
+    break;
+  case 19: {
+    double limit = std::trunc(std::fabs(a)); // beyond 32 bits (or infinite): the largest int
+    result = RandomBelow(limit >= INT_MAX ? INT_MAX : static_cast<int>(limit));
+    break;
+  }
+  case 20:
+  case 21:
+  case 22: {
+    const std::function<double(double)> &host = UserFunction[code - 20];
+    if (!host) {
+      ErrorCode = 15;
+      break;
+    }
+    if (Level + 1 >= MaxLevels) {
+      ErrorCode = 16;
+      break;
+    }
+    ++Level; // the host may evaluate on this calculator; its stacks must not touch ours
+    result = host(a);
+    --Level;
+    break;
+  }
+  case 23:
+    result = a * 3.141592653589793;
+    break;
+  case 226:
+    result = l != r;
+    break;
+  case 227: {
+    if (r < 0 || r >= 16) {
+      ErrorCode = 9;
+      break;
+    }
+    if (l <= -1e15 || l >= 1e15 || (l != 0 && l >= -1e-15 && l <= 1e-15)) {
+      result = l;
+      break;
+    }
+    // Fixed notation with exactly n decimals, as "%.<n>lf" writes it, but locale-free.
+    return static_cast<int>(
+        std::to_chars(out, out + ResultCapacity, l, std::chars_format::fixed, static_cast<int>(r))
+            .ptr -
+        out);
+  }
+  case 228:
+  case 229:
+  case 243:
+    if (r == 0) {
+      ErrorCode = 8;
+      break;
+    }
+    if (code == 228)
+      result = l - std::floor(l / r) * r;
+    else if (code == 229)
+      result = std::floor(l / r + 0.5) * r;
+    else
+      result = l / r;
+    break;
+  case 230:
+    result = l * r * 0.01;
+    break;
+  case 231:
+    result = l != 0 || r != 0;
+    break;
+  case 232:
+    result = l != 0 && r != 0;
+    break;
+  case 233:
+    result = l >= r;
+    break;
+  case 234:
+    result = l <= r;
+    break;
+  case 235:
+    result = l > r;
+    break;
+  case 236:
+    result = l < r;
+    break;
+  case 237:
+    result = l == r;
+    break;
+  case 238:
+    result = l >= r ? l : r;
+    break;
+  case 239:
+    result = l <= r ? l : r;
+    break;
+  case 240:
+    result = l - r;
+    break;
+  case 241:
+    result = l + r;
+    break;
+  case 242:
+    result = l * r;
+    break;
+  case 244:
+    result = Power(l, r);
+    break;
+  case 246:
+    result = r;
+    break;
+  case 247:
+    result = -r;
+    break;
+  default:
+    ErrorCode = 1; // 245 (the end) and unknown codes are never applied
+  }
+  if (ErrorCode)
+    return 0;
+  // Overflow, 0 * infinity and the unguarded divisions by zero: no such text leaves here.
+  if (!std::isfinite(result)) {
+    ErrorCode = 9;
+    return 0;
+  }
+  return CALC_VAR::NumberToChars(result, out);
+}
+
+std::string CALC::Apply(int code, std::string_view left, std::string_view right)
+{
+  char result[ResultCapacity];
+  int length = ApplyTo(code, left, right, result);
+  return ErrorCode ? std::string() : std::string(result, length);
+}
