@@ -1,0 +1,606 @@
+// The network file: layout of a saved file, save/load round trips, hand-written and damaged
+// files, merging into an existing file, and saves that must fail without harming the old file.
+#include "Fields.h"
+#include "NetFile.h"
+#include "Nilo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string DefaultName = "NiloFce - test environment;y=sin(x);0;6.3;0.1";
+
+std::string ReadBytes(const fs::path &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path &path, const std::string &bytes)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The file's lines, split at CR LF.
+std::vector<std::string> Lines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size())
+    lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Position of the first line that equals `line`, or -1.
+int LineIndex(const std::vector<std::string> &lines, const std::string &line)
+{
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == line)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// The value of the first "key=" line.
+std::string ValueOf(const std::vector<std::string> &lines, const std::string &key)
+{
+  for (const std::string &line : lines)
+    if (line.starts_with(key + "="))
+      return line.substr(key.size() + 1);
+  ADD_FAILURE() << "no key " << key;
+  return {};
+}
+
+// What a value reads back as after FormatReal's ten significant digits.
+double Stored(double value)
+{
+  return NumberIn(FormatReal(value));
+}
+
+// Gives every stored number of the network a distinct value with more digits than are kept.
+void FillDistinct(NILO_NETWORK &net)
+{
+  int counter = 1;
+  auto next = [&counter] {
+    double value = std::sin(counter * 1.234567) * 0.98765432123456;
+    if (counter % 7 == 0)
+      value *= 1e-7; // exponent form
+    if (counter % 11 == 0)
+      value *= 123456.0;
+    ++counter;
+    return value;
+  };
+  for (int L = 0; L < net.LayerCount; ++L)
+    for (auto &neuron : net.Layers[L].Neurons) {
+      neuron.Output = next();
+      if (L == 0)
+        continue;
+      for (int k = 0; k < neuron.InputCount; ++k) {
+        neuron.Weight[k] = next();
+        neuron.DeltaWeight[k] = next();
+      }
+      neuron.Bias = next();
+      neuron.DeltaBias = next();
+    }
+}
+
+// A weight or bias that Build drew: ±0.001 … ±0.999.
+bool IsDrawn(double value)
+{
+  return std::fabs(value) >= 0.001 && std::fabs(value) <= 0.999;
+}
+
+void ExpectSameNetwork(const NILO_NETWORK &saved, const NILO_NETWORK &loaded)
+{
+  ASSERT_EQ(loaded.LayerCount, saved.LayerCount);
+  for (int L = 0; L < saved.LayerCount; ++L) {
+    ASSERT_EQ(loaded.Layers[L].NeuronCount, saved.Layers[L].NeuronCount) << "layer " << L;
+    for (int N = 0; N < saved.Layers[L].NeuronCount; ++N) {
+      const auto &a = saved.Layers[L].Neurons[N];
+      const auto &b = loaded.Layers[L].Neurons[N];
+      SCOPED_TRACE("neuron " + std::to_string(L) + "-" + std::to_string(N));
+      ASSERT_EQ(b.InputCount, a.InputCount);
+      EXPECT_EQ(b.Output, Stored(a.Output));
+      if (L == 0)
+        continue;
+      for (int k = 0; k < a.InputCount; ++k) {
+        EXPECT_EQ(b.Weight[k], Stored(a.Weight[k])) << "k " << k;
+        EXPECT_EQ(b.DeltaWeight[k], Stored(a.DeltaWeight[k])) << "k " << k;
+      }
+      EXPECT_EQ(b.Bias, Stored(a.Bias));
+      EXPECT_EQ(b.DeltaBias, Stored(a.DeltaBias));
+    }
+  }
+}
+
+class NetFileTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string pattern = (fs::temp_directory_path() / "netfile_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+  }
+  void TearDown() override
+  {
+    fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(Folder);
+  }
+
+  // Saves `net` under the default data source and returns the file's lines.
+  std::vector<std::string> SaveDefault(NILO_NETWORK &net, const fs::path &path)
+  {
+    EXPECT_EQ(net.SaveToIni(path.string(), DefaultName, ""), 0);
+    return Lines(ReadBytes(path));
+  }
+
+  std::vector<std::string> FolderEntries() const
+  {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(Folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path Folder;
+};
+
+TEST_F(NetFileTest, DefaultNetworkWritesItsKeysInOrder)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  const fs::path path = Folder / "net.ini";
+  EXPECT_EQ(net.SaveToIni(path.string(), NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), ""), 0);
+  const std::string text = ReadBytes(path);
+
+  // CR LF after every line, no bare LF.
+  ASSERT_TRUE(text.ends_with("\r\n"));
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+
+  const std::vector<std::string> keys = {"Name",
+                                         "Type",
+                                         "Network",
+                                         "Neuron0-0",
+                                         "Neuron0-0_Weight",
+                                         "Neuron0-0_DeltaWeight",
+                                         "NeuronBias0",
+                                         "Neuron1-0",
+                                         "Neuron1-0_Weight",
+                                         "Neuron1-0_DeltaWeight",
+                                         "Neuron1-1",
+                                         "Neuron1-1_Weight",
+                                         "Neuron1-1_DeltaWeight",
+                                         "Neuron1-2",
+                                         "Neuron1-2_Weight",
+                                         "Neuron1-2_DeltaWeight",
+                                         "Neuron1-3",
+                                         "Neuron1-3_Weight",
+                                         "Neuron1-3_DeltaWeight",
+                                         "Neuron1-4",
+                                         "Neuron1-4_Weight",
+                                         "Neuron1-4_DeltaWeight",
+                                         "Neuron1-5",
+                                         "Neuron1-5_Weight",
+                                         "Neuron1-5_DeltaWeight",
+                                         "Neuron1-6",
+                                         "Neuron1-6_Weight",
+                                         "Neuron1-6_DeltaWeight",
+                                         "Neuron1-7",
+                                         "Neuron1-7_Weight",
+                                         "Neuron1-7_DeltaWeight",
+                                         "NeuronBias1",
+                                         "Neuron2-0",
+                                         "Neuron2-0_Weight",
+                                         "Neuron2-0_DeltaWeight"};
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 1 + keys.size());
+  EXPECT_EQ(lines[0], "[NEURON NETWORK]");
+  for (size_t i = 0; i < keys.size(); ++i)
+    EXPECT_TRUE(lines[i + 1].starts_with(keys[i] + "=")) << lines[i + 1];
+
+  EXPECT_EQ(lines[1], "Name=" + DefaultName);
+  EXPECT_EQ(lines[2], "Type=");
+  EXPECT_EQ(lines[3], "Network=1-8-1");
+  EXPECT_EQ(ValueOf(lines, "Neuron0-0_Weight"), "Input");
+  EXPECT_EQ(ValueOf(lines, "Neuron0-0_DeltaWeight"), "Input");
+  EXPECT_EQ(ValueOf(lines, "NeuronBias0"), "-1");
+  EXPECT_EQ(ValueOf(lines, "NeuronBias1"), "-1");
+  EXPECT_EQ(ValueOf(lines, "Neuron1-3"), "0");
+
+  const auto &hidden = net.Layers[1].Neurons[3];
+  EXPECT_EQ(ValueOf(lines, "Neuron1-3_Weight"),
+            FormatReal(hidden.Weight[0]) + "," + FormatReal(hidden.Bias));
+  EXPECT_EQ(ValueOf(lines, "Neuron1-3_DeltaWeight"), "0,0");
+  const auto &output = net.Layers[2].Neurons[0];
+  std::string outputWeights;
+  for (int k = 0; k < 8; ++k)
+    outputWeights += FormatReal(output.Weight[k]) + ",";
+  EXPECT_EQ(ValueOf(lines, "Neuron2-0_Weight"), outputWeights + FormatReal(output.Bias));
+}
+
+TEST_F(NetFileTest, SaveAndLoadRestoreTheNetwork)
+{
+  for (const std::string shape : {"1-8-1", "3-5-4-2", "1-300-1"}) {
+    SCOPED_TRACE(shape);
+    NILO_NETWORK saved;
+    ASSERT_TRUE(saved.Build(shape));
+    FillDistinct(saved);
+    const fs::path path = Folder / (shape + ".ini");
+    ASSERT_EQ(saved.SaveToIni(path.string(), DefaultName, "kind"), 0);
+
+    NILO_NETWORK loaded;
+    ASSERT_TRUE(loaded.Build("2-2")); // whatever was there before goes
+    std::string name, type, loadedShape;
+    EXPECT_TRUE(loaded.LoadFromIni(path.string(), name, type, loadedShape));
+    EXPECT_EQ(name, DefaultName);
+    EXPECT_EQ(type, "kind");
+    EXPECT_EQ(loadedShape, shape);
+    EXPECT_EQ(loaded.Shape, shape);
+    EXPECT_EQ(loaded.SynapseCount, saved.SynapseCount);
+    ExpectSameNetwork(saved, loaded);
+  }
+}
+
+TEST_F(NetFileTest, LongWeightListsAreNotCut)
+{
+  // The platform this program came from cut values at 2047 characters.
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-300-1"));
+  FillDistinct(net);
+  const fs::path path = Folder / "wide.ini";
+  const std::vector<std::string> lines = SaveDefault(net, path);
+  ASSERT_GT(ValueOf(lines, "Neuron2-0_Weight").size(), 2047u);
+
+  NILO_NETWORK loaded;
+  std::string name, type, shape;
+  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  const auto &output = loaded.Layers[2].Neurons[0];
+  EXPECT_EQ(output.Weight[299], Stored(net.Layers[2].Neurons[0].Weight[299]));
+  EXPECT_EQ(output.Bias, Stored(net.Layers[2].Neurons[0].Bias));
+}
+
+TEST_F(NetFileTest, DataSourceSurvivesInTheNameValue)
+{
+  struct Case {
+    std::string formula, from, to, step, nameValue;
+  };
+  const Case cases[] = {
+      {"y=sin(x)", "0", "6.3", "0.1", DefaultName},
+      {"a=2;y=a*x", "-1", "1", "0.05", "NiloFce - test environment;\"a=2;y=a*x\";-1;1;0.05"},
+      {"y=\"q\"+x", "0", "1", "0.5", "NiloFce - test environment;\"y=\"\"q\"\"+x\";0;1;0.5"},
+      {"file=data\xE8.txt", "", "", "", "NiloFce - test environment;file=data\xE8.txt"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.formula);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-2-1"));
+    const fs::path path = Folder / "source.ini";
+    ASSERT_EQ(net.SaveToIni(path.string(), NetworkNameText(c.formula, c.from, c.to, c.step), ""),
+              0);
+    EXPECT_EQ(ValueOf(Lines(ReadBytes(path)), "Name"), c.nameValue);
+
+    std::string name, type, shape;
+    net.LoadFromIni(path.string(), name, type, shape);
+    std::string field;
+    const std::string expected[] = {"NiloFce - test environment", c.formula, c.from, c.to, c.step};
+    for (int i = 0; i < 5; ++i) {
+      GetField(name, ';', field, i, '"');
+      EXPECT_EQ(field, expected[i]) << "field " << i;
+    }
+  }
+}
+
+TEST_F(NetFileTest, FileNameGetsTheIniExtension)
+{
+  const std::pair<std::string, std::string> cases[] = {
+      {"net.txt", "net.ini"},         {"net", "net.ini"},
+      {"net.ini", "net.ini"},         {"net.old.txt", "net.old.ini"},
+      {"dir.d/net", "dir.d/net.ini"}, {"/a/b.c/net.", "/a/b.c/net.ini"},
+  };
+  for (const auto &[given, expected] : cases)
+    EXPECT_EQ(ChangeFileExt(given, ".ini"), expected) << given;
+
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  ASSERT_EQ(net.SaveToIni(ChangeFileExt((Folder / "net.txt").string(), ".ini"), DefaultName, ""),
+            0);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"net.ini"});
+}
+
+TEST_F(NetFileTest, HandWrittenFileLoads)
+{
+  // The same file twice: as the program writes it, and with names in other cases and LF ends.
+  const std::string files[] = {
+      "[NEURON NETWORK]\r\nName=hand\r\nType=\r\nNetwork=2-3-1\r\n"
+      "Neuron0-1=0.75\r\nNeuron1-2=0.5\r\n"
+      "Neuron1-2_Weight=0.5,-0.25,0.125\r\nNeuron1-2_DeltaWeight=1e-3,2,-3\r\n"
+      "Neuron2-0_Weight=1,2,3,4\r\n",
+      "[neuron network]\nNAME=hand\nnetwork=2-3-1\n"
+      "NEURON0-1=0.75\nneuron1-2=0.5\n"
+      "neuron1-2_weight=0.5,-0.25,0.125\nNEURON1-2_DELTAWEIGHT=1e-3,2,-3\n"
+      "Neuron2-0_WEIGHT=1,2,3,4\n",
+  };
+  for (const std::string &file : files) {
+    const fs::path path = Folder / "hand.ini";
+    WriteBytes(path, file);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-8-1"));
+    std::string name, type = "old", shape;
+    ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+    EXPECT_EQ(name, "hand");
+    EXPECT_EQ(type, "");
+    EXPECT_EQ(shape, "2-3-1");
+    EXPECT_EQ(net.SynapseCount, 9);
+    ASSERT_EQ(net.LayerCount, 3);
+    EXPECT_EQ(net.Layers[0].Neurons[1].Output, 0.75);
+    const auto &hidden = net.Layers[1].Neurons[2];
+    EXPECT_EQ(hidden.Output, 0.5);
+    EXPECT_EQ(hidden.Weight[0], 0.5);
+    EXPECT_EQ(hidden.Weight[1], -0.25);
+    EXPECT_EQ(hidden.Bias, 0.125);
+    EXPECT_EQ(hidden.DeltaWeight[0], 0.001);
+    EXPECT_EQ(hidden.DeltaWeight[1], 2.0);
+    EXPECT_EQ(hidden.DeltaBias, -3.0);
+    const auto &output = net.Layers[2].Neurons[0];
+    EXPECT_EQ(output.Weight[2], 3.0);
+    EXPECT_EQ(output.Bias, 4.0);
+  }
+}
+
+TEST_F(NetFileTest, NeuronWithoutInputsStoresItsBiasAlone)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-x-1"));
+  ASSERT_EQ(net.Layers[2].Neurons[0].InputCount, 0);
+  net.Layers[2].Neurons[0].Bias = 0.375;
+  net.Layers[2].Neurons[0].DeltaBias = -0.0625;
+  const fs::path path = Folder / "noinputs.ini";
+  const std::vector<std::string> lines = SaveDefault(net, path);
+  EXPECT_EQ(ValueOf(lines, "Network"), "1-0-1");
+  EXPECT_EQ(ValueOf(lines, "Neuron2-0_Weight"), "0.375");
+  EXPECT_EQ(ValueOf(lines, "Neuron2-0_DeltaWeight"), "-0.0625");
+
+  NILO_NETWORK loaded;
+  std::string name, type, shape;
+  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_EQ(loaded.LayerCount, 3);
+  EXPECT_EQ(loaded.Layers[1].NeuronCount, 0);
+  EXPECT_EQ(loaded.Layers[2].Neurons[0].InputCount, 0);
+  EXPECT_EQ(loaded.Layers[2].Neurons[0].Bias, 0.375);
+  EXPECT_EQ(loaded.Layers[2].Neurons[0].DeltaBias, -0.0625);
+}
+
+TEST_F(NetFileTest, InputLayerWeightsAreNotRead)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  const fs::path path = Folder / "input.ini";
+  SaveDefault(net, path);
+  std::string text = ReadBytes(path);
+  text = ReplaceAll(text, "Neuron0-0_Weight=Input", "Neuron0-0_Weight=5,7");
+  text = ReplaceAll(text, "Neuron0-0_DeltaWeight=Input", "Neuron0-0_DeltaWeight=3,4");
+  WriteBytes(path, text);
+
+  NILO_NETWORK loaded;
+  std::string name, type, shape;
+  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  const auto &input = loaded.Layers[0].Neurons[0];
+  ASSERT_EQ(input.InputCount, 1);
+  EXPECT_EQ(input.Weight[0], 1.0);
+  EXPECT_EQ(input.DeltaWeight[0], 0.0);
+  EXPECT_TRUE(IsDrawn(input.Bias)) << input.Bias;
+  EXPECT_EQ(input.DeltaBias, 0.0);
+}
+
+TEST_F(NetFileTest, MissingAndShortWeightLists)
+{
+  // The output neuron of 1-3-1 has four entries: three weights and the bias.
+  struct Case {
+    const char *line; // the "_Weight" or "_DeltaWeight" line, empty for none
+    std::vector<std::optional<double>> entries; // nullopt: as the rebuild made it
+  };
+  const Case cases[] = {
+      {"", {0, 0, 0, 0}},           {"=", {0, 0, 0, 0}},
+      {"=0.5", {0.5, {}, {}, {}}},  {"=0.5,0.25", {0.5, 0.25, {}, {}}},
+      {"=0.5,", {0.5, 0, 0, 0}},    {"=0.5,x,0.25,0.125", {0.5, 0, 0.25, 0.125}},
+      {"=1,2,3,4,5", {1, 2, 3, 4}}, {"= 0.5 , 0.25e1 ,", {0.5, 2.5, 0, 0}},
+      {"=,,,", {0, 0, 0, 0}},
+  };
+  for (const char *suffix : {"_Weight", "_DeltaWeight"}) {
+    const bool weights = std::string(suffix) == "_Weight";
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(suffix) + c.line);
+      std::string file = "[NEURON NETWORK]\r\nNetwork=1-3-1\r\n";
+      if (*c.line)
+        file += std::string("Neuron2-0") + suffix + c.line + "\r\n";
+      // The other list stays complete so that only the one under test varies.
+      file += weights ? "Neuron2-0_DeltaWeight=9,9,9,9\r\n" : "Neuron2-0_Weight=9,9,9,9\r\n";
+      const fs::path path = Folder / "lists.ini";
+      WriteBytes(path, file);
+
+      NILO_NETWORK net;
+      std::string name, type, shape;
+      ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+      const auto &output = net.Layers[2].Neurons[0];
+      EXPECT_EQ(output.Output, 0.0); // no "Neuron2-0" key
+      for (int i = 0; i < 4; ++i) {
+        const double actual = weights ? (i < 3 ? output.Weight[i] : output.Bias)
+                                      : (i < 3 ? output.DeltaWeight[i] : output.DeltaBias);
+        const double other = weights ? (i < 3 ? output.DeltaWeight[i] : output.DeltaBias)
+                                     : (i < 3 ? output.Weight[i] : output.Bias);
+        EXPECT_EQ(other, 9.0) << "entry " << i;
+        if (c.entries[i])
+          EXPECT_EQ(actual, *c.entries[i]) << "entry " << i;
+        else if (weights)
+          EXPECT_TRUE(IsDrawn(actual)) << "entry " << i << ": " << actual;
+        else
+          EXPECT_EQ(actual, 0.0) << "entry " << i;
+      }
+    }
+  }
+}
+
+TEST_F(NetFileTest, SmallerNetworkLeavesSurplusKeys)
+{
+  const fs::path path = Folder / "net.ini";
+  NILO_NETWORK large;
+  ASSERT_TRUE(large.Build("1-12-1"));
+  const std::vector<std::string> before = SaveDefault(large, path);
+
+  NILO_NETWORK small;
+  ASSERT_TRUE(small.Build("1-8-1"));
+  FillDistinct(small);
+  const std::vector<std::string> after = SaveDefault(small, path);
+
+  // Every key of the smaller network existed already: the order is the larger file's.
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(after[i].substr(0, after[i].find('=')), before[i].substr(0, before[i].find('=')));
+  EXPECT_EQ(ValueOf(after, "Network"), "1-8-1");
+  EXPECT_EQ(ValueOf(after, "Neuron1-11_Weight"), ValueOf(before, "Neuron1-11_Weight"));
+  EXPECT_EQ(ValueOf(after, "Neuron1-7"), FormatReal(small.Layers[1].Neurons[7].Output));
+
+  NILO_NETWORK loaded;
+  std::string name, type, shape;
+  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ExpectSameNetwork(small, loaded);
+}
+
+TEST_F(NetFileTest, OtherSectionsAndKeysAreKept)
+{
+  const fs::path path = Folder / "net.ini";
+  WriteBytes(path, "; notes about this file\r\n\r\n"
+                   "[Other]\r\nalpha=1\r\nbeta = two words\r\n\r\n"
+                   "[NEURON NETWORK]\r\nCustom=keep\r\nNetwork=9-9\r\nname=old\r\n\r\n"
+                   "[Last]\r\nz=26\r\n");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-2-1"));
+  const std::vector<std::string> lines = SaveDefault(net, path);
+  const std::string inOrder[] = {"; notes about this file",
+                                 "[Other]",
+                                 "alpha=1",
+                                 "beta=two words",
+                                 "[NEURON NETWORK]",
+                                 "Custom=keep",
+                                 "Network=1-2-1",
+                                 "Type=",
+                                 "Neuron0-0=0",
+                                 "Neuron2-0_DeltaWeight=0,0,0",
+                                 "[Last]",
+                                 "z=26"};
+  int previous = -1;
+  for (const std::string &line : inOrder) {
+    const int index = LineIndex(lines, line);
+    EXPECT_GT(index, previous) << line;
+    previous = index;
+  }
+  // "name" was the "Name" key: replaced where it stood, not added a second time.
+  const auto nameLines = std::count_if(lines.begin(), lines.end(), [](std::string line) {
+    std::transform(line.begin(), line.end(), line.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return line.starts_with("name=");
+  });
+  EXPECT_EQ(nameLines, 1);
+  EXPECT_GT(LineIndex(lines, "name=" + DefaultName), LineIndex(lines, "Network=1-2-1"));
+  EXPECT_LT(LineIndex(lines, "name=" + DefaultName), LineIndex(lines, "Type="));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  std::string name, type, shape;
+  ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+  EXPECT_EQ(shape, "1-2-1");
+}
+
+TEST_F(NetFileTest, FailedSaveLeavesTheOldFile)
+{
+  const bool root = geteuid() == 0; // root writes read-only files and folders
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  const std::string old = "[NEURON NETWORK]\r\nNetwork=1-1\r\n";
+
+  // A folder that does not exist cannot be written, whoever asks.
+  EXPECT_EQ(net.SaveToIni((Folder / "missing" / "net.ini").string(), DefaultName, ""), -1);
+  EXPECT_TRUE(FolderEntries().empty());
+
+  // A folder that is a file.
+  WriteBytes(Folder / "plain", old);
+  EXPECT_EQ(net.SaveToIni((Folder / "plain" / "net.ini").string(), DefaultName, ""), -1);
+  EXPECT_EQ(ReadBytes(Folder / "plain"), old);
+
+  if (root) {
+    GTEST_SKIP() << "read-only files and folders do not stop root";
+  }
+  const fs::path target = Folder / "net.ini";
+  WriteBytes(target, old);
+  fs::permissions(target, fs::perms::owner_read);
+  EXPECT_EQ(net.SaveToIni(target.string(), DefaultName, ""), -1);
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"net.ini", "plain"}));
+
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(net.SaveToIni(target.string(), DefaultName, ""), -1);
+  EXPECT_EQ(ReadBytes(target), old);
+  fs::permissions(Folder, fs::perms::owner_all);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"net.ini", "plain"}));
+}
+
+TEST_F(NetFileTest, FileWithoutTheSectionLoadsTheEmptyNetwork)
+{
+  WriteBytes(Folder / "other.ini", "[Other]\r\nName=x\r\nNetwork=1-8-1\r\n");
+  WriteBytes(Folder / "empty.ini", "");
+  for (const char *file : {"missing.ini", "other.ini", "empty.ini"}) {
+    SCOPED_TRACE(file);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-8-1"));
+    std::string name = "n", type = "t", shape = "s";
+    EXPECT_TRUE(net.LoadFromIni((Folder / file).string(), name, type, shape));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(type, "");
+    EXPECT_EQ(shape, "");
+    EXPECT_EQ(net.LayerCount, 0);
+    EXPECT_EQ(net.SynapseCount, 0);
+  }
+}
+
+TEST_F(NetFileTest, ShapeTooLargeToBuildLoadsTheEmptyNetwork)
+{
+  const fs::path path = Folder / "huge.ini";
+  WriteBytes(path, "[NEURON NETWORK]\r\nName=big\r\nNetwork=1-2000000000-2000000000-1\r\n"
+                   "Neuron1-0=0.5\r\nNeuron1-0_Weight=1,2\r\n");
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  std::string name, type, shape;
+  EXPECT_FALSE(net.LoadFromIni(path.string(), name, type, shape));
+  EXPECT_EQ(name, "big");
+  EXPECT_EQ(shape, "1-2000000000-2000000000-1");
+  EXPECT_EQ(net.LayerCount, 0);
+}
+
+} // namespace
