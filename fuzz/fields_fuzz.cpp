@@ -1,0 +1,158 @@
+// Field reading and writing, quoting and the number readers on random texts.
+// Input: separator, quote, field index, buffer size, flags, then the line, a NUL and the value.
+#include "Fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#define CHECK(condition)                                                                           \
+  do {                                                                                             \
+    if (!(condition))                                                                              \
+      __builtin_trap();                                                                            \
+  } while (0)
+
+namespace
+{
+
+std::string FieldOf(const std::string &text, char separator, int index, char quote)
+{
+  std::string field;
+  GetField(text, separator, field, index, quote);
+  return field;
+}
+
+void CheckGetField(const std::string &line, char separator, int index, int size, char quote)
+{
+  std::string field;
+  int start = GetField(line, separator, field, index, quote);
+  CHECK(start >= 0 && start <= static_cast<int>(line.size()));
+  CHECK(field.size() <= line.size());
+  if (index < 0)
+    CHECK(start == 0 && field.empty());
+
+  // The buffer layer gives the same field cut to size-1 and writes nothing past `size`
+  // (the allocation is exact, so the address sanitizer sees any stray byte).
+  std::unique_ptr<char[]> buffer(new char[size > 0 ? size : 1]);
+  char *bytes = size > 0 ? buffer.get() : nullptr;
+  int bufferStart = GetFieldBuf(line.c_str(), separator, bytes, index, size, quote);
+  if (size > 0) {
+    size_t stored = std::strlen(bytes);
+    CHECK(stored < static_cast<size_t>(size));
+    CHECK(field.compare(0, stored, bytes) == 0);
+    CHECK(stored == field.size() || stored == static_cast<size_t>(size - 1));
+    CHECK(bufferStart == start);
+  } else {
+    CHECK(bufferStart == 0);
+  }
+}
+
+void CheckSetField(const std::string &line, char separator, const std::string &value, int index,
+                   int extra, bool trim, char quote)
+{
+  // The untrimmed result, from a buffer large enough for anything.
+  std::string large(line.size() + 2 * value.size() + index + 16, '\0');
+  std::memcpy(large.data(), line.c_str(), line.size());
+  CHECK(SetFieldBuf(large.data(), separator, value.c_str(), index, static_cast<int>(large.size()),
+                    quote, false) == 0);
+  const std::string untrimmed = large.c_str();
+
+  // An exact-size buffer: refused with the line untouched exactly when the result is too long.
+  const int size = static_cast<int>(line.size()) + 1 + extra;
+  std::unique_ptr<char[]> buffer(new char[size]);
+  std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
+  int code = SetFieldBuf(buffer.get(), separator, value.c_str(), index, size, quote, trim);
+  if (untrimmed.size() + 1 > static_cast<size_t>(size)) {
+    CHECK(code == -2);
+    CHECK(line == buffer.get());
+    return;
+  }
+  CHECK(code == 0);
+  std::string written = buffer.get();
+  if (trim) {
+    CHECK(untrimmed.compare(0, written.size(), written) == 0);
+    CHECK(written.empty() || written.back() != separator);
+    CHECK(untrimmed.find_first_not_of(separator, written.size()) == std::string::npos);
+  } else {
+    CHECK(written == untrimmed);
+  }
+
+  std::string changed = line;
+  CHECK(SetField(changed, separator, value, index, quote) == 0);
+  if (trim)
+    CHECK(changed == written);
+
+  // With no quote characters in the line every field can be found again: the new value at the
+  // index, the old fields elsewhere.
+  const bool plainCharacters = separator != '\0' && quote != '\0' && separator != quote;
+  if (plainCharacters && line.find(quote) == std::string::npos) {
+    int fieldCount = 1;
+    for (char c : line)
+      fieldCount += c == separator;
+    for (int j = 0; j <= std::max(fieldCount, index + 1); ++j) {
+      std::string expected = j == index ? value : FieldOf(line, separator, j, quote);
+      CHECK(FieldOf(changed, separator, j, quote) == expected);
+    }
+  }
+  if (plainCharacters)
+    CHECK(FieldOf(QuoteField(value, separator, quote), separator, 0, quote) == value);
+}
+
+bool IsNumberCharacter(char c)
+{
+  return std::strchr("0123456789+-.eE \t\r\n\v\f", c) != nullptr && c != '\0';
+}
+
+void CheckNumbers(const std::string &text)
+{
+  double number = NumberIn(text);
+  CHECK(std::isfinite(number));
+  // Where strtod reads only decimal characters it must agree exactly.
+  char *end = nullptr;
+  double reference = std::strtod(text.c_str(), &end);
+  bool decimalOnly = true;
+  for (const char *p = text.c_str(); p < end; ++p)
+    decimalOnly = decimalOnly && IsNumberCharacter(*p);
+  if (decimalOnly && std::isfinite(reference))
+    CHECK(number == reference);
+  if (decimalOnly && std::isinf(reference))
+    CHECK(std::fabs(number) == 1.7976931348623157e308);
+
+  long integer = std::strtol(text.c_str(), nullptr, 10);
+  integer = std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, integer));
+  CHECK(IntegerIn(text) == integer);
+
+  // Ten significant digits read back within the rounding of the tenth digit.
+  double again = NumberIn(FormatReal(number));
+  CHECK(std::fabs(again - number) <= std::fabs(number) * 1e-9);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  if (size < 5)
+    return 0;
+  const char separator = static_cast<char>(data[0]);
+  const char quote = static_cast<char>(data[1]);
+  const int index = static_cast<int8_t>(data[2]); // negative indexes too
+  const int bufferSize = static_cast<int8_t>(data[3]);
+  const bool trim = data[4] & 1;
+  std::string rest(reinterpret_cast<const char *>(data) + 5, size - 5);
+  size_t nul = rest.find('\0');
+  std::string line = rest.substr(0, nul);
+  std::string value = nul == std::string::npos ? "" : rest.c_str() + nul + 1;
+
+  CheckGetField(line, separator, index, bufferSize, quote);
+  CheckGetField(line, separator, index & 15, bufferSize & 63, quote);
+  CheckSetField(line, separator, value, index & 63, (data[4] >> 1) & 63, trim, quote);
+  std::string kept = line;
+  CHECK(SetField(kept, separator, value, -1 - (index & 63), quote) == -1 && kept == line);
+  CHECK(ReplaceAll(line, value, value) == line);
+  CheckNumbers(line);
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The line reader over random bytes, against a plain reading of the line-end rules.
+#include "Fields.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define CHECK(condition)                                                                           \
+  do {                                                                                             \
+    if (!(condition))                                                                              \
+      __builtin_trap();                                                                            \
+  } while (0)
+
+namespace
+{
+
+// CR, LF, CR LF and LF CR end a line; NUL is dropped; a last line without an end still counts.
+std::vector<std::string> ExpectedLines(const std::string &bytes)
+{
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\0')
+      continue;
+    if (c == '\r' || c == '\n') {
+      char pair = c == '\r' ? '\n' : '\r';
+      if (i + 1 < bytes.size() && bytes[i + 1] == pair)
+        ++i;
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      continue;
+    }
+    line.push_back(c);
+    pending = true;
+  }
+  if (pending)
+    lines.push_back(line);
+  return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const std::string bytes(reinterpret_cast<const char *>(data), size);
+  BufferedFile file;
+  file.OpenBytes(bytes);
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    CHECK(lines.size() <= size); // every line but the last uses up a line end
+    int count = ReadLine(file, line);
+    if (count < 0) {
+      CHECK(line.empty());
+      break;
+    }
+    CHECK(count == static_cast<int>(line.size()));
+    CHECK(line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
+    lines.push_back(line);
+  }
+  CHECK(ReadLine(file, line) == -1);
+  CHECK(lines == ExpectedLines(bytes));
+  return 0;
+}
