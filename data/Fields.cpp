@@ -175,7 +175,7 @@ int SetFieldBuf(char *line, char separator, const char *value, int index, int si
     return -2;
   std::memcpy(line, result.c_str(), result.size() + 1);
   if (trim) {
-    size_t kept = result.size();
+    size_t kept = std::strlen(line); // a NUL quote character ends the line early
     while (kept > 0 && line[kept - 1] == separator)
       --kept;
     line[kept] = '\0';

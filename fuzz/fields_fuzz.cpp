@@ -54,41 +54,38 @@ void CheckGetField(const std::string &line, char separator, int index, int size,
 void CheckSetField(const std::string &line, char separator, const std::string &value, int index,
                    int extra, bool trim, char quote)
 {
-  // The untrimmed result, from a buffer large enough for anything.
+  // An exact-size buffer, so that the address sanitizer sees any byte written past it.
+  const int size = static_cast<int>(line.size()) + 1 + extra;
+  std::unique_ptr<char[]> buffer(new char[size]);
+  std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
+  int code = SetFieldBuf(buffer.get(), separator, value.c_str(), index, size, quote, trim);
+  CHECK(code == 0 || code == -2);
+  if (code == -2)
+    CHECK(line == buffer.get());
+  // A NUL separator or quote puts NULs into the result, which then ends early: nothing more
+  // holds for its text.
+  if (separator == '\0' || quote == '\0')
+    return;
+
+  // Refused exactly when the untrimmed result, made in a buffer large enough for anything,
+  // is too long; when done, that result trimmed or not.
   std::string large(line.size() + 2 * value.size() + index + 16, '\0');
   std::memcpy(large.data(), line.c_str(), line.size());
   CHECK(SetFieldBuf(large.data(), separator, value.c_str(), index, static_cast<int>(large.size()),
                     quote, false) == 0);
   const std::string untrimmed = large.c_str();
-
-  // An exact-size buffer: refused with the line untouched exactly when the result is too long.
-  const int size = static_cast<int>(line.size()) + 1 + extra;
-  std::unique_ptr<char[]> buffer(new char[size]);
-  std::memcpy(buffer.get(), line.c_str(), line.size() + 1);
-  int code = SetFieldBuf(buffer.get(), separator, value.c_str(), index, size, quote, trim);
-  if (untrimmed.size() + 1 > static_cast<size_t>(size)) {
-    CHECK(code == -2);
-    CHECK(line == buffer.get());
-    return;
-  }
-  CHECK(code == 0);
-  std::string written = buffer.get();
-  if (trim) {
-    CHECK(untrimmed.compare(0, written.size(), written) == 0);
-    CHECK(written.empty() || written.back() != separator);
-    CHECK(untrimmed.find_first_not_of(separator, written.size()) == std::string::npos);
-  } else {
-    CHECK(written == untrimmed);
-  }
-
+  CHECK((code == -2) == (untrimmed.size() + 1 > static_cast<size_t>(size)));
+  std::string trimmed = untrimmed;
+  trimmed.erase(trimmed.find_last_not_of(separator) + 1); // npos + 1 erases everything
+  if (code == 0)
+    CHECK(buffer.get() == (trim ? trimmed : untrimmed));
   std::string changed = line;
   CHECK(SetField(changed, separator, value, index, quote) == 0);
-  if (trim)
-    CHECK(changed == written);
+  CHECK(changed == trimmed);
 
   // With no quote characters in the line every field can be found again: the new value at the
   // index, the old fields elsewhere.
-  const bool plainCharacters = separator != '\0' && quote != '\0' && separator != quote;
+  const bool plainCharacters = separator != quote;
   if (plainCharacters && line.find(quote) == std::string::npos) {
     int fieldCount = 1;
     for (char c : line)
