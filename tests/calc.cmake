@@ -1,0 +1,9 @@
+# The expression calculator: lexical rules, evaluation, variable store and scripts.
+if(TARGET nilo_calc)
+  nilo_gtest(calc_tests
+    ${CMAKE_CURRENT_LIST_DIR}/calc_lexical_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calc_engine_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calc_vars_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calc_script_test.cpp
+    LIBS nilo_calc)
+endif()
