@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+// Uniform integer in from..to-1 from the program-wide generator behind the weights.
+int RandomRange(int from, int to);
 // One random initial weight: ±0.001 … ±0.999 in steps of 0.001, sign drawn before magnitude.
 double RandomWeight();
 // Reseeds the program-wide generator behind RandomWeight (Build seeds it from the clock).
@@ -60,6 +62,7 @@ public:
 private:
   double *Values = nullptr;
   size_t Count = 0;
+  bool Mapped = false; // from the system's page mapper rather than the heap
 };
 
 // One neuron's weights (or weight changes): element k is the factor of input k. A view into
@@ -111,10 +114,9 @@ public:
   std::vector<NILO_NEURON> Neurons;
 
   // Engine storage. Lanes are neurons, padded up to a multiple of NILO_LANES with zeros.
-  int InputCount = 0;   // inputs per neuron (0 when the previous layer is empty)
-  int BlockCount = 0;   // blocks of NILO_LANES neurons
-  int PaddedInputs = 0; // InputCount rounded up to a multiple of NILO_LANES
-  // Weight of input k of neuron n at [(n / NILO_LANES) * PaddedInputs + k][n % NILO_LANES]:
+  int InputCount = 0; // inputs per neuron (0 when the previous layer is empty)
+  int BlockCount = 0; // blocks of NILO_LANES neurons
+  // Weight of input k of neuron n at [(n / NILO_LANES) * InputCount + k][n % NILO_LANES]:
   // a block's weights of one input are one SIMD vector, and a block is contiguous.
   NILO_ARRAY Weights, DeltaWeights;
   NILO_ARRAY Bias, DeltaBias, Delta, Sum, Output; // one per lane

@@ -1,0 +1,12 @@
+# engine_bench: our learning step against FANN's incremental back-propagation on the same work.
+if(TARGET nilo_net)
+  find_library(DOUBLEFANN doublefann)
+  find_path(DOUBLEFANN_INCLUDE doublefann.h)
+  if(DOUBLEFANN AND DOUBLEFANN_INCLUDE)
+    add_executable(engine_bench ${CMAKE_CURRENT_LIST_DIR}/engine_bench.cpp)
+    target_include_directories(engine_bench PRIVATE ${DOUBLEFANN_INCLUDE})
+    target_link_libraries(engine_bench PRIVATE nilo_net ${DOUBLEFANN} m)
+  else()
+    message(STATUS "FANN (libfann-dev) not found: engine_bench is not built")
+  endif()
+endif()

@@ -1,0 +1,606 @@
+#include "Nilo.h"
+
+#include "Fields.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
+
+namespace
+{
+
+// Constants of the learning step.
+constexpr double LearningRate = 0.1;
+constexpr double Momentum = 0.5;
+constexpr double Gain = 1.0;
+// The constant input of every bias.
+constexpr double BiasInput = -1.0;
+
+// Build refuses larger shapes before it allocates anything. 20M weights already take about
+// 320 MB (weights and their changes), far beyond what this bench can train.
+constexpr int64_t MaxWeights = 20'000'000; // input neurons count one weight each
+// Each neuron costs a NILO_NEURON and five padded lanes (about 100 bytes).
+constexpr int64_t MaxNeurons = 1'000'000;
+
+constexpr int Lanes = NILO_LANES;
+
+// ---- Random weights ----
+
+// PCG32 (O'Neill): small, fast and good enough for initial weights.
+class Pcg32
+{
+public:
+  void Seed(uint64_t seed)
+  {
+    State = 0;
+    Next();
+    State += seed;
+    Next();
+  }
+  uint32_t Next()
+  {
+    uint64_t old = State;
+    State = old * 6364136223846793005ULL + Increment;
+    uint32_t shifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
+    uint32_t rotation = static_cast<uint32_t>(old >> 59);
+    return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
+  }
+  // Uniform in 0..n-1 without modulo bias (Lemire's multiply-and-reject).
+  uint32_t Below(uint32_t n)
+  {
+    uint64_t product = static_cast<uint64_t>(Next()) * n;
+    uint32_t low = static_cast<uint32_t>(product);
+    if (low < n) {
+      uint32_t threshold = (0u - n) % n;
+      while (low < threshold) {
+        product = static_cast<uint64_t>(Next()) * n;
+        low = static_cast<uint32_t>(product);
+      }
+    }
+    return static_cast<uint32_t>(product >> 32);
+  }
+
+private:
+  uint64_t State = 0x853c49e6748fea9bULL;
+  uint64_t Increment = 0xda3e39cb94b95bdbULL;
+};
+
+Pcg32 Generator;
+
+// ---- Logistic activation ----
+
+inline double Logistic(double x, double threshold)
+{
+  // An overflowing exp gives +inf and so exactly 0.0; no NaN arises from finite x.
+  return 1.0 / (std::exp(threshold - x) + 1.0);
+}
+
+// ---- SIMD kernels ----
+// Each vector lane is a different neuron, so every neuron's sums are accumulated in their own
+// order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). The kernels are built
+// for plain x86-64 and for AVX2 with FMA; the loader picks the best the processor runs.
+
+typedef double Vector __attribute__((vector_size(Lanes * sizeof(double))));
+typedef double VectorInMemory
+    __attribute__((vector_size(Lanes * sizeof(double)), aligned(sizeof(double)), may_alias));
+
+#define LOAD(pointer) (*reinterpret_cast<const VectorInMemory *>(pointer))
+#define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
+#define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+
+// sum[n] = Σk w[n][k] × x[k] − bias[n] for every lane of `blocks` blocks of a layer whose
+// neurons have `inputs` inputs. Four blocks run side by side to hide the latency of the adds.
+KERNEL void ForwardSums(const double *weights, int inputs, int blocks, const double *x,
+                        const double *bias, double *sum)
+{
+  const size_t stride = static_cast<size_t>(inputs) * Lanes;
+  int b = 0;
+  for (; b + 4 <= blocks; b += 4) {
+    const double *w = weights + b * stride;
+    Vector s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int k = 0; k < inputs; ++k) {
+      const double input = x[k];
+      s0 = LOAD(w + k * Lanes) * input + s0;
+      s1 = LOAD(w + stride + k * Lanes) * input + s1;
+      s2 = LOAD(w + 2 * stride + k * Lanes) * input + s2;
+      s3 = LOAD(w + 3 * stride + k * Lanes) * input + s3;
+    }
+    const double *bb = bias + b * Lanes;
+    double *out = sum + b * Lanes;
+    STORE(out, LOAD(bb) * BiasInput + s0);
+    STORE(out + Lanes, LOAD(bb + Lanes) * BiasInput + s1);
+    STORE(out + 2 * Lanes, LOAD(bb + 2 * Lanes) * BiasInput + s2);
+    STORE(out + 3 * Lanes, LOAD(bb + 3 * Lanes) * BiasInput + s3);
+  }
+  for (; b < blocks; ++b) {
+    const double *w = weights + b * stride;
+    Vector s = {};
+    for (int k = 0; k < inputs; ++k)
+      s = LOAD(w + k * Lanes) * x[k] + s;
+    STORE(sum + b * Lanes, LOAD(bias + b * Lanes) * BiasInput + s);
+  }
+}
+
+// One layer's part of the learning step, in one pass over its weights:
+//   error[k] += Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
+//   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
+//   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
+// The error terms read each weight and bias before it changes. Padding lanes have delta 0, so
+// their weights stay 0.
+KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, double *deltaBias,
+                          const double *delta, const double *x, int inputs, int blocks,
+                          double *error)
+{
+  const size_t stride = static_cast<size_t>(inputs) * Lanes;
+  for (int b = 0; b < blocks; ++b) {
+    double *w = weights + b * stride;
+    double *dw = deltaWeights + b * stride;
+    const double *d = delta + b * Lanes;
+    const Vector d4 = LOAD(d);
+    const Vector rate = d4 * LearningRate;
+    const Vector b4 = LOAD(bias + b * Lanes);
+    const Vector c4 = d4 * b4; // the bias terms of the error sums
+    int k = 0;
+    if (error) {
+      // Four inputs at a time: transpose the 4×4 tile so that each vector holds one neuron's
+      // weights of four inputs, then add the neurons' terms in index order.
+      for (; k + 4 <= inputs; k += 4) {
+        double *row = w + k * Lanes;
+        const Vector r0 = LOAD(row), r1 = LOAD(row + Lanes);
+        const Vector r2 = LOAD(row + 2 * Lanes), r3 = LOAD(row + 3 * Lanes);
+        const Vector t0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6);
+        const Vector t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+        const Vector t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
+        const Vector t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+        const Vector n0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        const Vector n1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        const Vector n2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        const Vector n3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+        Vector e = LOAD(error + k);
+        e = d4[0] * n0 + e;
+        e = e + c4[0];
+        e = d4[1] * n1 + e;
+        e = e + c4[1];
+        e = d4[2] * n2 + e;
+        e = e + c4[2];
+        e = d4[3] * n3 + e;
+        e = e + c4[3];
+        STORE(error + k, e);
+
+        const Vector change0 = rate * x[k] + LOAD(dw + k * Lanes) * Momentum;
+        const Vector change1 = rate * x[k + 1] + LOAD(dw + (k + 1) * Lanes) * Momentum;
+        const Vector change2 = rate * x[k + 2] + LOAD(dw + (k + 2) * Lanes) * Momentum;
+        const Vector change3 = rate * x[k + 3] + LOAD(dw + (k + 3) * Lanes) * Momentum;
+        STORE(dw + k * Lanes, change0);
+        STORE(dw + (k + 1) * Lanes, change1);
+        STORE(dw + (k + 2) * Lanes, change2);
+        STORE(dw + (k + 3) * Lanes, change3);
+        STORE(row, r0 + change0);
+        STORE(row + Lanes, r1 + change1);
+        STORE(row + 2 * Lanes, r2 + change2);
+        STORE(row + 3 * Lanes, r3 + change3);
+      }
+      for (int j = k; j < inputs; ++j) {
+        double e = error[j];
+        for (int lane = 0; lane < Lanes; ++lane) {
+          e = d[lane] * w[j * Lanes + lane] + e;
+          e = e + c4[lane];
+        }
+        error[j] = e;
+      }
+    }
+    for (; k < inputs; ++k) {
+      const Vector change = rate * x[k] + LOAD(dw + k * Lanes) * Momentum;
+      STORE(dw + k * Lanes, change);
+      STORE(w + k * Lanes, LOAD(w + k * Lanes) + change);
+    }
+    const Vector biasChange = rate * BiasInput + LOAD(deltaBias + b * Lanes) * Momentum;
+    STORE(deltaBias + b * Lanes, biasChange);
+    STORE(bias + b * Lanes, b4 + biasChange);
+  }
+}
+
+#undef KERNEL
+#undef STORE
+#undef LOAD
+
+// Keeps Busy set for the lifetime of a forward pass, also when it is left by an exception.
+class BusyGuard
+{
+public:
+  explicit BusyGuard(bool &busy) : Busy(busy) { Busy = true; }
+  ~BusyGuard() { Busy = false; }
+  BusyGuard(const BusyGuard &) = delete;
+  BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+  bool &Busy;
+};
+
+// Removes leading and trailing characters of code 32 or less.
+std::string_view TrimControls(std::string_view text)
+{
+  auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && isBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+} // namespace
+
+// ---- Free functions ----
+
+int RandomRange(int from, int to)
+{
+  if (to <= from)
+    return from;
+  const uint32_t width = static_cast<uint32_t>(static_cast<int64_t>(to) - from);
+  return static_cast<int>(from + static_cast<int64_t>(Generator.Below(width)));
+}
+
+double RandomWeight()
+{
+  const int sign = RandomRange(0, 2) == 0 ? 1 : -1; // drawn before the magnitude
+  const int k = RandomRange(1, 1000);
+  return sign * k * 0.001;
+}
+
+void SeedRandomWeights(uint64_t seed)
+{
+  Generator.Seed(seed);
+}
+
+void SeedRandomWeightsFromClock()
+{
+  Generator.Seed(
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+double Sigmoid(double x, double threshold)
+{
+  return Logistic(x, threshold);
+}
+
+// ---- NILO_DATA ----
+
+NILO_DATA::NILO_DATA(int n)
+{
+  SetSize(n);
+}
+
+NILO_DATA::~NILO_DATA()
+{
+  Clear();
+}
+
+void NILO_DATA::SetSize(int n)
+{
+  Clear();
+  if (n > 0) {
+    Values = new double[n]();
+    Size = n;
+  }
+}
+
+void NILO_DATA::Set(int index, double value)
+{
+  if (index >= 0 && index < Size)
+    Values[index] = value;
+}
+
+double NILO_DATA::Get(int index) const
+{
+  return index >= 0 && index < Size ? Values[index] : 0.0;
+}
+
+void NILO_DATA::Clear()
+{
+  delete[] Values;
+  Values = nullptr;
+  Size = 0;
+}
+
+// ---- NILO_ARRAY ----
+
+namespace
+{
+constexpr std::align_val_t ArrayAlignment{64};
+// Arrays from this size on are mapped straight from the system: already zero, so untouched
+// pages cost nothing, and in huge pages, because page faults dominate building big networks.
+constexpr size_t MappedArrayBytes = size_t{1} << 20;
+} // namespace
+
+NILO_ARRAY::~NILO_ARRAY()
+{
+  Release();
+}
+
+NILO_ARRAY::NILO_ARRAY(NILO_ARRAY &&other) noexcept
+    : Values(std::exchange(other.Values, nullptr)), Count(std::exchange(other.Count, 0)),
+      Mapped(std::exchange(other.Mapped, false))
+{
+}
+
+NILO_ARRAY &NILO_ARRAY::operator=(NILO_ARRAY &&other) noexcept
+{
+  if (this != &other) {
+    Release();
+    Values = std::exchange(other.Values, nullptr);
+    Count = std::exchange(other.Count, 0);
+    Mapped = std::exchange(other.Mapped, false);
+  }
+  return *this;
+}
+
+void NILO_ARRAY::Allocate(size_t count)
+{
+  Release();
+  if (count == 0)
+    return;
+  if (count > SIZE_MAX / sizeof(double))
+    throw std::bad_alloc();
+  const size_t bytes = count * sizeof(double);
+#ifdef MADV_HUGEPAGE
+  if (bytes >= MappedArrayBytes) {
+    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+      throw std::bad_alloc();
+    madvise(pages, bytes, MADV_HUGEPAGE);
+    Values = static_cast<double *>(pages);
+    Count = count;
+    Mapped = true;
+    return;
+  }
+#endif
+  Values = static_cast<double *>(::operator new(bytes, ArrayAlignment));
+  Count = count;
+  std::fill(Values, Values + count, 0.0);
+}
+
+void NILO_ARRAY::Release()
+{
+#ifdef MADV_HUGEPAGE
+  if (Mapped)
+    munmap(Values, Count * sizeof(double));
+  else
+#endif
+      if (Values)
+    ::operator delete(Values, ArrayAlignment);
+  Values = nullptr;
+  Count = 0;
+  Mapped = false;
+}
+
+// ---- NILO_NEURON, NILO_LAYER ----
+
+NILO_NEURON::NILO_NEURON(NILO_LAYER &layer, int index)
+    : InputCount(layer.InputCount),
+      Weight(layer.InputCount > 0
+                 ? &layer.Weights[static_cast<size_t>(index / Lanes) * layer.InputCount * Lanes +
+                                  index % Lanes]
+                 : nullptr),
+      Delta(layer.Delta[index]),
+      DeltaWeight(
+          layer.InputCount > 0
+              ? &layer.DeltaWeights[static_cast<size_t>(index / Lanes) * layer.InputCount * Lanes +
+                                    index % Lanes]
+              : nullptr),
+      Bias(layer.Bias[index]), DeltaBias(layer.DeltaBias[index]), Sum(layer.Sum[index]),
+      Output(layer.Output[index])
+{
+}
+
+void NILO_LAYER::Create(int n, int m)
+{
+  Clear();
+  if (n <= 0)
+    return;
+  NeuronCount = n;
+  InputCount = m < 1 ? 0 : m;
+  BlockCount = (n + Lanes - 1) / Lanes;
+  const size_t lanes = static_cast<size_t>(BlockCount) * Lanes;
+  Weights.Allocate(lanes * InputCount);
+  DeltaWeights.Allocate(lanes * InputCount);
+  Bias.Allocate(lanes);
+  DeltaBias.Allocate(lanes);
+  Delta.Allocate(lanes);
+  Sum.Allocate(lanes);
+  Output.Allocate(lanes);
+  Neurons.reserve(n);
+  // Draw order of the classic engine: a neuron is constructed with a random bias; creating it
+  // with inputs clears it (a new bias) and then draws its weights in input order.
+  for (int i = 0; i < n; ++i) {
+    Neurons.emplace_back(*this, i);
+    Neurons[i].Bias = RandomWeight();
+  }
+  for (NILO_NEURON &neuron : Neurons) {
+    neuron.Bias = RandomWeight();
+    for (int k = 0; k < InputCount; ++k)
+      neuron.Weight[k] = RandomWeight();
+  }
+}
+
+void NILO_LAYER::Clear()
+{
+  NeuronCount = 0;
+  std::vector<NILO_NEURON>().swap(Neurons);
+  InputCount = 0;
+  BlockCount = 0;
+  Weights.Release();
+  DeltaWeights.Release();
+  Bias.Release();
+  DeltaBias.Release();
+  Delta.Release();
+  Sum.Release();
+  Output.Release();
+}
+
+// ---- NILO_NETWORK ----
+
+NILO_NETWORK::NILO_NETWORK()
+{
+  Clear();
+}
+
+NILO_NETWORK::~NILO_NETWORK()
+{
+  Clear();
+}
+
+void NILO_NETWORK::Clear()
+{
+  LayerCount = 0;
+  std::vector<NILO_LAYER>().swap(Layers);
+  Error.Release();
+  SynapseCount = 0;
+  SampleCount = 0.0;
+  Shape.clear();
+  Busy = false;
+}
+
+bool NILO_NETWORK::Build(const std::string &shape)
+{
+  SeedRandomWeightsFromClock();
+  Clear();
+
+  // Layers: the fields up to the first one that is empty once blanks are trimmed.
+  std::vector<int> sizes;
+  std::string field;
+  for (int i = 0;; ++i) {
+    GetField(shape, '-', field, i, '"');
+    if (TrimControls(field).empty())
+      break;
+    sizes.push_back(IntegerIn(field));
+  }
+
+  // Check the size before allocating: count in wide integers so that nothing overflows.
+  int64_t neurons = 0, weights = 0;
+  __int128 synapses = 0;
+  int previous = 1;
+  bool fits = true;
+  for (size_t i = 0; i < sizes.size() && fits; ++i) {
+    const int n = sizes[i];
+    if (i > 0)
+      synapses += static_cast<int64_t>(n) * previous;
+    if (n > 0) {
+      neurons += n;
+      weights += static_cast<int64_t>(n) * std::max(previous, 0);
+    }
+    fits = neurons <= MaxNeurons && weights <= MaxWeights;
+    previous = n;
+  }
+  fits = fits && synapses >= INT32_MIN && synapses <= INT32_MAX;
+
+  if (fits && !sizes.empty()) {
+    LayerCount = static_cast<int>(sizes.size());
+    Layers.resize(sizes.size());
+    int widest = 0;
+    previous = 1;
+    for (int i = 0; i < LayerCount; ++i) {
+      Layers[i].Create(sizes[i], previous);
+      widest = std::max(widest, Layers[i].NeuronCount);
+      previous = sizes[i];
+    }
+    SynapseCount = static_cast<int>(synapses);
+    Error.Allocate(widest);
+  }
+  Shape = shape;
+  return fits;
+}
+
+void NILO_NETWORK::RandomizeWeights()
+{
+  for (int L = 1; L < LayerCount; ++L)
+    for (NILO_NEURON &neuron : Layers[L].Neurons) {
+      for (int k = 0; k < neuron.InputCount; ++k) {
+        neuron.Weight[k] = RandomWeight();
+        neuron.DeltaWeight[k] = 0.0;
+      }
+      neuron.Bias = RandomWeight();
+      neuron.DeltaBias = 0.0;
+    }
+}
+
+void NILO_NETWORK::ForwardPass(const NILO_DATA &input)
+{
+  // The input layer passes the input values on.
+  NILO_LAYER &first = Layers[0];
+  for (int i = 0; i < first.NeuronCount; ++i)
+    first.Sum[i] = first.Output[i] = input.Get(i);
+
+  for (int L = 1; L < LayerCount; ++L) {
+    NILO_LAYER &layer = Layers[L];
+    if (layer.NeuronCount == 0)
+      continue;
+    // Sum = Σk Weight[k] × Output_k (k in order) + Bias × BiasInput; Output = Sigmoid(Sum, 0).
+    ForwardSums(layer.Weights.Data(), layer.InputCount, layer.BlockCount,
+                Layers[L - 1].Output.Data(), layer.Bias.Data(), layer.Sum.Data());
+    for (int n = 0; n < layer.NeuronCount; ++n)
+      layer.Output[n] = Logistic(layer.Sum[n], 0.0);
+    // Padding lanes stay 0.
+    for (int n = layer.NeuronCount; n < layer.BlockCount * Lanes; ++n)
+      layer.Sum[n] = layer.Output[n] = 0.0;
+  }
+}
+
+void NILO_NETWORK::Compute(const NILO_DATA &input, NILO_DATA &output)
+{
+  BusyGuard guard(Busy);
+  if (LayerCount == 0)
+    return;
+  ForwardPass(input);
+  const NILO_LAYER &last = Layers[LayerCount - 1];
+  output.SetSize(last.NeuronCount);
+  for (int i = 0; i < last.NeuronCount; ++i)
+    output.Set(i, last.Output[i]);
+}
+
+void NILO_NETWORK::Learn(const NILO_DATA &input, const NILO_DATA &target, int Resume)
+{
+  if (Resume == 0) {
+    RandomizeWeights();
+    SampleCount = 0.0;
+  }
+  if (LayerCount < 2)
+    return;
+
+  // Forward pass; its results stay in the neurons' Sum and Output.
+  {
+    BusyGuard guard(Busy);
+    ForwardPass(input);
+  }
+
+  // Output layer: Delta = ((Gain × o) × (1 − o)) × (target − o).
+  NILO_LAYER &last = Layers[LayerCount - 1];
+  for (int n = 0; n < last.NeuronCount; ++n) {
+    const double o = last.Output[n];
+    last.Delta[n] = ((Gain * o) * (1.0 - o)) * (target.Get(n) - o);
+  }
+
+  // From the output back: one pass over a layer's weights applies its changes and, while the
+  // weights are still those from before the step, gathers the error sums of the layer below:
+  // e[n] = Σj (Delta_j × Weight_j[n] + Delta_j × Bias_j); Delta[n] = ((Gain × o) × (1 − o)) × e[n].
+  for (int L = LayerCount - 1; L >= 1; --L) {
+    NILO_LAYER &layer = Layers[L];
+    NILO_LAYER &below = Layers[L - 1];
+    const bool hidden = L >= 2 && below.NeuronCount > 0;
+    if (hidden)
+      std::fill(Error.Data(), Error.Data() + below.NeuronCount, 0.0);
+    BackwardLayer(layer.Weights.Data(), layer.DeltaWeights.Data(), layer.Bias.Data(),
+                  layer.DeltaBias.Data(), layer.Delta.Data(), below.Output.Data(), layer.InputCount,
+                  layer.BlockCount, hidden ? Error.Data() : nullptr);
+    if (hidden)
+      for (int n = 0; n < below.NeuronCount; ++n) {
+        const double o = below.Output[n];
+        below.Delta[n] = ((Gain * o) * (1.0 - o)) * Error[n];
+      }
+  }
+
+  SampleCount += 1.0;
+}
