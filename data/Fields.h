@@ -56,12 +56,15 @@ private:
 // Returns the number of characters stored, or -1 at the end of the file with nothing stored.
 int ReadLine(BufferedFile &file, std::string &line);
 
-// "%.10g" with '.' as the decimal point, whatever the process locale.
+// "%.10g" with '.' as the decimal point, whatever the process locale ("1e-05", "1.5e+20").
+// Like printf, infinities and NaN give "inf", "-inf" and "nan".
 std::string FormatReal(double value);
 
 // The number in a text: leading white space skipped, the longest decimal prefix
 // ([sign] digits [. digits] [e [sign] digits]) taken, 0 when there is none.
 // '.' is the decimal point whatever the locale; "inf", "nan" and hex numbers read as 0.
+// The result is always finite: a number too large reads as the largest double with its sign,
+// one too small as 0.
 double NumberIn(std::string_view text);
 
 // The integer in a text, as the standard decimal conversion reads it: leading white space,
