@@ -3,6 +3,7 @@
 #include "Fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -71,14 +72,6 @@ private:
 
 Pcg32 Generator;
 
-// ---- Logistic activation ----
-
-inline double Logistic(double x, double threshold)
-{
-  // An overflowing exp gives +inf and so exactly 0.0; no NaN arises from finite x.
-  return 1.0 / (std::exp(threshold - x) + 1.0);
-}
-
 // ---- SIMD kernels ----
 // Each vector lane is a different neuron, so every neuron's sums are accumulated in their own
 // order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). The kernels are built
@@ -92,41 +85,99 @@ typedef double VectorInMemory
 #define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
 #define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 
-// sum[n] = Σk w[n][k] × x[k] − bias[n] for every lane of `blocks` blocks of a layer whose
-// neurons have `inputs` inputs. Four blocks run side by side to hide the latency of the adds.
-KERNEL void ForwardSums(const double *weights, int inputs, int blocks, const double *x,
-                        const double *bias, double *sum)
+typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
+
+// t becomes 1 / (e^t + 1), lane by lane.
+// e^t: t = n ln2 + r with |r| <= ln2/2, e^r by its Taylor polynomial of degree 13 (truncation
+// error below 0.05 ulp), 2^n built in the exponent bits; within a few ulp of the C library's exp.
+// Where e^t overflows (t > ln DBL_MAX) the result is exactly 0.0, as with an infinite e^t; below
+// t = -40, e^t + 1 rounds to 1 anyway, so t is clamped there.
+__attribute__((always_inline)) inline void Logistic(Vector &t)
+{
+  constexpr double MaxExponent = 709.782712893383973096; // ln(DBL_MAX)
+  constexpr double MinExponent = -40.0;
+  constexpr double Log2E = 1.44269504088896338700;
+  constexpr double Ln2High = 6.93147180369123816490e-01; // ln 2 with trailing zero bits
+  constexpr double Ln2Low = 1.90821492927058770002e-10;
+  constexpr double RoundingShift = 0x1.8p52; // adding it rounds to an integer in the low bits
+  // max and min that keep a NaN a NaN
+  Vector x = MinExponent > t ? MinExponent : t;
+  x = MaxExponent < x ? MaxExponent : x;
+  const Vector shifted = x * Log2E + RoundingShift;
+  const Vector n = shifted - RoundingShift;
+  const Vector r = (x - n * Ln2High) - n * Ln2Low;
+  // Σ r^i / i! for i = 0 … 13 by Estrin's scheme: short dependency chains.
+  const Vector r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const Vector p01 = r + 1.0;
+  const Vector p23 = r * (1.0 / 6.0) + 0.5;
+  const Vector p45 = r * (1.0 / 120.0) + 1.0 / 24.0;
+  const Vector p67 = r * (1.0 / 5040.0) + 1.0 / 720.0;
+  const Vector p89 = r * (1.0 / 362880.0) + 1.0 / 40320.0;
+  const Vector p1011 = r * (1.0 / 39916800.0) + 1.0 / 3628800.0;
+  const Vector p1213 = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+  const Vector p03 = p23 * r2 + p01;
+  const Vector p47 = p67 * r2 + p45;
+  const Vector p811 = p1011 * r2 + p89;
+  const Vector p07 = p47 * r4 + p03;
+  const Vector p813 = p1213 * r4 + p811;
+  const Vector p = p813 * r8 + p07;
+  // 2^(n-1) from the low bits of `shifted` (n is at most 1024), then times 2: exact.
+  const Vector half =
+      reinterpret_cast<Vector>((reinterpret_cast<VectorBits>(shifted) + 1022) << 52);
+  const Vector exponential = p * half * 2.0;
+  t = t > MaxExponent ? 0.0 : 1.0 / (exponential + 1.0);
+}
+
+// out[i] = 1 / (e^t + 1) for the Lanes exponents t = exponents[i].
+KERNEL void LogisticOf(const double *exponents, double *out)
+{
+  Vector t = LOAD(exponents);
+  Logistic(t);
+  STORE(out, t);
+}
+
+// For a layer of `neurons` neurons with `inputs` inputs each, in `blocks` blocks:
+//   sum[n] = Σk w[n][k] × x[k] (k in order) + bias[n] × BiasInput;  output[n] = Sigmoid(sum[n], 0)
+// Padding lanes get 0. Four blocks run side by side to hide the latency of the adds.
+KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, int neurons,
+                         const double *x, const double *bias, double *sum, double *output)
 {
   const size_t stride = static_cast<size_t>(inputs) * Lanes;
   int b = 0;
   for (; b + 4 <= blocks; b += 4) {
     const double *w = weights + b * stride;
-    Vector s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    Vector s[4] = {};
     for (int k = 0; k < inputs; ++k) {
       const double input = x[k];
-      s0 = LOAD(w + k * Lanes) * input + s0;
-      s1 = LOAD(w + stride + k * Lanes) * input + s1;
-      s2 = LOAD(w + 2 * stride + k * Lanes) * input + s2;
-      s3 = LOAD(w + 3 * stride + k * Lanes) * input + s3;
+      for (int i = 0; i < 4; ++i)
+        s[i] = LOAD(w + i * stride + k * Lanes) * input + s[i];
     }
-    const double *bb = bias + b * Lanes;
-    double *out = sum + b * Lanes;
-    STORE(out, LOAD(bb) * BiasInput + s0);
-    STORE(out + Lanes, LOAD(bb + Lanes) * BiasInput + s1);
-    STORE(out + 2 * Lanes, LOAD(bb + 2 * Lanes) * BiasInput + s2);
-    STORE(out + 3 * Lanes, LOAD(bb + 3 * Lanes) * BiasInput + s3);
+    for (int i = 0; i < 4; ++i) {
+      const int lane = (b + i) * Lanes;
+      s[i] = LOAD(bias + lane) * BiasInput + s[i];
+      STORE(sum + lane, s[i]);
+      Vector t = 0.0 - s[i]; // Sigmoid's threshold − x
+      Logistic(t);
+      STORE(output + lane, t);
+    }
   }
   for (; b < blocks; ++b) {
     const double *w = weights + b * stride;
     Vector s = {};
     for (int k = 0; k < inputs; ++k)
       s = LOAD(w + k * Lanes) * x[k] + s;
-    STORE(sum + b * Lanes, LOAD(bias + b * Lanes) * BiasInput + s);
+    s = LOAD(bias + b * Lanes) * BiasInput + s;
+    STORE(sum + b * Lanes, s);
+    Vector t = 0.0 - s;
+    Logistic(t);
+    STORE(output + b * Lanes, t);
   }
+  for (int n = neurons; n < blocks * Lanes; ++n)
+    sum[n] = output[n] = 0.0;
 }
 
 // One layer's part of the learning step, in one pass over its weights:
-//   error[k] += Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
+//   error[k] = Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
 //   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
 //   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
 // The error terms read each weight and bias before it changes. Padding lanes have delta 0, so
@@ -160,7 +211,7 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
         const Vector n1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
         const Vector n2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
         const Vector n3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-        Vector e = LOAD(error + k);
+        Vector e = b == 0 ? Vector{} : LOAD(error + k); // the first block starts the sums
         e = d4[0] * n0 + e;
         e = e + c4[0];
         e = d4[1] * n1 + e;
@@ -185,7 +236,7 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
         STORE(row + 3 * Lanes, r3 + change3);
       }
       for (int j = k; j < inputs; ++j) {
-        double e = error[j];
+        double e = b == 0 ? 0.0 : error[j];
         for (int lane = 0; lane < Lanes; ++lane) {
           e = d[lane] * w[j * Lanes + lane] + e;
           e = e + c4[lane];
@@ -264,7 +315,11 @@ void SeedRandomWeightsFromClock()
 
 double Sigmoid(double x, double threshold)
 {
-  return Logistic(x, threshold);
+  // The forward pass's own code, so that a neuron's Output is exactly Sigmoid of its Sum.
+  double exponent[Lanes] = {threshold - x};
+  double result[Lanes];
+  LogisticOf(exponent, result);
+  return result[0];
 }
 
 // ---- NILO_DATA ----
@@ -286,17 +341,6 @@ void NILO_DATA::SetSize(int n)
     Values = new double[n]();
     Size = n;
   }
-}
-
-void NILO_DATA::Set(int index, double value)
-{
-  if (index >= 0 && index < Size)
-    Values[index] = value;
-}
-
-double NILO_DATA::Get(int index) const
-{
-  return index >= 0 && index < Size ? Values[index] : 0.0;
 }
 
 void NILO_DATA::Clear()
@@ -539,13 +583,9 @@ void NILO_NETWORK::ForwardPass(const NILO_DATA &input)
     if (layer.NeuronCount == 0)
       continue;
     // Sum = Σk Weight[k] × Output_k (k in order) + Bias × BiasInput; Output = Sigmoid(Sum, 0).
-    ForwardSums(layer.Weights.Data(), layer.InputCount, layer.BlockCount,
-                Layers[L - 1].Output.Data(), layer.Bias.Data(), layer.Sum.Data());
-    for (int n = 0; n < layer.NeuronCount; ++n)
-      layer.Output[n] = Logistic(layer.Sum[n], 0.0);
-    // Padding lanes stay 0.
-    for (int n = layer.NeuronCount; n < layer.BlockCount * Lanes; ++n)
-      layer.Sum[n] = layer.Output[n] = 0.0;
+    ForwardLayer(layer.Weights.Data(), layer.InputCount, layer.BlockCount, layer.NeuronCount,
+                 Layers[L - 1].Output.Data(), layer.Bias.Data(), layer.Sum.Data(),
+                 layer.Output.Data());
   }
 }
 
@@ -590,8 +630,8 @@ void NILO_NETWORK::Learn(const NILO_DATA &input, const NILO_DATA &target, int Re
     NILO_LAYER &layer = Layers[L];
     NILO_LAYER &below = Layers[L - 1];
     const bool hidden = L >= 2 && below.NeuronCount > 0;
-    if (hidden)
-      std::fill(Error.Data(), Error.Data() + below.NeuronCount, 0.0);
+    if (hidden && layer.NeuronCount == 0)
+      std::fill(Error.Data(), Error.Data() + below.NeuronCount, 0.0); // no terms: 0.0
     BackwardLayer(layer.Weights.Data(), layer.DeltaWeights.Data(), layer.Bias.Data(),
                   layer.DeltaBias.Data(), layer.Delta.Data(), below.Output.Data(), layer.InputCount,
                   layer.BlockCount, hidden ? Error.Data() : nullptr);

@@ -32,8 +32,12 @@ public:
   NILO_DATA &operator=(const NILO_DATA &) = delete;
 
   void SetSize(int n); // drops the old contents; n <= 0 leaves it empty; new elements are 0.0
-  void Set(int index, double value);
-  double Get(int index) const;
+  void Set(int index, double value)
+  {
+    if (index >= 0 && index < Size)
+      Values[index] = value;
+  }
+  double Get(int index) const { return index >= 0 && index < Size ? Values[index] : 0.0; }
   void Clear();
 
   int Size = 0;

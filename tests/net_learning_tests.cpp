@@ -47,6 +47,19 @@ TEST(Sigmoid, IsTheLogisticFunctionOfXMinusThreshold)
       EXPECT_FALSE(std::isnan(Sigmoid(x, t))) << x << " " << t;
 }
 
+TEST(Sigmoid, AgreesWithTheLibraryExponentialToAFewUlp)
+{
+  // Sigmoid has its own vectorised exponential; it must stay as exact as the C library's.
+  for (double t = -750.0; t <= 750.0; t += 0.0137) {
+    const double expected = 1.0 / (std::exp(t) + 1.0);
+    const double ours = Sigmoid(0.0, t);
+    ASSERT_NEAR(ours, expected, 1e-15 * expected + 1e-320) << "threshold " << t;
+  }
+  for (double t : {709.78, 709.7827128933839, 36.8, -36.8, 1e-300, -1e-300})
+    EXPECT_NEAR(Sigmoid(0.0, t), 1.0 / (std::exp(t) + 1.0), 1e-15 * Sigmoid(0.0, t)) << t;
+  EXPECT_TRUE(std::isnan(Sigmoid(NAN, 0.0)));
+}
+
 // ---- Compute ----
 
 TEST(Compute, GivesOneOutputBetweenZeroAndOneOnTheDefaultShape)
