@@ -1,0 +1,530 @@
+#include "Base.h"
+
+#include "DataSet.h"
+#include "DataTableModel.h"
+#include "Encoding.h"
+#include "Fields.h"
+#include "NetFile.h"
+#include "Pictures.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <qcustomplot.h>
+#include <stdexcept>
+
+// Constructed in this order before the application object, destroyed in reverse after it.
+NILO_NETWORK Net;
+std::string IniName;
+std::string IniType;
+std::string ExeDir;
+TFormBase *FormBase = nullptr;
+int MinWidth = 0;
+int MinHeight = 0;
+
+namespace
+{
+// The client area as the form lays it out; anchored controls follow the difference.
+constexpr int DesignWidth = 720;
+constexpr int DesignHeight = 786;
+constexpr int SynapseRightEdge = 616;       // LabelSynapse grows to the left from here
+constexpr int ChybaRightMargin = 720 - 710; // LabelChyba keeps this gap to the right edge
+
+const QString TooLargeMessage = QStringLiteral("Síť je příliš velká.");
+
+QFont WindowFont(bool bold = false)
+{
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  font.setBold(bold);
+  return font;
+}
+
+template <class Control>
+Control *Place(QWidget *form, const char *name, int left, int top, int width, int height)
+{
+  auto *control = new Control(form);
+  control->setObjectName(QLatin1String(name));
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+QLabel *PlaceLabel(QWidget *form, const char *name, int left, int top, const QString &caption)
+{
+  auto *label = new QLabel(caption, form);
+  label->setObjectName(QLatin1String(name));
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QLineEdit *PlaceEdit(QWidget *form, const char *name, int left, int top, int width,
+                     const QString &text)
+{
+  auto *edit = Place<QLineEdit>(form, name, left, top, width, 21);
+  edit->setFont(WindowFont(true));
+  edit->setText(text);
+  return edit;
+}
+
+QPushButton *PlaceButton(QWidget *form, const char *name, int left, int top, int width,
+                         const QString &caption)
+{
+  auto *button = Place<QPushButton>(form, name, left, top, width, 21);
+  button->setText(caption);
+  return button;
+}
+
+QPushButton *PlaceGlyphButton(QWidget *form, const char *name, int left, const QIcon &glyph,
+                              const QString &hint)
+{
+  auto *button = Place<QPushButton>(form, name, left, 96, 41, 21);
+  button->setIcon(glyph);
+  button->setToolTip(hint);
+  return button;
+}
+
+QCheckBox *PlaceCheckBox(QWidget *form, const char *name, int left, int top, int width,
+                         const QString &caption)
+{
+  auto *box = Place<QCheckBox>(form, name, left, top, width, 17);
+  box->setText(caption);
+  return box;
+}
+
+void SetLabel(QLabel *label, const QString &text)
+{
+  label->setText(text);
+  label->adjustSize();
+}
+
+// A right-justified label: it grows to the left, its right edge stays in place.
+void SetLabelRight(QLabel *label, int rightEdge)
+{
+  label->adjustSize();
+  label->move(rightEdge - label->width(), label->y());
+}
+
+QVector<double> ToVector(const std::vector<double> &values)
+{
+  return QVector<double>(values.begin(), values.end());
+}
+} // namespace
+
+TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
+{
+  FormBase = this;
+  setObjectName(QStringLiteral("FormBase"));
+  setWindowTitle(QStringLiteral("NiloFce"));
+  setWindowIcon(QIcon(NiloPicture()));
+  setFont(WindowFont());
+  resize(DesignWidth, DesignHeight);
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  CreateControls();
+  FormCreate();
+}
+
+TFormBase::~TFormBase()
+{
+  // The controls outlive Table (QWidget deletes them after the members are gone): the view must
+  // not read it on the way out.
+  StringGridData->setModel(nullptr);
+  if (FormBase == this)
+    FormBase = nullptr;
+}
+
+void TFormBase::CreateControls()
+{
+  Label1 = PlaceLabel(this, "Label1", 8, 8,
+                      QStringLiteral("Tvar neuronové sítě (např.: 1-5-1, 1 vstup x a 1 výstup y)"));
+  LabelSynapse = PlaceLabel(this, "LabelSynapse", 566, 8, QStringLiteral("Synapse 0"));
+  SetLabelRight(LabelSynapse, SynapseRightEdge);
+  EditNet = PlaceEdit(this, "EditNet", 8, 24, 609, QString());
+  ButtonBuild = PlaceButton(this, "ButtonBuild", 624, 24, 89, QStringLiteral("Vytvořit síť"));
+
+  Label4 = PlaceLabel(this, "Label4", 8, 48,
+                      QStringLiteral("Funkce (např.: y=sin(x), y=sqrt(x), y=x/2 apod. nebo "
+                                     "file=<cesta k souboru> - X a Y oddělené TAB na "
+                                     "jednotlivých řádcích)"));
+  EditFce = PlaceEdit(this, "EditFce", 8, 64, 609, QStringLiteral("y=sin(x)"));
+  ButtonData = PlaceButton(this, "ButtonData", 624, 64, 89, QStringLiteral("Nová data"));
+
+  Label5 = PlaceLabel(this, "Label5", 8, 92, QStringLiteral("X od"));
+  EditOd = PlaceEdit(this, "EditOd", 40, 88, 105, QStringLiteral("0"));
+  Label6 = PlaceLabel(this, "Label6", 8, 116, QStringLiteral("X do"));
+  EditDo = PlaceEdit(this, "EditDo", 40, 112, 105, QStringLiteral("6.3"));
+  Label7 = PlaceLabel(this, "Label7", 8, 140, QStringLiteral("X po"));
+  EditPo = PlaceEdit(this, "EditPo", 40, 136, 105, QStringLiteral("0.1"));
+  ButtonSoubor =
+      PlaceButton(this, "ButtonSoubor", 151, 88, 154, QStringLiteral("Načíst data ze souboru..."));
+
+  CheckBoxStart = PlaceCheckBox(this, "CheckBoxStart", 320, 100, 45, QStringLiteral("Start"));
+  Label9 = PlaceLabel(this, "Label9", 320, 120, QStringLiteral("Provést cyklů"));
+  EditPocet = PlaceEdit(this, "EditPocet", 320, 136, 89, QStringLiteral("1000"));
+  ProgressBar = Place<QProgressBar>(this, "ProgressBar", 320, 156, 89, 6);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+
+  Label3 = PlaceLabel(this, "Label3", 424, 96, QStringLiteral("Celkem vzorů"));
+  LabelCelkem = PlaceLabel(this, "LabelCelkem", 504, 96, QStringLiteral("0"));
+  ButtonNaucit = PlaceButton(this, "ButtonNaucit", 423, 136, 90, QStringLiteral("Naučit"));
+  CheckBoxAuto = PlaceCheckBox(this, "CheckBoxAuto", 424, 160, 49, QStringLiteral("Auto"));
+  ButtonVypocet = PlaceButton(this, "ButtonVypocet", 528, 136, 89, QStringLiteral("Výpočet"));
+
+  BitBtnLoad =
+      PlaceGlyphButton(this, "BitBtnLoad", 624, style()->standardIcon(QStyle::SP_DialogOpenButton),
+                       QStringLiteral("Načíst"));
+  BitBtnSave =
+      PlaceGlyphButton(this, "BitBtnSave", 672, style()->standardIcon(QStyle::SP_DialogSaveButton),
+                       QStringLiteral("Uložit"));
+  ImageIkona = Place<QLabel>(this, "ImageIkona", 680, 128, 33, 33);
+  ImageIkona->setPixmap(NiloPicture());
+  ImageIkona->setToolTip(QStringLiteral("Nilo"));
+
+  Label8 =
+      PlaceLabel(this, "Label8", 8, 168, QStringLiteral("Data (použitá lineární normalizace)"));
+  StringGridData = Place<QTableView>(this, "StringGridData", 8, 184, 705, 185);
+  TableModel = new DataTableModel(Table, this);
+  StringGridData->setModel(TableModel);
+  StringGridData->verticalHeader()->hide();
+  // Uniform fixed rows: a table of a million rows opens and scrolls without measuring them.
+  StringGridData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGridData->verticalHeader()->setMinimumSectionSize(1);
+  StringGridData->verticalHeader()->setDefaultSectionSize(Table.DefaultRowHeight);
+  StringGridData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  StringGridData->horizontalHeader()->setDefaultSectionSize(Table.DefaultColWidth);
+  StringGridData->horizontalHeader()->setFixedHeight(Table.DefaultRowHeight);
+  StringGridData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StringGridData->horizontalHeader()->setHighlightSections(false);
+  StringGridData->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
+  StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGridData->setWordWrap(false);
+
+  LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
+  LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
+  CreateChart();
+  PlaceRightJustifiedLabels();
+
+  Timer = new QTimer(this);
+  Timer->setObjectName(QStringLiteral("Timer"));
+  Timer->setInterval(100);
+  Timer->start();
+
+  OpenDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
+  SaveDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
+  SaveDialog.Save = true;
+  OpenDialogData.Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
+
+  // Tab order as the form numbers it; the progress bar and the chart take no focus.
+  QWidget *const tabOrder[] = {
+      EditNet,      ButtonBuild, BitBtnSave,  BitBtnLoad,    CheckBoxStart, EditFce,
+      EditOd,       EditDo,      EditPo,      ButtonSoubor,  ButtonData,    StringGridData,
+      ButtonNaucit, EditPocet,   ProgressBar, ButtonVypocet, Chart,         CheckBoxAuto};
+  QWidget *previous = nullptr;
+  for (QWidget *control : tabOrder) {
+    if (!(control->focusPolicy() & Qt::TabFocus))
+      continue;
+    if (previous)
+      setTabOrder(previous, control);
+    previous = control;
+  }
+
+  for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
+    edit->installEventFilter(this);
+
+  connect(ButtonBuild, &QPushButton::clicked, this, &TFormBase::ButtonBuildClick);
+  connect(BitBtnSave, &QPushButton::clicked, this, &TFormBase::BitBtnSaveClick);
+  connect(BitBtnLoad, &QPushButton::clicked, this, &TFormBase::BitBtnLoadClick);
+  connect(Timer, &QTimer::timeout, this, &TFormBase::TimerTimer);
+  connect(ButtonData, &QPushButton::clicked, this, &TFormBase::ButtonDataClick);
+  connect(ButtonNaucit, &QPushButton::clicked, this, &TFormBase::ButtonNaucitClick);
+  connect(ButtonVypocet, &QPushButton::clicked, this, &TFormBase::ButtonVypocetClick);
+  connect(ButtonSoubor, &QPushButton::clicked, this, &TFormBase::ButtonSouborClick);
+}
+
+void TFormBase::CreateChart()
+{
+  Chart = Place<QCustomPlot>(this, "Chart", 0, 392, 721, 401);
+  Chart->setBackground(Qt::white);
+
+  QFont titleFont(QStringLiteral("Liberation Sans"));
+  titleFont.setStyleHint(QFont::SansSerif);
+  titleFont.setPixelSize(11);
+  titleFont.setBold(true);
+  const std::pair<QCPAxis *, QString> titles[] = {{Chart->xAxis, QStringLiteral("X")},
+                                                  {Chart->yAxis, QStringLiteral("Y a Y out")},
+                                                  {Chart->yAxis2, QStringLiteral("Chyba")}};
+  for (const auto &[axis, title] : titles) {
+    axis->setLabel(title);
+    axis->setLabelFont(titleFont);
+    axis->setLabelColor(Qt::black);
+  }
+  Chart->yAxis2->setVisible(true);
+  Chart->yAxis2->grid()->setVisible(true);
+  Chart->yAxis2->grid()->setPen(QPen(QColor(255, 128, 128), 0, Qt::DashDotDotLine));
+
+  // Index 0 "Y", 1 "Y out", 2 "Chyba": the order in which the evaluation fills them.
+  const struct {
+    QCPGraph *&graph;
+    QString title;
+    QColor colour;
+    int width;
+    QCPAxis *valueAxis;
+  } series[] = {{Series1, QStringLiteral("Y"), Qt::yellow, 4, Chart->yAxis},
+                {Series2, QStringLiteral("Y out"), QColor(0, 128, 255), 2, Chart->yAxis},
+                {Series3, QStringLiteral("Chyba"), Qt::red, 1, Chart->yAxis2}};
+  for (const auto &s : series) {
+    s.graph = Chart->addGraph(Chart->xAxis, s.valueAxis);
+    s.graph->setName(s.title);
+    s.graph->setPen(QPen(s.colour, s.width));
+    s.graph->setLineStyle(QCPGraph::lsLine);
+    s.graph->setScatterStyle(QCPScatterStyle::ssNone);
+    s.graph->setAdaptiveSampling(true);
+  }
+
+  // The legend in a row of its own below the axes, as wide as its entries, centred between
+  // two empty cells.
+  Chart->legend->setVisible(true);
+  Chart->legend->setIconSize(30, 10);
+  Chart->legend->setFont(font());
+  Chart->legend->setFillOrder(QCPLegend::foColumnsFirst);
+  auto *legendRow = new QCPLayoutGrid;
+  Chart->plotLayout()->addElement(1, 0, legendRow);
+  Chart->plotLayout()->setRowStretchFactor(1, 0.001);
+  // The chart reaches 7 pixels below the client area: the bottom margin keeps the legend in view.
+  legendRow->setMargins(QMargins(5, 0, 5, 12));
+  legendRow->addElement(0, 0, new QCPLayoutElement(Chart));
+  legendRow->addElement(0, 1, Chart->legend);
+  legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
+  Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
+}
+
+void TFormBase::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  const int grow = width() - DesignWidth, growDown = height() - DesignHeight;
+  StringGridData->setGeometry(8, 184, 705 + grow, 185);
+  Chart->setGeometry(0, 392, 721 + grow, 401 + growDown);
+  PlaceRightJustifiedLabels();
+}
+
+void TFormBase::PlaceRightJustifiedLabels()
+{
+  SetLabelRight(LabelSynapse, SynapseRightEdge);
+  SetLabelRight(LabelChyba, width() - ChybaRightMargin);
+}
+
+void TFormBase::FormCanResize(int &NewWidth, int &NewHeight, [[maybe_unused]] bool &Resize)
+{
+  if (NewWidth < MinWidth)
+    NewWidth = MinWidth;
+  if (NewHeight < MinHeight)
+    NewHeight = MinHeight;
+}
+
+void TFormBase::FormCreate()
+{
+  MinWidth = width();
+  MinHeight = height();
+  int smallestWidth = 0, smallestHeight = 0;
+  bool resize = true;
+  FormCanResize(smallestWidth, smallestHeight, resize);
+  setMinimumSize(smallestWidth, smallestHeight);
+
+  SeedRandomWeightsFromClock();
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  ExeDir = FromQt(exeDir);
+  OpenDialog.InitialDir = exeDir;
+  SaveDialog.InitialDir = exeDir;
+  EditNet->setText(QStringLiteral("1-8-1"));
+  ButtonBuildClick();
+}
+
+void TFormBase::ButtonBuildClick()
+{
+  if (!Net.Build(FromQt(EditNet->text())))
+    ShowMessage(this, TooLargeMessage);
+  CheckBoxStart->setChecked(true);
+  ShowSynapseCount();
+  SetLabel(LabelCelkem, QStringLiteral("0"));
+  ButtonDataClick();
+}
+
+void TFormBase::ShowSynapseCount()
+{
+  LabelSynapse->setText(QStringLiteral("Synapse %1").arg(Net.SynapseCount));
+  SetLabelRight(LabelSynapse, SynapseRightEdge);
+}
+
+bool TFormBase::eventFilter(QObject *watched, QEvent *event)
+{
+  if (event->type() == QEvent::KeyPress &&
+      (watched == EditOd || watched == EditDo || watched == EditPo || watched == EditFce))
+    return SourceEditKeyPress(static_cast<QLineEdit *>(watched), static_cast<QKeyEvent *>(event));
+  return QWidget::eventFilter(watched, event);
+}
+
+// The key filter of EditOd, EditDo, EditPo and EditFce (EditOdKeyPress ... EditFceKeyPress):
+// a comma is typed as a point, and Enter makes new data. True when the key was replaced.
+bool TFormBase::SourceEditKeyPress(QLineEdit *edit, QKeyEvent *key)
+{
+  if (key->text() == QLatin1String(",")) {
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                    key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(edit, &point);
+    return true;
+  }
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+    ButtonDataClick();
+  return false;
+}
+
+void TFormBase::ButtonDataClick()
+{
+  GENERATION_RESULT result;
+  {
+    TableModel->BeginReset();
+    const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
+    result = GenerateData(Table, FromQt(EditFce->text()), FromQt(EditOd->text()),
+                          FromQt(EditDo->text()), FromQt(EditPo->text()), FileSystemName);
+  }
+  if (!result.Message.empty())
+    ShowMessage(this, ToQt(result.Message));
+  if (result.Normalize) {
+    NormalizeTable(Table);
+    ButtonVypocetClick();
+  }
+}
+
+void TFormBase::ButtonSouborClick()
+{
+  if (!OpenDialogData.Execute(this))
+    return;
+  // The formula box names the file without its folder: that folder becomes the current one,
+  // so that the name opens the file picked.
+  const QFileInfo file(OpenDialogData.FileName);
+  QDir::setCurrent(file.absolutePath());
+  EditFce->setText(QStringLiteral("file=") + file.fileName());
+  ButtonDataClick();
+}
+
+void TFormBase::ButtonVypocetClick()
+{
+  const EVALUATION_RESULT result = EvaluateTable(Net, Table);
+  TableModel->CellsChanged();
+  LabelChyba->setText(ToQt(result.LabelChyba));
+  PlaceRightJustifiedLabels();
+  SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
+  ShowChart();
+}
+
+void TFormBase::ShowChart()
+{
+  // The series come sorted by X with equal X in table order; telling the graphs so keeps
+  // them from sorting again (their sort is not stable).
+  const CHART_SERIES series = ChartSeriesFromTable(Table);
+  const QVector<double> x = ToVector(series.X);
+  Chart->graph(0)->setData(x, ToVector(series.Y), true);
+  Chart->graph(1)->setData(x, ToVector(series.YOut), true);
+  Chart->graph(2)->setData(x, ToVector(series.Error), true);
+  Chart->rescaleAxes();
+  Chart->replot();
+}
+
+void TFormBase::ButtonNaucitClick()
+{
+  // A failed run is shown here rather than by the application object, so that the timer
+  // starts no run while its display is open (Auto with a negative cycle count).
+  try {
+    Train();
+  } catch (...) {
+    TrainingErrorShowing = true;
+    const auto closed = qScopeGuard([this] { TrainingErrorShowing = false; });
+    ShowCurrentException();
+  }
+}
+
+void TFormBase::Train()
+{
+  const int cycles = IntegerIn(FromQt(EditPocet->text()));
+  ProgressBar->setValue(0);
+  if (cycles < 0)
+    throw std::runtime_error("TProgressBar property out of range");
+  // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
+  ProgressBar->setMaximum(std::max(cycles, 1));
+
+  bool start = CheckBoxStart->isChecked();
+  QElapsedTimer sinceShown;
+  sinceShown.start();
+  TrainNetwork(Net, Table, cycles, start, [&](int cyclesDone) {
+    // setValue repaints the bar at once when its drawn length changes; asking at most every
+    // 15 ms keeps that cost next to nothing against the learning.
+    if (cyclesDone == cycles || sinceShown.elapsed() >= 15) {
+      ProgressBar->setValue(cyclesDone);
+      sinceShown.restart();
+    }
+  });
+  CheckBoxStart->setChecked(start);
+  SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+  ButtonVypocetClick();
+}
+
+void TFormBase::TimerTimer()
+{
+  if (CheckBoxAuto->isChecked() && !TrainingErrorShowing)
+    ButtonNaucitClick();
+}
+
+void TFormBase::BitBtnSaveClick()
+{
+  if (!SaveDialog.Execute(this))
+    return;
+  SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
+  const std::string name = NetworkNameText(FromQt(EditFce->text()), FromQt(EditOd->text()),
+                                           FromQt(EditDo->text()), FromQt(EditPo->text()));
+  if (Net.SaveToIni(ToFileSystem(SaveDialog.FileName), name, "") != 0)
+    throw std::runtime_error(
+        FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
+  OpenDialog.FileName = SaveDialog.FileName;
+}
+
+void TFormBase::BitBtnLoadClick()
+{
+  if (!OpenDialog.Execute(this))
+    return;
+  std::string shape;
+  if (!Net.LoadFromIni(ToFileSystem(OpenDialog.FileName), IniName, IniType, shape))
+    ShowMessage(this, TooLargeMessage);
+  QLineEdit *const sourceEdits[] = {EditFce, EditOd, EditDo, EditPo}; // fields 1..4 of "Name"
+  for (int field = 1; field <= 4; ++field) {
+    std::string text;
+    GetField(IniName, ';', text, field);
+    sourceEdits[field - 1]->setText(ToQt(text));
+  }
+  SaveDialog.FileName = OpenDialog.FileName;
+  EditNet->setText(ToQt(shape));
+  ShowSynapseCount();
+  SetLabel(LabelCelkem, QStringLiteral("?"));
+  CheckBoxStart->setChecked(false);
+  CheckBoxAuto->setChecked(false);
+  ButtonDataClick();
+}

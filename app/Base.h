@@ -1,0 +1,117 @@
+// Unit Base: the main window TFormBase with its controls and handlers, and the program's globals.
+// The handlers read the controls, call the Qt-free libraries, show their messages and refresh
+// the views; the work itself lives in data/ and net/.
+#pragma once
+
+#include "Dialogs.h"
+#include "Grid.h"
+#include "Nilo.h"
+
+#include <QWidget>
+#include <string>
+
+class DataTableModel;
+class QCPGraph;
+class QCheckBox;
+class QCustomPlot;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+class TFormBase : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit TFormBase(QWidget *parent = nullptr);
+  ~TFormBase() override;
+
+  // Controls and components, in the order of the form. Each widget's objectName is its name.
+  QLineEdit *EditNet;
+  QLabel *Label1;
+  QPushButton *ButtonBuild;
+  QTimer *Timer;
+  QLabel *ImageIkona;
+  QLabel *LabelSynapse;
+  QPushButton *BitBtnSave;
+  QPushButton *BitBtnLoad;
+  FileDialog OpenDialog;
+  FileDialog SaveDialog;
+  QCheckBox *CheckBoxStart;
+  QLabel *Label3;
+  QLabel *LabelCelkem;
+  QLineEdit *EditFce;
+  QLabel *Label4;
+  QLineEdit *EditOd;
+  QLineEdit *EditDo;
+  QLineEdit *EditPo;
+  QLabel *Label5;
+  QLabel *Label6;
+  QLabel *Label7;
+  QPushButton *ButtonData;
+  QTableView *StringGridData;
+  QLabel *Label8;
+  QPushButton *ButtonNaucit;
+  QLabel *Label9;
+  QLineEdit *EditPocet;
+  QProgressBar *ProgressBar;
+  QPushButton *ButtonVypocet;
+  QLabel *LabelChyba;
+  QCustomPlot *Chart;
+  QCPGraph *Series1; // the chart's graphs: the handlers reach them by index
+  QCPGraph *Series3;
+  QCPGraph *Series2;
+  QCheckBox *CheckBoxAuto;
+  QLabel *LabelChybaNW;
+  FileDialog OpenDialogData;
+  QPushButton *ButtonSoubor;
+
+  // The data set: the cells that StringGridData shows (row 0 holds the headers).
+  ::StringGridData Table;
+
+  // Handlers.
+  void FormCreate();
+  void ButtonBuildClick();
+  void BitBtnSaveClick();
+  void BitBtnLoadClick();
+  void TimerTimer();
+  void ButtonDataClick();
+  void ButtonNaucitClick();
+  void ButtonVypocetClick();
+  // The window never becomes smaller than at its creation: a smaller size is clamped to
+  // MinWidth x MinHeight, each direction by itself.
+  void FormCanResize(int &NewWidth, int &NewHeight, bool &Resize);
+  void ButtonSouborClick();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  DataTableModel *TableModel;
+  bool TrainingErrorShowing = false; // the display of a failed training run is open
+
+  void CreateControls();
+  void CreateChart();
+  bool SourceEditKeyPress(QLineEdit *edit, QKeyEvent *key);
+  void Train();
+  void ShowSynapseCount();
+  void ShowChart();
+  void PlaceRightJustifiedLabels();
+};
+
+// The one network of the program; constructed before the application object.
+extern NILO_NETWORK Net;
+// The main window; null until it is created and after it is gone.
+extern TFormBase *FormBase;
+// "Name" and "Type" of the last loaded network file (Windows-1250).
+extern std::string IniName;
+extern std::string IniType;
+// The executable's folder, without a trailing separator (Windows-1250).
+extern std::string ExeDir;
+// The window's size at creation, its smallest size.
+extern int MinWidth;
+extern int MinHeight;

@@ -1,0 +1,46 @@
+#include "DataTableModel.h"
+
+#include "Encoding.h"
+
+DataTableModel::DataTableModel(const StringGridData &grid, QObject *parent)
+    : QAbstractTableModel(parent), Grid(grid)
+{
+}
+
+int DataTableModel::rowCount(const QModelIndex &parent) const
+{
+  return parent.isValid() ? 0 : std::max(0, Grid.RowCount() - Grid.FixedRows);
+}
+
+int DataTableModel::columnCount(const QModelIndex &parent) const
+{
+  return parent.isValid() ? 0 : Grid.ColCount();
+}
+
+QVariant DataTableModel::data(const QModelIndex &index, int role) const
+{
+  if (role != Qt::DisplayRole || !index.isValid())
+    return QVariant();
+  return ToQt(Grid.Cells(index.column(), index.row() + Grid.FixedRows));
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || Grid.FixedRows == 0)
+    return QVariant();
+  return ToQt(Grid.Cells(section, 0));
+}
+
+Qt::ItemFlags DataTableModel::flags(const QModelIndex &index) const
+{
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void DataTableModel::CellsChanged()
+{
+  const int rows = rowCount(), cols = columnCount();
+  if (rows > 0 && cols > 0)
+    emit dataChanged(index(0, 0), index(rows - 1, cols - 1), {Qt::DisplayRole});
+  if (cols > 0)
+    emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+}

@@ -1,0 +1,30 @@
+// The data table as Qt's views see it: row 0 of the grid is the header row, the data rows are
+// the model's rows. No item is stored per cell; the view asks only for the cells it draws.
+#pragma once
+
+#include "Grid.h"
+
+#include <QAbstractTableModel>
+
+class DataTableModel : public QAbstractTableModel
+{
+  Q_OBJECT
+public:
+  DataTableModel(const StringGridData &grid, QObject *parent);
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+  // Around a change of the grid's rows or columns.
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  // After cell texts changed in place.
+  void CellsChanged();
+
+private:
+  const StringGridData &Grid;
+};

@@ -1,0 +1,45 @@
+// Message boxes, the standard exception display and the file dialogs. Every one goes through
+// the replaceable hooks of Dialogs(), so that tests read the texts and answer the dialogs
+// without a modal loop; the program itself shows the real ones.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// A file dialog's settings, kept between uses as the form's dialog components keep them.
+struct FileDialog {
+  bool Save = false;  // a save dialog (no overwrite question) rather than an open dialog
+  QString Filter;     // Qt filter text, e.g. "Soubory INI (*.ini)"
+  QString InitialDir; // where the dialog starts while FileName is empty
+  QString FileName;   // the last file chosen, or the one the program offers next
+
+  // Asks for a file. False when cancelled; otherwise FileName holds the choice.
+  bool Execute(QWidget *parent);
+};
+
+struct DialogHooks {
+  // A modal message box with one OK button.
+  std::function<void(QWidget *parent, const QString &caption, const QString &text)> Message;
+  // The standard exception display: caption "NiloFce", the error icon, one OK button.
+  std::function<void(const QString &text)> Error;
+  // A modal file dialog; the chosen file's path, or the empty text when cancelled.
+  std::function<QString(QWidget *parent, const FileDialog &dialog)> ChooseFile;
+};
+
+// The real dialogs.
+DialogHooks RealDialogs();
+// The hooks that the program uses; RealDialogs() until a test replaces them.
+DialogHooks &Dialogs();
+
+// A message box with an empty caption.
+void ShowMessage(QWidget *parent, const QString &text);
+
+// The display text of an exception's message: a full stop is appended when the last byte sorts
+// after '.' (a letter or a digit, say).
+std::string ExceptionDisplayText(std::string message);
+// Shows the exception being handled (call inside a catch block) with the standard display;
+// std::exception messages are Windows-1250, anything else shows as the empty message.
+void ShowCurrentException();

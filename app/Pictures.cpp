@@ -1,0 +1,44 @@
+#include "Pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+QPixmap NiloPicture()
+{
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  painter.setPen(QPen(QColor(0, 0, 128), 1));
+  painter.setBrush(QColor(255, 255, 224));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 4, 4);
+
+  // The sine wave that the network learns, behind it.
+  QPainterPath wave;
+  for (int x = 2; x <= 30; ++x) {
+    const double y = 16 - 10 * std::sin((x - 2) * 2 * M_PI / 28);
+    if (x == 2)
+      wave.moveTo(x, y);
+    else
+      wave.lineTo(x, y);
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(255, 192, 0), 2.5));
+  painter.drawPath(wave);
+
+  // One input, three hidden neurons, one output, every connection drawn.
+  const QPointF input(6, 16), output(26, 16);
+  const QPointF hidden[] = {{16, 7}, {16, 16}, {16, 25}};
+  painter.setPen(QPen(QColor(0, 128, 255), 1));
+  for (const QPointF &h : hidden) {
+    painter.drawLine(input, h);
+    painter.drawLine(h, output);
+  }
+  painter.setPen(QPen(QColor(0, 0, 128), 1));
+  painter.setBrush(QColor(255, 0, 0));
+  for (const QPointF &centre : {input, hidden[0], hidden[1], hidden[2], output})
+    painter.drawEllipse(centre, 3, 3);
+  return picture;
+}

@@ -1,0 +1,80 @@
+// Shared by the window tests: a main that makes the program's application object, a fixture
+// that answers every dialog and records its texts, and readers of the data table.
+#pragma once
+
+#include "Application.h"
+#include "Base.h"
+#include "Dialogs.h"
+#include "Encoding.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+// Answers the program's dialogs instead of showing them, and keeps what they were asked.
+struct DialogRecorder {
+  QStringList Captions;                  // of the message boxes, in order
+  QStringList Messages;                  // texts of the message boxes
+  QStringList Errors;                    // texts of the standard exception display
+  QStringList FileAnswers;               // the next file dialogs' answers ("" cancels)
+  QList<FileDialog> FileDialogsAsked;    // each file dialog as it was opened
+  std::function<void()> WhileErrorShown; // runs while an exception display "is open"
+
+  DialogRecorder()
+  {
+    Dialogs().Message = [this](QWidget *, const QString &caption, const QString &text) {
+      Captions << caption;
+      Messages << text;
+    };
+    Dialogs().Error = [this](const QString &text) {
+      Errors << text;
+      if (WhileErrorShown)
+        WhileErrorShown();
+    };
+    Dialogs().ChooseFile = [this](QWidget *, const FileDialog &dialog) {
+      FileDialogsAsked << dialog;
+      return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
+    };
+  }
+  ~DialogRecorder()
+  {
+    // A dialog after the test would wait for a user who is not there: fail loudly instead.
+    Dialogs().Message = [](QWidget *, const QString &, const QString &text) {
+      qFatal("unexpected message box: %s", qPrintable(text));
+    };
+    Dialogs().Error = [](const QString &text) {
+      qFatal("unexpected error display: %s", qPrintable(text));
+    };
+    Dialogs().ChooseFile = [](QWidget *, const FileDialog &) -> QString {
+      qFatal("unexpected file dialog");
+    };
+  }
+};
+
+// The texts of a table column over the data rows.
+inline QStringList Column(const TFormBase &form, const char *header)
+{
+  QStringList texts;
+  const int col = form.Table.FindHeader(header);
+  for (int row = 1; row < form.Table.RowCount(); ++row)
+    texts << ToQt(form.Table.Cells(col, row));
+  return texts;
+}
+
+inline void WriteFile(const QString &path, const QByteArray &bytes)
+{
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+#define NILO_WINDOW_TEST_MAIN(TestClass)                                                           \
+  int main(int argc, char *argv[])                                                                 \
+  {                                                                                                \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                            \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                                                     \
+    NiloApplication application(argc, argv);                                                       \
+    TestClass test;                                                                                \
+    return QTest::qExec(&test, argc, argv);                                                        \
+  }

@@ -1,0 +1,565 @@
+// The window: start-up, building, key filters, data generation and evaluation as the user
+// drives them, the chart, the minimum size and the exception display.
+#include "app_support.h"
+
+#include "DataSet.h"
+#include "Fields.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <qcustomplot.h>
+#include <stdexcept>
+
+namespace
+{
+QList<double> Keys(QCPGraph *graph)
+{
+  QList<double> keys;
+  for (const QCPGraphData &point : *graph->data())
+    keys << point.key;
+  return keys;
+}
+
+QList<double> Values(QCPGraph *graph)
+{
+  QList<double> values;
+  for (const QCPGraphData &point : *graph->data())
+    values << point.value;
+  return values;
+}
+
+int RightEdge(const QWidget *widget)
+{
+  return widget->x() + widget->width();
+}
+} // namespace
+
+class WindowTest : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<DialogRecorder> Recorder;
+  std::unique_ptr<TFormBase> Form;
+  QString StartFolder;
+
+  // Sets the source boxes and regenerates as "Nová data" does.
+  void NewData(const QString &formula, const QString &from = QStringLiteral("0"),
+               const QString &to = QStringLiteral("6.3"),
+               const QString &step = QStringLiteral("0.1"))
+  {
+    Form->EditFce->setText(formula);
+    Form->EditOd->setText(from);
+    Form->EditDo->setText(to);
+    Form->EditPo->setText(step);
+    Form->ButtonDataClick();
+  }
+
+private slots:
+  void init()
+  {
+    StartFolder = QDir::currentPath();
+    Recorder = std::make_unique<DialogRecorder>();
+    Form = std::make_unique<TFormBase>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+  }
+
+  void cleanup()
+  {
+    Form.reset();
+    Recorder.reset();
+    QDir::setCurrent(StartFolder);
+  }
+
+  void startUpState()
+  {
+    TFormBase &form = *Form;
+    QCOMPARE(FormBase, &form);
+    QCOMPARE(form.windowTitle(), QStringLiteral("NiloFce"));
+    QCOMPARE(form.size(), QSize(720, 786));
+    QCOMPARE(form.minimumSize(), QSize(720, 786));
+    QCOMPARE(form.EditNet->text(), QStringLiteral("1-8-1"));
+    QCOMPARE(form.LabelSynapse->text(), QStringLiteral("Synapse 16"));
+    QCOMPARE(form.LabelCelkem->text(), QStringLiteral("0"));
+    QVERIFY(form.CheckBoxStart->isChecked());
+    QVERIFY(!form.CheckBoxAuto->isChecked());
+    QCOMPARE(Net.LayerCount, 3);
+    QVERIFY(form.Timer->isActive());
+    QCOMPARE(form.Timer->interval(), 100);
+
+    // 64 rows of y=sin(x) from 0 to 6.3, normalised and evaluated.
+    QCOMPARE(form.Table.RowCount(), 65);
+    const QStringList x = Column(form, "X");
+    QCOMPARE(x.first(), QStringLiteral("0"));
+    QCOMPARE(x.last(), QStringLiteral("6.3"));
+    QCOMPARE(Column(form, "X norm").last(), QStringLiteral("1"));
+    QVERIFY(!Column(form, "Chyba").first().isEmpty());
+    QVERIFY(form.LabelChyba->text().startsWith(QStringLiteral("Chyba Y out ")));
+    QVERIFY(form.LabelChybaNW->text().startsWith(QStringLiteral("Chyba Y norm out ")));
+    QVERIFY(Recorder->Messages.isEmpty());
+
+    // The view shows the grid's data rows under its header row.
+    const QAbstractItemModel *model = form.StringGridData->model();
+    QCOMPARE(model->rowCount(), 64);
+    QCOMPARE(model->columnCount(), 7);
+    QStringList headers;
+    for (int col = 0; col < 7; ++col)
+      headers << model->headerData(col, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"}));
+    QCOMPARE(model->data(model->index(63, 0)).toString(), QStringLiteral("6.3"));
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(form.StringGridData->verticalHeader()->defaultSectionSize(), 18);
+    QCOMPARE(form.StringGridData->columnWidth(6), 96);
+
+    // The chart: three graphs, the error on the right axis, one point per row.
+    QCOMPARE(form.Chart->graphCount(), 3);
+    QCOMPARE(form.Chart->graph(0)->name(), QStringLiteral("Y"));
+    QCOMPARE(form.Chart->graph(1)->name(), QStringLiteral("Y out"));
+    QCOMPARE(form.Chart->graph(2)->name(), QStringLiteral("Chyba"));
+    QCOMPARE(form.Chart->graph(2)->valueAxis(), form.Chart->yAxis2);
+    QVERIFY(form.Chart->yAxis2->visible());
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(form.Chart->graph(i)->dataCount(), 64);
+
+    // The network dialogs start in the executable's folder, the data dialog where Qt likes.
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    QCOMPARE(ToQt(ExeDir), exeDir);
+    QCOMPARE(form.OpenDialog.InitialDir, exeDir);
+    QCOMPARE(form.SaveDialog.InitialDir, exeDir);
+    QVERIFY(form.OpenDialogData.InitialDir.isEmpty());
+  }
+
+  void controlsStandWhereTheFormPutsThem()
+  {
+    const struct {
+      const char *name;
+      QRect geometry;
+    } controls[] = {
+        {"EditNet", {8, 24, 609, 21}},         {"ButtonBuild", {624, 24, 89, 21}},
+        {"EditFce", {8, 64, 609, 21}},         {"ButtonData", {624, 64, 89, 21}},
+        {"EditOd", {40, 88, 105, 21}},         {"EditDo", {40, 112, 105, 21}},
+        {"EditPo", {40, 136, 105, 21}},        {"ButtonSoubor", {151, 88, 154, 21}},
+        {"CheckBoxStart", {320, 100, 45, 17}}, {"EditPocet", {320, 136, 89, 21}},
+        {"ProgressBar", {320, 156, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
+        {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
+        {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
+        {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
+        {"Chart", {0, 392, 721, 401}},
+    };
+    for (const auto &control : controls) {
+      const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
+      QVERIFY2(widget, control.name);
+      QCOMPARE(widget->geometry(), control.geometry);
+    }
+    const struct {
+      const char *name;
+      QPoint position;
+    } labels[] = {{"Label1", {8, 8}},        {"Label4", {8, 48}},        {"Label5", {8, 92}},
+                  {"Label6", {8, 116}},      {"Label7", {8, 140}},       {"Label9", {320, 120}},
+                  {"Label3", {424, 96}},     {"LabelCelkem", {504, 96}}, {"Label8", {8, 168}},
+                  {"LabelChybaNW", {8, 376}}};
+    for (const auto &label : labels) {
+      const QLabel *widget = Form->findChild<QLabel *>(QLatin1String(label.name));
+      QVERIFY2(widget, label.name);
+      QCOMPARE(widget->pos(), label.position);
+      // Sized to its text: nothing is cut off.
+      QVERIFY(widget->width() >= widget->fontMetrics().horizontalAdvance(widget->text()));
+    }
+    QCOMPARE(RightEdge(Form->LabelSynapse), 616);
+    QCOMPARE(Form->LabelSynapse->y(), 8);
+    QCOMPARE(RightEdge(Form->LabelChyba), 710);
+    QCOMPARE(Form->LabelChyba->y(), 376);
+    QVERIFY(Form->EditFce->font().bold());
+    QCOMPARE(Form->BitBtnSave->toolTip(), QStringLiteral("Uložit"));
+    QCOMPARE(Form->BitBtnLoad->toolTip(), QStringLiteral("Načíst"));
+    QCOMPARE(Form->ImageIkona->toolTip(), QStringLiteral("Nilo"));
+    QCOMPARE(Form->ImageIkona->pixmap().size(), QSize(32, 32));
+  }
+
+  void tabOrderFollowsTheForm()
+  {
+    const QList<QWidget *> expected = {
+        Form->EditNet,       Form->ButtonBuild,  Form->BitBtnSave,    Form->BitBtnLoad,
+        Form->CheckBoxStart, Form->EditFce,      Form->EditOd,        Form->EditDo,
+        Form->EditPo,        Form->ButtonSoubor, Form->ButtonData,    Form->StringGridData,
+        Form->ButtonNaucit,  Form->EditPocet,    Form->ButtonVypocet, Form->CheckBoxAuto};
+    QList<QWidget *> chain = {Form->EditNet};
+    for (QWidget *next = Form->EditNet->nextInFocusChain(); chain.size() < expected.size();
+         next = next->nextInFocusChain()) {
+      if (expected.contains(next))
+        chain << next;
+      QVERIFY(next != Form->EditNet); // went round without finding them all
+    }
+    QCOMPARE(chain, expected);
+  }
+
+  void buildShowsSynapsesAndRestarts_data()
+  {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("synapses");
+    QTest::addColumn<int>("layers");
+    QTest::newRow("2-3-4") << "2-3-4"
+                           << "Synapse 18" << 3;
+    QTest::newRow("empty") << ""
+                           << "Synapse 0" << 0;
+    QTest::newRow("one layer") << "1"
+                               << "Synapse 0" << 1;
+    QTest::newRow("wide") << "1-100-100-1"
+                          << "Synapse 10200" << 4;
+  }
+
+  void buildShowsSynapsesAndRestarts()
+  {
+    QFETCH(QString, shape);
+    QFETCH(QString, synapses);
+    QFETCH(int, layers);
+    Form->CheckBoxStart->setChecked(false);
+    Form->LabelCelkem->setText(QStringLiteral("123"));
+    Form->EditDo->setText(QStringLiteral("1")); // the build regenerates the data: 11 rows
+    Form->EditNet->setText(shape);
+    QTest::mouseClick(Form->ButtonBuild, Qt::LeftButton);
+
+    QCOMPARE(Form->LabelSynapse->text(), synapses);
+    QCOMPARE(RightEdge(Form->LabelSynapse), 616);
+    QCOMPARE(Net.LayerCount, layers);
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
+    QCOMPARE(Form->Table.RowCount(), 12);
+    QVERIFY(Recorder->Messages.isEmpty());
+  }
+
+  void buildOfATooLargeNetworkSaysSo()
+  {
+    Form->CheckBoxStart->setChecked(false);
+    Form->EditNet->setText(QStringLiteral("1-5000-5000-1"));
+    Form->ButtonBuildClick();
+    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Síť je příliš velká.")});
+    QCOMPARE(Recorder->Captions, QStringList{QString()});
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 0"));
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    QCOMPARE(Form->Table.RowCount(), 65); // and the data was made again
+  }
+
+  void commaIsTypedAsPointInTheSourceBoxesOnly()
+  {
+    const struct {
+      QLineEdit *edit;
+      const char *typed;
+      const char *shown;
+    } cases[] = {{Form->EditPo, "0,5", "0.5"},       {Form->EditFce, "y=x,1", "y=x.1"},
+                 {Form->EditOd, "-1,5 a", "-1.5 a"}, {Form->EditDo, ",", "."},
+                 {Form->EditNet, "1,2", "1,2"},      {Form->EditPocet, "1,2", "1,2"}};
+    for (const auto &c : cases) {
+      c.edit->clear();
+      QTest::keyClicks(c.edit, QLatin1String(c.typed));
+      QCOMPARE(c.edit->text(), QLatin1String(c.shown));
+    }
+  }
+
+  void enterMakesNewData_data()
+  {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("EditOd") << "EditOd" << 5;
+    QTest::newRow("EditDo") << "EditDo" << 5;
+    QTest::newRow("EditPo") << "EditPo" << 5;
+    QTest::newRow("EditFce") << "EditFce" << 5;
+    QTest::newRow("EditNet") << "EditNet" << 64;
+    QTest::newRow("EditPocet") << "EditPocet" << 64;
+  }
+
+  void enterMakesNewData()
+  {
+    QFETCH(QString, edit);
+    QFETCH(int, rows);
+    Form->EditDo->setText(QStringLiteral("1"));
+    Form->EditPo->setText(QStringLiteral("0.25"));
+    QLineEdit *target = Form->findChild<QLineEdit *>(edit);
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(Form->Table.RowCount() - 1, rows);
+    QCOMPARE(Form->StringGridData->model()->rowCount(), rows);
+  }
+
+  void dataFileThroughTheWindow_data()
+  {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("x");
+    QTest::addColumn<QStringList>("y");
+    QTest::newRow("decimal commas")
+        << QByteArray("1,5\t2,25\n3\t4\n") << QStringList{"1.5", "3"} << QStringList{"2.25", "4"};
+    QTest::newRow("quotes") << QByteArray("\"1,5\"\t\"-2\"\r\n") << QStringList{"1.5"}
+                            << QStringList{"-2"};
+    QTest::newRow("CR") << QByteArray("1\t2\r3\t4\r") << QStringList{"1", "3"}
+                        << QStringList{"2", "4"};
+    QTest::newRow("LF CR") << QByteArray("1\t2\n\r3\t4\n\r") << QStringList{"1", "3"}
+                           << QStringList{"2", "4"};
+    QTest::newRow("CR LF, empty lines")
+        << QByteArray("1\t2\r\n\r\n\r\n3\t4") << QStringList{"1", "3"} << QStringList{"2", "4"};
+    QTest::newRow("no TAB") << QByteArray("7\n") << QStringList{"7"} << QStringList{"0"};
+    QTest::newRow("header line") << QByteArray("X\tY\n5\t6\n") << QStringList{"0", "5"}
+                                 << QStringList{"0", "6"};
+  }
+
+  void dataFileThroughTheWindow()
+  {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, x);
+    QFETCH(QStringList, y);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data.txt"));
+    WriteFile(path, bytes);
+    NewData(QStringLiteral("file=") + path);
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "X"), x);
+    QCOMPARE(Column(*Form, "Y"), y);
+    QVERIFY(!Column(*Form, "X norm").contains(QString()));
+    QVERIFY(!Column(*Form, "Y out").contains(QString())); // evaluated
+    QCOMPARE(Form->StringGridData->model()->rowCount(), x.size());
+  }
+
+  void missingDataFileIsReportedAndTheEmptyRowEvaluated_data()
+  {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such file") << "file=/no/such/folder/nic.txt"
+                                  << "Nelze otevřít soubor '/no/such/folder/nic.txt'.";
+    QTest::newRow("no name") << "file="
+                             << "Nelze otevřít soubor ''.";
+    QTest::newRow("blank name") << "file= "
+                                << "Nelze otevřít soubor ' '.";
+  }
+
+  void missingDataFileIsReportedAndTheEmptyRowEvaluated()
+  {
+    QFETCH(QString, formula);
+    QFETCH(QString, message);
+    NewData(formula);
+    QCOMPARE(Recorder->Messages, QStringList{message});
+    QCOMPARE(Recorder->Captions, QStringList{QString()});
+    QCOMPARE(Form->Table.RowCount(), 2);
+    QCOMPARE(Column(*Form, "X"), QStringList{QString()});
+    QCOMPARE(Column(*Form, "X norm"), QStringList{"0"});
+    QCOMPARE(Column(*Form, "Y norm"), QStringList{"0"});
+    QVERIFY(!Column(*Form, "Y out").first().isEmpty());
+  }
+
+  void formulaErrorsStopTheGeneration_data()
+  {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("x");
+    QTest::newRow("no y") << "sin(x)"
+                          << "ERROR MAKRO 12 - 'get y' - Proměnná nenalezena."
+                          << QStringList{QString()};
+    QTest::newRow("division by zero at the third point")
+        << "y=1/(x-0.2)"
+        << "ERROR MAKRO 8 - 'y=1/(x-0.2)' - Dělení nulou." << QStringList{"0", "0.1"};
+    QTest::newRow("unknown name") << "y=foo"
+                                  << "ERROR MAKRO 11 - 'y=foo' - Neznámý identifikátor."
+                                  << QStringList{QString()};
+    QTest::newRow("open parenthesis")
+        << "y=(x"
+        << "ERROR MAKRO 13 - 'y=(x' - Chybí uzavírací závorky." << QStringList{QString()};
+  }
+
+  void formulaErrorsStopTheGeneration()
+  {
+    QFETCH(QString, formula);
+    QFETCH(QString, message);
+    QFETCH(QStringList, x);
+    NewData(formula);
+    QCOMPARE(Recorder->Messages, QStringList{message});
+    QCOMPARE(Recorder->Captions, QStringList{QString()});
+    QCOMPARE(Column(*Form, "X"), x);
+    // Neither normalised nor evaluated.
+    const QStringList empty(x.size(), QString());
+    QCOMPARE(Column(*Form, "X norm"), empty);
+    QCOMPARE(Column(*Form, "Y norm out"), empty);
+  }
+
+  void endlessSweepsAreRefused_data()
+  {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("message");
+    const QString stepMessage = QStringLiteral("Krok X po musí být větší než 0.");
+    const QString countMessage = QStringLiteral("Příliš mnoho bodů (nejvýše 1000000).");
+    QTest::newRow("zero step") << "0"
+                               << "1"
+                               << "0" << stepMessage;
+    QTest::newRow("negative step") << "0"
+                                   << "1"
+                                   << "-0.1" << stepMessage;
+    QTest::newRow("step lost in x") << "1e20"
+                                    << "1e20"
+                                    << "1" << stepMessage;
+    QTest::newRow("huge range") << "0"
+                                << "1e300"
+                                << "1" << countMessage;
+  }
+
+  void endlessSweepsAreRefused()
+  {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, step);
+    QFETCH(QString, message);
+    NewData(QStringLiteral("y=x"), from, to, step);
+    QCOMPARE(Recorder->Messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(Form->StringGridData->model()->rowCount(), Form->Table.RowCount() - 1);
+  }
+
+  void dataWithoutSpreadInY()
+  {
+    NewData(QStringLiteral("y=1"));
+    QCOMPARE(Column(*Form, "Y out"), QStringList(64, QStringLiteral("1")));
+    QCOMPARE(Column(*Form, "Chyba"), QStringList(64, QStringLiteral("0")));
+    QCOMPARE(Form->LabelChyba->text(), QStringLiteral("Chyba Y out 0"));
+    QCOMPARE(RightEdge(Form->LabelChyba), 710);
+  }
+
+  void chartDrawsUnsortedDataByX()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unsorted.txt"));
+    WriteFile(path, "3\t30\n1\t10\n2\t20\n1\t11\n");
+    NewData(QStringLiteral("file=") + path);
+    QCOMPARE(Column(*Form, "X"), QStringList({"3", "1", "2", "1"})); // the table keeps file order
+    const QList<double> keys = {1, 1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(Keys(Form->Chart->graph(i)), keys);
+    QCOMPARE(Values(Form->Chart->graph(0)), QList<double>({10, 11, 20, 30}));
+    // "Y out" and "Chyba" come back from the table's texts, row for row.
+    const QStringList yOut = Column(*Form, "Y out");
+    QCOMPARE(Values(Form->Chart->graph(1)).at(3), NumberIn(FromQt(yOut.at(0))));
+    const QStringList error = Column(*Form, "Chyba");
+    QCOMPARE(Values(Form->Chart->graph(2)).at(1), NumberIn(FromQt(error.at(3))));
+  }
+
+  void twoEvaluationsInARowAgree()
+  {
+    Form->ButtonVypocetClick();
+    const QStringList yNormOut = Column(*Form, "Y norm out"), chyba = Column(*Form, "Chyba");
+    const QString label = Form->LabelChyba->text(), labelNW = Form->LabelChybaNW->text();
+    const QList<double> chart = Values(Form->Chart->graph(1));
+    QTest::mouseClick(Form->ButtonVypocet, Qt::LeftButton);
+    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
+    QCOMPARE(Column(*Form, "Chyba"), chyba);
+    QCOMPARE(Form->LabelChyba->text(), label);
+    QCOMPARE(Form->LabelChybaNW->text(), labelNW);
+    QCOMPARE(Values(Form->Chart->graph(1)), chart);
+  }
+
+  void windowDoesNotShrinkBelowItsFirstSize_data()
+  {
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("allowed");
+    QTest::newRow("larger") << QSize(900, 1000) << QSize(900, 1000);
+    QTest::newRow("narrower") << QSize(600, 900) << QSize(720, 900);
+    QTest::newRow("lower") << QSize(800, 700) << QSize(800, 786);
+    QTest::newRow("smaller both ways") << QSize(100, 100) << QSize(720, 786);
+    QTest::newRow("exactly the minimum") << QSize(720, 786) << QSize(720, 786);
+  }
+
+  void windowDoesNotShrinkBelowItsFirstSize()
+  {
+    QFETCH(QSize, asked);
+    QFETCH(QSize, allowed);
+    QCOMPARE(MinWidth, 720);
+    QCOMPARE(MinHeight, 786);
+    int width = asked.width(), height = asked.height();
+    bool resize = true;
+    Form->FormCanResize(width, height, resize);
+    QCOMPARE(QSize(width, height), allowed);
+    QVERIFY(resize);
+
+    Form->resize(asked);
+    QCOMPARE(Form->size(), allowed);
+    // The grid widens, LabelChyba follows the right edge, the chart grows every way.
+    const QSize grown = allowed - QSize(720, 786);
+    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
+    QCOMPARE(Form->Chart->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
+    QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
+    QCOMPARE(RightEdge(Form->LabelSynapse), 616);
+  }
+
+  void exceptionDisplayText_data()
+  {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("letter") << QByteArray("abc") << QByteArray("abc.");
+    QTest::newRow("digit") << QByteArray("12") << QByteArray("12.");
+    QTest::newRow("full stop") << QByteArray("abc.") << QByteArray("abc.");
+    QTest::newRow("quote") << QByteArray("soubor 'x'") << QByteArray("soubor 'x'");
+    QTest::newRow("parenthesis") << QByteArray("(x)") << QByteArray("(x)");
+    QTest::newRow("slash") << QByteArray("a/") << QByteArray("a/.");
+    QTest::newRow("Czech letter (byte 0x9D)")
+        << QByteArray("S\xED\x9D") << QByteArray("S\xED\x9D.");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+  }
+
+  void exceptionDisplayText()
+  {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(ExceptionDisplayText(message.toStdString())), shown);
+  }
+
+  void exceptionsFromHandlersReachTheDisplay()
+  {
+    QTimer::singleShot(0, [] { throw std::runtime_error("Chyba v obsluze"); });
+    QTimer::singleShot(0, [] { throw 42; });
+    QTRY_COMPARE(Recorder->Errors.size(), 2);
+    QCOMPARE(Recorder->Errors, QStringList({"Chyba v obsluze.", ""}));
+    // The window goes on working.
+    QTest::mouseClick(Form->ButtonVypocet, Qt::LeftButton);
+    QCOMPARE(Recorder->Errors.size(), 2);
+  }
+
+  void formulaIsWindows1250()
+  {
+    // The rounding operator is byte 164 ("¤").
+    NewData(QStringLiteral("y=x*1.26¤1"), "1", "1", "1");
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "Y"), QStringList{"1.3"});
+    // A Czech letter is one byte, no letter to the calculator, and comes back in the message.
+    NewData(QStringLiteral("ž=2;y=ž*x"), "3", "3", "1");
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("ERROR MAKRO 4 - 'ž=2;y=ž*x' - Slovo nezačíná písmenem.")});
+  }
+
+  void dataFileWithACzechNamePickedInTheDialog()
+  {
+    QTemporaryDir folder;
+    WriteFile(folder.filePath(QStringLiteral("dáta.txt")), "1\t2\n5\t7\n");
+    Recorder->FileAnswers << folder.filePath(QStringLiteral("dáta.txt"));
+    QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    QCOMPARE(Recorder->FileDialogsAsked.size(), 1);
+    QCOMPARE(Recorder->FileDialogsAsked.first().Filter,
+             QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)"));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=dáta.txt"));
+    QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
+    QCOMPARE(Column(*Form, "Y"), QStringList({"2", "7"}));
+
+    // Cancelling the dialog changes nothing.
+    QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=dáta.txt"));
+    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(WindowTest)
+#include "app_window_test.moc"
