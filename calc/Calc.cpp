@@ -225,6 +225,10 @@ double CALC::Power(double x, double y)
 int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char *out)
 {
   ErrorCode = 0;
+  if (code == 246 && CALC_VAR::IsNormalFixed(right)) { // the parenthesis' value, already normal
+    right.copy(out, right.size());
+    return static_cast<int>(right.size());
+  }
   const double l = CALC_VAR::TextToNumber(left);
   const double r = CALC_VAR::TextToNumber(right);
   const double a = r; // a function's argument

@@ -39,6 +39,9 @@ public:
   // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
   static int NumberToChars(double value, char *out);
   static constexpr int NumberTextCapacity = 32;
+  // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
+  // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
+  static bool IsNormalFixed(std::string_view text);
 };
 
 class CALC

@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -114,6 +117,118 @@ double CALC_VAR::TextToNumber(std::string_view text)
   return negative ? -value : value;
 }
 
+namespace
+{
+constexpr uint64_t TenPow14 = 100000000000000ULL;
+constexpr uint64_t TenPow15 = 1000000000000000ULL;
+
+// The positive finite `magnitude` as digits x 10^(exponent - 14), digits with exactly 15
+// places, correctly rounded (ties to even), through the standard library's conversion.
+void RoundExactly(double magnitude, uint64_t &digits, int &exponent)
+{
+  char scientific[32]; // d.dddddddddddddde[+-]x
+  char *end = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                            std::chars_format::scientific, 14)
+                  .ptr;
+  const char *p = scientific;
+  digits = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.')
+      digits = digits * 10 + (*p - '0');
+  ++p;
+  bool negative = *p++ == '-';
+  exponent = 0;
+  while (p < end)
+    exponent = exponent * 10 + (*p++ - '0');
+  if (negative)
+    exponent = -exponent;
+}
+
+// Powers of ten as unevaluated sums Hi + Lo of two doubles (about 64 correct bits), for the
+// fast rounding below: 10^-290..10^308, where both parts are normal numbers.
+constexpr int MinPower = -290;
+constexpr int MaxPower = 308;
+struct POWERS_OF_TEN {
+  double Hi[MaxPower - MinPower + 1];
+  double Lo[MaxPower - MinPower + 1];
+  POWERS_OF_TEN()
+  {
+    for (int k = MinPower; k <= MaxPower; ++k) {
+      long double power = std::pow(10.0L, static_cast<long double>(k));
+      Hi[k - MinPower] = static_cast<double>(power);
+      Lo[k - MinPower] = static_cast<double>(power - Hi[k - MinPower]);
+    }
+  }
+};
+
+// The same as RoundExactly, computed in double-double arithmetic whenever that decides the
+// rounding beyond doubt: the text conversion costs more than all the rest of an operation.
+void RoundTo15Digits(double magnitude, uint64_t &digits, int &exponent)
+{
+  if constexpr (std::numeric_limits<long double>::digits >= 64) {
+    static const POWERS_OF_TEN powers;
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biasedExponent = static_cast<int>(bits >> 52);
+    if (biasedExponent != 0) { // subnormal numbers take the exact way
+      // floor(log10(2) * floor(log2(magnitude))): the decimal exponent or one less
+      int guess = ((biasedExponent - 1023) * 78913) >> 18;
+      for (int attempt = 0; attempt < 2; ++attempt, ++guess) {
+        const int scale = 14 - guess;
+        if (scale < MinPower || scale > MaxPower)
+          break;
+        // scaled = high + low = magnitude * 10^scale with a relative error below 1e-19,
+        // so below 1e-4 on a product under 1e15.
+        const double powerHi = powers.Hi[scale - MinPower];
+        const double high = magnitude * powerHi;
+        const double low =
+            std::fma(magnitude, powerHi, -high) + magnitude * powers.Lo[scale - MinPower];
+        if (high >= 1e15)
+          continue; // the guess was one too small (or a carry: both attempts agree)
+        if (high < 99999999999999.0)
+          break;
+        const double twoTo52 = 4503599627370496.0; // adding it rounds to a whole number
+        double rounded = (high + twoTo52) - twoTo52;
+        double rest = (high - rounded) + low;
+        if (rest > 0.5) {
+          rounded += 1;
+          rest -= 1;
+        } else if (rest < -0.5) {
+          rounded -= 1;
+          rest += 1;
+        }
+        if (rest > 0.499 || rest < -0.499)
+          break; // too close to a tie to decide here
+        digits = static_cast<uint64_t>(rounded);
+        exponent = guess;
+        if (digits == TenPow15) {
+          digits = TenPow14;
+          ++exponent;
+        }
+        return;
+      }
+    }
+  }
+  RoundExactly(magnitude, digits, exponent);
+}
+
+// The 15 digits of 10^14 <= value < 10^15, two at a time in two independent halves.
+void WriteDigits(uint64_t value, char *digits)
+{
+  static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
+                                  "25262728293031323334353637383940414243444546474849"
+                                  "50515253545556575859606162636465666768697071727374"
+                                  "75767778798081828384858687888990919293949596979899";
+  uint32_t high = static_cast<uint32_t>(value / 100000000); // 7 digits
+  uint32_t low = static_cast<uint32_t>(value % 100000000);  // 8 digits
+  for (int i = 14; i > 7; i -= 2, low /= 100)
+    std::memcpy(digits + i - 1, Pairs + 2 * (low % 100), 2);
+  for (int i = 6; i > 0; i -= 2, high /= 100)
+    std::memcpy(digits + i - 1, Pairs + 2 * (high % 100), 2);
+  digits[0] = static_cast<char>('0' + high);
+}
+} // namespace
+
 int CALC_VAR::NumberToChars(double value, char *out)
 {
   if (value == 0.0) { // also -0
@@ -123,33 +238,18 @@ int CALC_VAR::NumberToChars(double value, char *out)
   if (!std::isfinite(value)) // the calculator reports these as errors before writing them
     return static_cast<int>(std::to_chars(out, out + NumberTextCapacity, value).ptr - out);
 
-  // d.dddddddddddddde[+-]x: the value rounded to 15 significant digits.
-  char scientific[NumberTextCapacity];
-  char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
-                            std::chars_format::scientific, 14)
-                  .ptr;
-  const char *p = scientific;
-  int length = 0;
-  if (*p == '-') {
-    out[length++] = '-';
-    ++p;
-  }
+  uint64_t rounded;
+  int exponent; // value = d.dddd x 10^exponent
+  RoundTo15Digits(std::fabs(value), rounded, exponent);
   char digits[15];
-  int count = 0;
-  digits[count++] = *p++;
-  ++p; // the point
-  while (*p != 'e')
-    digits[count++] = *p++;
-  ++p;
-  bool negativeExponent = *p++ == '-';
-  int exponent = 0; // value = d.ddd x 10^exponent
-  while (p < end)
-    exponent = exponent * 10 + (*p++ - '0');
-  if (negativeExponent)
-    exponent = -exponent;
+  WriteDigits(rounded, digits);
+  int count = 15;
   while (count > 1 && digits[count - 1] == '0')
     --count;
 
+  int length = 0;
+  if (value < 0)
+    out[length++] = '-';
   if (exponent >= -4 && exponent <= 14) { // fixed: 0.0001 .. 999999999999999
     if (exponent >= 0) {
       for (int i = 0; i <= exponent; ++i)
@@ -178,6 +278,41 @@ int CALC_VAR::NumberToChars(double value, char *out)
   out[length++] = 'E';
   return static_cast<int>(std::to_chars(out + length, out + NumberTextCapacity, exponent).ptr -
                           out);
+}
+
+bool CALC_VAR::IsNormalFixed(std::string_view text)
+{
+  // A decimal with at most 15 significant digits is the 15-digit rounding of the double
+  // nearest to it, so a text in the exact form NumberToChars writes comes back unchanged.
+  const char *p = text.data();
+  const char *end = p + text.size();
+  if (p < end && *p == '-')
+    ++p;
+  if (p == end)
+    return false;
+  const char *integer = p;
+  while (p < end && IsDigit(*p))
+    ++p;
+  const int integerDigits = static_cast<int>(p - integer);
+  if (integerDigits == 0 || (integerDigits > 1 && *integer == '0'))
+    return false;
+  const bool zeroInteger = *integer == '0';
+  if (p == end) // a whole number: "0" only unsigned
+    return !(zeroInteger && text[0] == '-') && integerDigits <= 15;
+  if (*p != '.' || ++p == end)
+    return false;
+  const char *fraction = p;
+  while (p < end && IsDigit(*p))
+    ++p;
+  if (p != end || end[-1] == '0')
+    return false;
+  const int fractionDigits = static_cast<int>(end - fraction);
+  if (!zeroInteger)
+    return integerDigits + fractionDigits <= 15;
+  int leadingZeros = 0; // 0.0001 is the smallest fixed magnitude
+  while (fraction[leadingZeros] == '0')
+    ++leadingZeros;
+  return leadingZeros <= 3 && fractionDigits - leadingZeros <= 15;
 }
 
 std::string CALC_VAR::NumberToText(double value)

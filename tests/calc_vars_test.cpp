@@ -6,6 +6,10 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -150,6 +154,98 @@ TEST(CalcVar, TextsReadBackToTheirValueAndAreStable)
     double back = CALC_VAR::TextToNumber(text);
     ASSERT_LE(std::fabs(back - value), 6e-15 * std::fabs(value)) << text;
     ASSERT_EQ(CALC_VAR::NumberToText(back), text);
+  }
+}
+
+TEST(CalcVar, NumberToTextRoundsCorrectlyOverTheWholeRange)
+{
+  // Two texts read back to the same double only when they hold the same 15-digit decimal, so
+  // comparing with the C library's "%.14e" checks every digit and the rounding of ties.
+  std::mt19937_64 random(11);
+  auto check = [](double value) {
+    if (!std::isfinite(value))
+      return;
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.14e", value);
+    std::string text = CALC_VAR::NumberToText(value);
+    ASSERT_EQ(CALC_VAR::TextToNumber(text), std::strtod(reference, nullptr))
+        << reference << " " << text;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    double value;
+    uint64_t bits = random();
+    std::memcpy(&value, &bits, sizeof value);
+    check(value);
+  }
+  // Ties and near-ties at the 15th digit, and the carry into a new digit.
+  for (double value : {0.5, 123456789012345.5, 123456789012344.5, 999999999999999.5,
+                       99999999999999.95, 9.999999999999995, 1.000000000000005, 0.1000000000000005,
+                       2.5e-7, 1e22, 1e23, 4.35, 0.15, 1.0000000000000002})
+    for (double sign : {1.0, -1.0})
+      check(sign * value);
+  for (int exponent = -320; exponent <= 308; ++exponent)
+    for (double mantissa : {1.0, 9.999999999999994, 9.999999999999996, 5.0000000000000005})
+      check(mantissa * std::pow(10.0, exponent));
+}
+
+TEST(CalcVar, NormalFixedTextsAreExactlyThoseThatComeBackUnchanged)
+{
+  struct Case {
+    const char *text;
+    bool normal;
+  };
+  const Case cases[] = {
+      {"0", true},
+      {"-0", false},
+      {"0.5", true},
+      {"-0.5", true},
+      {"2500", true},
+      {"0.0001", true},
+      {"0.00001", false},
+      {"007", false},
+      {"1.50", false},
+      {"1.", false},
+      {".5", false},
+      {"", false},
+      {"-", false},
+      {"1e5", false},
+      {"1E-5", false},
+      {"+1", false},
+      {" 1", false},
+      {"1 ", false},
+      {"0.0", false},
+      {"1.2.3", false},
+      {"123456789012345", true},
+      {"1234567890123456", false},
+      {"12345678901234.5", true},
+      {"1234567890123.456", false},
+      {"0.000123456789012345", true},
+      {"0.0001234567890123456", false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(CALC_VAR::IsNormalFixed(c.text), c.normal) << '"' << c.text << '"';
+
+  // Whatever it accepts must survive the round trip; whatever fixed text NumberToText writes
+  // it must accept.
+  std::mt19937 random(5);
+  const std::string alphabet = "-0123456789.0000e";
+  int accepted = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    for (int length = random() % 20 + 1; length > 0; --length)
+      text += alphabet[random() % alphabet.size()];
+    if (CALC_VAR::IsNormalFixed(text)) {
+      ASSERT_EQ(CALC_VAR::NumberToText(CALC_VAR::TextToNumber(text)), text);
+      ++accepted;
+    }
+  }
+  EXPECT_GT(accepted, 1000); // the property was exercised
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = CALC_VAR::NumberToText(mantissa(random) * std::pow(10.0, i % 19 - 4));
+    if (text.find('E') == std::string::npos) {
+      ASSERT_TRUE(CALC_VAR::IsNormalFixed(text)) << text;
+    }
   }
 }
 
