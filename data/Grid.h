@@ -2,14 +2,53 @@
 // the grid utilities that rebuild it, and the linear normalisation of its X and Y columns.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// One cell's text in 16 bytes: up to 15 bytes inline (every number text of a typical table),
+// longer texts on the heap. A million rows of seven cells then take 112 MB instead of the
+// 224 MB of std::string, and appending a row touches half the memory.
+class GridCell
+{
+public:
+  GridCell() noexcept { Bytes[LengthByte] = 0; }
+  explicit GridCell(std::string_view text);
+  GridCell(const GridCell &other) : GridCell(other.View()) {}
+  GridCell(GridCell &&other) noexcept;
+  GridCell &operator=(const GridCell &other);
+  GridCell &operator=(GridCell &&other) noexcept;
+  ~GridCell() { Release(); }
+
+  std::string_view View() const;
+
+private:
+  static constexpr int LengthByte = 15;         // inline: the length 0..15
+  static constexpr unsigned char OnHeap = 0xFF; // in LengthByte: pointer and length in front
+  alignas(8) char Bytes[16];
+  void Release() noexcept;
+};
+
+// The allocator of the table's row-indexed arrays. Arrays of several megabytes are aligned
+// and marked for transparent huge pages where the system has them, so that filling a million
+// rows costs a few dozen page faults instead of tens of thousands.
+void *AllocateRowArray(size_t bytes);
+void FreeRowArray(void *array, size_t bytes);
+
+template <class T> struct ROW_ALLOCATOR {
+  using value_type = T;
+  ROW_ALLOCATOR() = default;
+  template <class U> ROW_ALLOCATOR(const ROW_ALLOCATOR<U> &) {}
+  T *allocate(size_t n) { return static_cast<T *>(AllocateRowArray(n * sizeof(T))); }
+  void deallocate(T *array, size_t n) { FreeRowArray(array, n * sizeof(T)); }
+  friend bool operator==(const ROW_ALLOCATOR &, const ROW_ALLOCATOR &) { return true; }
+};
+
 class StringGridData
 {
 public:
-  StringGridData();
+  StringGridData(); // one empty cell, as after GridClear
 
   int RowCount() const;
   int ColCount() const;
@@ -18,9 +57,12 @@ public:
   int FixedRows = 0;
   int FixedCols = 0;
 
-  // Cells(col, row), as the grid addresses them: column first.
-  const std::string &Cells(int col, int row) const;
-  void SetCell(int col, int row, std::string text);
+  // Cells(col, row), as the grid addresses them: column first. A cell outside the grid reads
+  // as the empty text and ignores writes, so a column whose header is missing (-1) is harmless.
+  std::string Cells(int col, int row) const;
+  // The same text without a copy; valid until the cell or the grid changes.
+  std::string_view CellText(int col, int row) const;
+  void SetCell(int col, int row, std::string_view text);
 
   int DefaultColWidth = 96;
   int DefaultRowHeight = 18;
@@ -29,11 +71,24 @@ public:
   int RowHeight(int row) const;
   void SetRowHeight(int row, int height);
 
-  // The first column whose row-0 text equals `header`, letter case ignored; -1 when none.
+  // The first column whose row-0 text equals `header`, ASCII letter case ignored; -1 when none.
   int FindHeader(std::string_view header) const;
 
-  // Implementation is the table's own choice (see Grid.cpp); it must hold 1,000,000 rows of
-  // seven short number texts in well under 400 MB.
+  // Makes room for `rows` rows so that appending up to that many moves nothing.
+  void ReserveRows(int rows);
+  // An empty row (column) at `position`, 0..RowCount (0..ColCount); the rows (columns) from
+  // there on move one place down (right) with their heights (widths), and the new one takes
+  // the height (width) of the one it displaces, or the default when it is appended.
+  void InsertRow(int position);
+  void InsertCol(int position);
+
+private:
+  // Column-major, so that appending a row is one push_back per column.
+  using COLUMN = std::vector<GridCell, ROW_ALLOCATOR<GridCell>>;
+  std::vector<COLUMN> Columns;                     // [col][row]
+  std::vector<int> ColWidths;                      // [col]
+  std::vector<int, ROW_ALLOCATOR<int>> RowHeights; // [row]
+  int Rows = 0;
 };
 
 // The grid of one empty cell.
@@ -44,6 +99,20 @@ int GridInsertRow(StringGridData &grid, int position);
 int GridInsertFixedRow(StringGridData &grid, int position);
 // Inserts an empty column at `position` (negative or past the end: appends); returns its index.
 int GridInsertCol(StringGridData &grid, int position);
+
+// Smallest and largest of the values given to Include. The start values are 1.79e308 and its
+// negative (not the largest double), which stay when no value comes.
+struct VALUE_RANGE {
+  double Min = 1.79e308;
+  double Max = -1.79e308;
+  void Include(double v)
+  {
+    if (!(v >= Min))
+      Min = v;
+    if (v > Max)
+      Max = v;
+  }
+};
 
 struct MIN_MAX_XY {
   double XMin, XMax, YMin, YMax;

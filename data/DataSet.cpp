@@ -1,0 +1,281 @@
+#include "DataSet.h"
+
+#include "Calc.h"
+#include "Fields.h"
+#include "Nilo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace
+{
+const char *const TableHeaders[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+const char *const StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 0.";
+const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
+                                         "e 1000000).";
+
+// Seven headers in row 0 over one empty data row; the appended columns get the default width.
+void LayOutTable(StringGridData &grid)
+{
+  GridClear(grid);
+  grid.SetColWidth(0, grid.DefaultColWidth);
+  GridInsertFixedRow(grid, -1);
+  const int last = int(std::size(TableHeaders)) - 1;
+  for (int col = 0; col <= last; ++col) {
+    grid.SetCell(col, 0, TableHeaders[col]);
+    if (col < last)
+      GridInsertCol(grid, -1);
+  }
+}
+
+// The row for the next sample: the prepared empty row 1 first, then a new last row.
+int NextSampleRow(StringGridData &grid)
+{
+  if (grid.RowCount() <= 2 && grid.CellText(0, 1).empty())
+    return 1;
+  return GridInsertRow(grid, -1);
+}
+
+std::string CalcMessage(int code)
+{
+  return code >= 0 && code < int(std::size(CalcMessages)) ? CalcMessages[code] : "";
+}
+
+// Writes the sweep's points; returns the message to show (empty when none).
+// `calculatorFailed` is set when the formula failed and the table must stay unnormalised.
+std::string SweepFormula(StringGridData &grid, const std::string &formula, double from, double to,
+                         double step, bool &calculatorFailed)
+{
+  calculatorFailed = false;
+  if (from > to)
+    return "";
+  if (!(step > 0))
+    return StepMessage;
+  // The points are counted with the amount the first addition really moves x by: a step
+  // below x's precision moves it by nothing (one point, then the loop stops), a step near it
+  // by a rounded amount. One point of slack keeps a sweep of exactly MaxDataPoints from being
+  // refused over rounding; the loop enforces the limit should later additions make more.
+  const double firstStep = (from + step) - from;
+  if (firstStep > 0) {
+    const double estimate = std::floor((to - from) / firstStep) + 1;
+    if (estimate > MaxDataPoints + 1)
+      return TooManyPointsMessage;
+    grid.ReserveRows((estimate < MaxDataPoints ? int(estimate) : MaxDataPoints) + 1);
+  }
+
+  const int xCol = grid.FindHeader("X");
+  const int yCol = grid.FindHeader("Y");
+  auto calc = std::make_unique<CALC>(); // large: its operand stacks stay off the stack
+  int points = 0;
+  for (double x = from; x <= to;) {
+    if (points == MaxDataPoints)
+      return TooManyPointsMessage;
+    const std::string xText = FormatReal(x);
+    calc->Vars.SetValue("x", xText);
+    calc->ErrorCode = 0;
+    calc->Execute(formula);
+    if (calc->ErrorCode > 0) {
+      calculatorFailed = true;
+      return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
+             CalcMessage(calc->ErrorCode);
+    }
+    calc->Vars.Error = 0;
+    const double y = NumberIn(calc->Vars.GetValue("y"));
+    if (calc->Vars.Error > 0) {
+      calculatorFailed = true;
+      return "ERROR MAKRO " + std::to_string(calc->Vars.Error) + " - 'get y' - " +
+             CalcMessage(calc->Vars.Error);
+    }
+    const int row = NextSampleRow(grid);
+    grid.SetCell(xCol, row, xText);
+    grid.SetCell(yCol, row, FormatReal(y));
+    ++points;
+
+    const double next = x + step;
+    if (next == x) // the step is lost below x's precision: the sweep would never end
+      return StepMessage;
+    x = next;
+  }
+  return "";
+}
+
+// One row per non-empty line, X and Y from the first two TAB fields ("," read as ".").
+std::string ReadDataFile(StringGridData &grid, const std::string &name,
+                         const std::function<std::string(const std::string &)> &fileSystemName)
+{
+  BufferedFile file;
+  if (!file.Open(fileSystemName ? fileSystemName(name) : name))
+    return "Nelze otev\xF8\xEDt soubor '" + name + "'.";
+  const int xCol = grid.FindHeader("X");
+  const int yCol = grid.FindHeader("Y");
+  std::string line, field;
+  int points = 0;
+  while (ReadLine(file, line) != -1) {
+    if (line.empty())
+      continue;
+    if (points == MaxDataPoints)
+      return TooManyPointsMessage;
+    GetField(line, '\t', field, 0, '"');
+    const double x = NumberIn(ReplaceAll(field, ",", "."));
+    GetField(line, '\t', field, 1, '"');
+    const double y = NumberIn(ReplaceAll(field, ",", "."));
+    const int row = NextSampleRow(grid);
+    grid.SetCell(xCol, row, FormatReal(x));
+    grid.SetCell(yCol, row, FormatReal(y));
+    ++points;
+  }
+  return "";
+}
+} // namespace
+
+GENERATION_RESULT
+GenerateData(StringGridData &grid, const std::string &formula, const std::string &from,
+             const std::string &to, const std::string &step,
+             const std::function<std::string(const std::string &)> &fileSystemName)
+{
+  LayOutTable(grid);
+  GENERATION_RESULT result{"", true};
+  if (formula.starts_with("file=")) {
+    result.Message = ReadDataFile(grid, formula.substr(5), fileSystemName);
+  } else {
+    bool calculatorFailed = false;
+    result.Message =
+        SweepFormula(grid, formula, NumberIn(from), NumberIn(to), NumberIn(step), calculatorFailed);
+    result.Normalize = !calculatorFailed;
+  }
+  return result;
+}
+
+// The numbers in one column's data rows, indexed by row (element 0 unused), and their range
+// as FindMinMaxXY finds it; read once so that no cell is converted twice.
+struct COLUMN_VALUES {
+  std::vector<double, ROW_ALLOCATOR<double>> Values; // [row]
+  VALUE_RANGE Range;
+};
+
+static COLUMN_VALUES ReadColumn(const StringGridData &grid, int col)
+{
+  COLUMN_VALUES column;
+  column.Values.resize(std::max(grid.RowCount(), 1));
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    column.Values[row] = NumberIn(grid.CellText(col, row));
+    column.Range.Include(column.Values[row]);
+  }
+  return column;
+}
+
+void NormalizeTable(StringGridData &grid)
+{
+  const COLUMN_VALUES x = ReadColumn(grid, grid.FindHeader("X"));
+  const COLUMN_VALUES y = ReadColumn(grid, grid.FindHeader("Y"));
+  const int xNormCol = grid.FindHeader("X norm");
+  const int yNormCol = grid.FindHeader("Y norm");
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    grid.SetCell(xNormCol, row, FormatReal(Normalize(x.Values[row], x.Range.Min, x.Range.Max)));
+    grid.SetCell(yNormCol, row, FormatReal(Normalize(y.Values[row], y.Range.Min, y.Range.Max)));
+  }
+}
+
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
+{
+  NILO_DATA input(1), output(1);
+  // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
+  const COLUMN_VALUES y = ReadColumn(grid, grid.FindHeader("Y"));
+  const int xNormCol = grid.FindHeader("X norm");
+  const int yNormCol = grid.FindHeader("Y norm");
+  const int yNormOutCol = grid.FindHeader("Y norm out");
+  const int yOutCol = grid.FindHeader("Y out");
+  const int errorCol = grid.FindHeader("Chyba");
+
+  double normalisedErrorSum = 0.0, errorSum = 0.0;
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    const double yNorm = NumberIn(grid.CellText(yNormCol, row));
+    input.Set(0, NumberIn(grid.CellText(xNormCol, row)));
+    net.Compute(input, output);
+    const double t = output.Get(0);
+    grid.SetCell(yNormOutCol, row, FormatReal(t));
+    normalisedErrorSum += std::fabs(yNorm - t);
+    const double yOut = Denormalize(t, y.Range.Min, y.Range.Max);
+    grid.SetCell(yOutCol, row, FormatReal(yOut));
+    const double error = yOut - y.Values[row]; // signed: above the data is positive
+    grid.SetCell(errorCol, row, FormatReal(error));
+    errorSum += std::fabs(error);
+  }
+
+  const double rows = grid.RowCount() - 1;
+  return {"Chyba Y out " + FormatReal(errorSum / rows),
+          "Chyba Y norm out " + FormatReal(normalisedErrorSum / rows)};
+}
+
+CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
+{
+  const int xCol = grid.FindHeader("X");
+  const int yCol = grid.FindHeader("Y");
+  const int yOutCol = grid.FindHeader("Y out");
+  const int errorCol = grid.FindHeader("Chyba");
+  const int points = std::max(grid.RowCount() - 1, 0);
+
+  CHART_SERIES series;
+  series.X.resize(points);
+  for (int i = 0; i < points; ++i)
+    series.X[i] = NumberIn(grid.CellText(xCol, i + 1));
+  // Each point goes in after any point of equal X: a stable order by X over table order.
+  std::vector<int> rows(points);
+  std::iota(rows.begin(), rows.end(), 1);
+  if (!std::is_sorted(series.X.begin(), series.X.end())) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&series](int a, int b) { return series.X[a - 1] < series.X[b - 1]; });
+    std::vector<double> sortedX(points);
+    for (int i = 0; i < points; ++i)
+      sortedX[i] = series.X[rows[i] - 1];
+    series.X = std::move(sortedX);
+  }
+
+  series.Y.resize(points);
+  series.YOut.resize(points);
+  series.Error.resize(points);
+  for (int i = 0; i < points; ++i) {
+    series.Y[i] = NumberIn(grid.CellText(yCol, rows[i]));
+    series.YOut[i] = NumberIn(grid.CellText(yOutCol, rows[i]));
+    series.Error[i] = NumberIn(grid.CellText(errorCol, rows[i]));
+  }
+  return series;
+}
+
+void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
+                  const std::function<void(int)> &cycleDone)
+{
+  const int rows = grid.RowCount();
+  const int xNormCol = grid.FindHeader("X norm");
+  const int yNormCol = grid.FindHeader("Y norm");
+  // Element r belongs to table row r; element 0 (the header row) stays unused.
+  NILO_DATA xColumn(rows), yColumn(rows);
+  for (int row = 1; row < rows; ++row) {
+    xColumn.Set(row, NumberIn(grid.CellText(xNormCol, row)));
+    yColumn.Set(row, NumberIn(grid.CellText(yNormCol, row)));
+  }
+
+  NILO_DATA input(1), target(1);
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    for (int row = 1; row < rows; ++row) {
+      input.Set(0, xColumn.Get(row));
+      target.Set(0, yColumn.Get(row));
+      net.Learn(input, target, start ? 0 : 1);
+      start = false;
+    }
+    if (cycleDone)
+      cycleDone(cycle + 1);
+  }
+}
+
+std::string FormatSampleCount(double sampleCount)
+{
+  char text[64];
+  auto result =
+      std::to_chars(text, text + sizeof text, sampleCount, std::chars_format::general, 15);
+  return std::string(text, result.ptr);
+}

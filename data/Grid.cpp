@@ -1,0 +1,290 @@
+#include "Grid.h"
+
+#include "Fields.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace
+{
+constexpr size_t HugePage = size_t(2) << 20;
+// Below this an array is left to the ordinary allocator.
+constexpr size_t HugeArray = 2 * HugePage;
+} // namespace
+
+void *AllocateRowArray(size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= HugeArray) {
+    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+    void *array = std::aligned_alloc(HugePage, rounded);
+    if (!array)
+      throw std::bad_alloc();
+    madvise(array, rounded, MADV_HUGEPAGE); // only advice: without huge pages all still works
+    return array;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void FreeRowArray(void *array, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= HugeArray) {
+    std::free(array);
+    return;
+  }
+#endif
+  ::operator delete(array, bytes);
+}
+
+static_assert(sizeof(GridCell) == 16);
+
+GridCell::GridCell(std::string_view text)
+{
+  if (text.size() < LengthByte + 1u) {
+    std::memcpy(Bytes, text.data(), text.size());
+    Bytes[LengthByte] = char(text.size());
+    return;
+  }
+  assert(text.size() <= UINT32_MAX);
+  const uint32_t length = uint32_t(text.size());
+  char *heap = new char[length];
+  std::memcpy(heap, text.data(), length);
+  std::memcpy(Bytes, &heap, sizeof heap);
+  std::memcpy(Bytes + 8, &length, sizeof length);
+  Bytes[LengthByte] = char(OnHeap);
+}
+
+GridCell::GridCell(GridCell &&other) noexcept
+{
+  std::memcpy(Bytes, other.Bytes, sizeof Bytes);
+  other.Bytes[LengthByte] = 0;
+}
+
+GridCell &GridCell::operator=(const GridCell &other)
+{
+  if (this != &other)
+    *this = GridCell(other.View());
+  return *this;
+}
+
+GridCell &GridCell::operator=(GridCell &&other) noexcept
+{
+  if (this != &other) {
+    Release();
+    std::memcpy(Bytes, other.Bytes, sizeof Bytes);
+    other.Bytes[LengthByte] = 0;
+  }
+  return *this;
+}
+
+std::string_view GridCell::View() const
+{
+  if (static_cast<unsigned char>(Bytes[LengthByte]) != OnHeap)
+    return {Bytes, size_t(Bytes[LengthByte])};
+  const char *heap;
+  uint32_t length;
+  std::memcpy(&heap, Bytes, sizeof heap);
+  std::memcpy(&length, Bytes + 8, sizeof length);
+  return {heap, length};
+}
+
+void GridCell::Release() noexcept
+{
+  if (static_cast<unsigned char>(Bytes[LengthByte]) == OnHeap) {
+    char *heap;
+    std::memcpy(&heap, Bytes, sizeof heap);
+    delete[] heap;
+  }
+  Bytes[LengthByte] = 0;
+}
+
+namespace
+{
+char AsciiLower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+} // namespace
+
+StringGridData::StringGridData()
+{
+  SetColCount(1);
+  SetRowCount(1);
+}
+
+int StringGridData::RowCount() const
+{
+  return Rows;
+}
+
+int StringGridData::ColCount() const
+{
+  return int(Columns.size());
+}
+
+void StringGridData::SetRowCount(int rows)
+{
+  Rows = std::max(rows, 0);
+  for (auto &column : Columns)
+    column.resize(Rows);
+  RowHeights.resize(Rows, DefaultRowHeight);
+}
+
+void StringGridData::SetColCount(int cols)
+{
+  cols = std::max(cols, 0);
+  Columns.resize(cols, COLUMN(Rows));
+  ColWidths.resize(cols, DefaultColWidth);
+}
+
+std::string StringGridData::Cells(int col, int row) const
+{
+  return std::string(CellText(col, row));
+}
+
+std::string_view StringGridData::CellText(int col, int row) const
+{
+  if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
+    return {};
+  return Columns[col][row].View();
+}
+
+void StringGridData::SetCell(int col, int row, std::string_view text)
+{
+  if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
+    return;
+  Columns[col][row] = GridCell(text);
+}
+
+int StringGridData::ColWidth(int col) const
+{
+  return col >= 0 && col < ColCount() ? ColWidths[col] : DefaultColWidth;
+}
+
+void StringGridData::SetColWidth(int col, int width)
+{
+  if (col >= 0 && col < ColCount())
+    ColWidths[col] = width;
+}
+
+int StringGridData::RowHeight(int row) const
+{
+  return row >= 0 && row < Rows ? RowHeights[row] : DefaultRowHeight;
+}
+
+void StringGridData::SetRowHeight(int row, int height)
+{
+  if (row >= 0 && row < Rows)
+    RowHeights[row] = height;
+}
+
+int StringGridData::FindHeader(std::string_view header) const
+{
+  if (Rows == 0)
+    return -1;
+  for (int col = 0; col < ColCount(); ++col)
+    if (EqualIgnoringCase(Columns[col][0].View(), header))
+      return col;
+  return -1;
+}
+
+void StringGridData::ReserveRows(int rows)
+{
+  for (auto &column : Columns)
+    column.reserve(rows);
+  RowHeights.reserve(rows);
+}
+
+void StringGridData::InsertRow(int position)
+{
+  assert(position >= 0 && position <= Rows);
+  for (auto &column : Columns)
+    column.emplace(column.begin() + position);
+  RowHeights.insert(RowHeights.begin() + position,
+                    position < Rows ? RowHeights[position] : DefaultRowHeight);
+  ++Rows;
+}
+
+void StringGridData::InsertCol(int position)
+{
+  assert(position >= 0 && position <= ColCount());
+  const int width = position < ColCount() ? ColWidths[position] : DefaultColWidth;
+  Columns.emplace(Columns.begin() + position, Rows);
+  ColWidths.insert(ColWidths.begin() + position, width);
+}
+
+void GridClear(StringGridData &grid)
+{
+  grid.FixedRows = 0;
+  grid.FixedCols = 0;
+  grid.SetRowCount(1);
+  grid.SetColCount(1);
+  grid.SetCell(0, 0, "");
+}
+
+int GridInsertRow(StringGridData &grid, int position)
+{
+  if (position < 0 || position > grid.RowCount())
+    position = grid.RowCount();
+  grid.InsertRow(position);
+  return position;
+}
+
+int GridInsertFixedRow(StringGridData &grid, int position)
+{
+  if (position < 0 || position > grid.FixedRows)
+    position = grid.FixedRows;
+  GridInsertRow(grid, position);
+  ++grid.FixedRows;
+  return position;
+}
+
+int GridInsertCol(StringGridData &grid, int position)
+{
+  if (position < 0 || position > grid.ColCount())
+    position = grid.ColCount();
+  grid.InsertCol(position);
+  return position;
+}
+
+MIN_MAX_XY FindMinMaxXY(const StringGridData &grid)
+{
+  const int xCol = grid.FindHeader("X");
+  const int yCol = grid.FindHeader("Y");
+  VALUE_RANGE x, y;
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    x.Include(NumberIn(grid.CellText(xCol, row)));
+    y.Include(NumberIn(grid.CellText(yCol, row)));
+  }
+  return {x.Min, x.Max, y.Min, y.Max};
+}
+
+double Normalize(double v, double min, double max)
+{
+  const double d = max - min;
+  if (d == 0)
+    return 0;
+  return v * (1 / d) - min / d;
+}
+
+double Denormalize(double v, double min, double max)
+{
+  return v * (max - min) + min;
+}

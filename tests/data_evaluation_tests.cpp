@@ -1,0 +1,247 @@
+// Evaluating the network on the table, the chart's series and the training run.
+#include "DataSet.h"
+#include "Fields.h"
+#include "Nilo.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+Texts Column(const StringGridData &grid, const std::string &header)
+{
+  Texts cells;
+  for (int row = 1; row < grid.RowCount(); ++row)
+    cells.push_back(grid.Cells(grid.FindHeader(header), row));
+  return cells;
+}
+
+// A generated and normalised table.
+StringGridData Table(const std::string &formula, const std::string &from, const std::string &to,
+                     const std::string &step)
+{
+  StringGridData grid;
+  EXPECT_EQ(GenerateData(grid, formula, from, to, step).Message, "");
+  NormalizeTable(grid);
+  return grid;
+}
+
+// A 1-8-1 network whose weights do not depend on the clock.
+void BuildSeeded(NILO_NETWORK &net, uint64_t seed)
+{
+  ASSERT_TRUE(net.Build("1-8-1"));
+  SeedRandomWeights(seed);
+  net.RandomizeWeights();
+}
+} // namespace
+
+TEST(EvaluateTable, OneLayerNetworkAnswersWithItsInput)
+{
+  // x 0, 0.5, 1; y 1, 1.5, 3; a one-layer network gives back X norm: 0, 0.5, 1.
+  StringGridData grid = Table("y=2*x*x+1", "0", "1", "0.5");
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1"));
+  const EVALUATION_RESULT result = EvaluateTable(net, grid);
+  EXPECT_EQ(Column(grid, "Y norm out"), (Texts{"0", "0.5", "1"}));
+  EXPECT_EQ(Column(grid, "Y out"), (Texts{"1", "2", "3"}));
+  EXPECT_EQ(Column(grid, "Chyba"), (Texts{"0", "0.5", "0"})); // above the data: positive
+  // Means over the three data rows, not the four rows of the grid.
+  EXPECT_EQ(result.LabelChyba, "Chyba Y out 0.1666666667");
+  EXPECT_EQ(result.LabelChybaNW, "Chyba Y norm out 0.08333333333");
+  // The input columns are left as they were.
+  EXPECT_EQ(Column(grid, "Y"), (Texts{"1", "1.5", "3"}));
+  EXPECT_EQ(Column(grid, "Y norm"), (Texts{"0", "0.25", "1"}));
+}
+
+TEST(EvaluateTable, NetworkWithoutLayersAnswersZero)
+{
+  StringGridData grid = Table("y=2*x*x+1", "0", "1", "0.5");
+  NILO_NETWORK net;
+  const EVALUATION_RESULT result = EvaluateTable(net, grid);
+  EXPECT_EQ(Column(grid, "Y norm out"), (Texts{"0", "0", "0"}));
+  EXPECT_EQ(Column(grid, "Y out"), (Texts{"1", "1", "1"}));
+  EXPECT_EQ(Column(grid, "Chyba"), (Texts{"0", "-0.5", "-2"}));
+  EXPECT_EQ(result.LabelChyba, "Chyba Y out 0.8333333333");
+  EXPECT_EQ(result.LabelChybaNW, "Chyba Y norm out 0.4166666667");
+}
+
+TEST(EvaluateTable, DataWithoutSpreadInY)
+{
+  StringGridData grid = Table("y=1", "0", "6.3", "0.1");
+  NILO_NETWORK net;
+  BuildSeeded(net, 11);
+  const EVALUATION_RESULT result = EvaluateTable(net, grid);
+  EXPECT_EQ(Column(grid, "Y norm"), Texts(64, "0"));
+  EXPECT_EQ(Column(grid, "Y out"), Texts(64, "1"));
+  EXPECT_EQ(Column(grid, "Chyba"), Texts(64, "0"));
+  EXPECT_EQ(result.LabelChyba, "Chyba Y out 0");
+  EXPECT_NE(result.LabelChybaNW, "Chyba Y norm out 0");
+}
+
+TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
+{
+  StringGridData grid = Table("y=x", "1", "0", "1");
+  NILO_NETWORK net;
+  BuildSeeded(net, 5);
+  const EVALUATION_RESULT first = EvaluateTable(net, grid);
+  ASSERT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Cells(grid.FindHeader("X"), 1), "");
+  EXPECT_EQ(Column(grid, "Y out"), Texts{"0"}); // no spread: every answer maps to 0
+  const StringGridData before = grid;
+  const EVALUATION_RESULT second = EvaluateTable(net, grid);
+  EXPECT_EQ(second.LabelChyba, first.LabelChyba);
+  EXPECT_EQ(second.LabelChybaNW, first.LabelChybaNW);
+  for (int col = 0; col < grid.ColCount(); ++col)
+    EXPECT_EQ(grid.Cells(col, 1), before.Cells(col, 1));
+
+  grid = Table("y=sin(x)", "0", "6.3", "0.1");
+  const EVALUATION_RESULT a = EvaluateTable(net, grid);
+  const Texts outA = Column(grid, "Y norm out"), errorA = Column(grid, "Chyba");
+  const EVALUATION_RESULT b = EvaluateTable(net, grid);
+  EXPECT_EQ(a.LabelChyba, b.LabelChyba);
+  EXPECT_EQ(a.LabelChybaNW, b.LabelChybaNW);
+  EXPECT_EQ(Column(grid, "Y norm out"), outA);
+  EXPECT_EQ(Column(grid, "Chyba"), errorA);
+}
+
+TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
+{
+  // Columns in another order than the generated layout: they are found by their headers.
+  StringGridData grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(6);
+  const Texts headers{"chyba", "Y OUT", "Y", "x"};
+  for (int col = 0; col < 4; ++col)
+    grid.SetCell(col, 0, headers[col]);
+  const Texts rows[] = {{"-1", "29", "30", "3"},
+                        {"0.5", "10.5", "10", "1"},
+                        {"2", "33", "31", "3"},
+                        {"", "", "20", "2"},
+                        {"7", "18", "11", "1e0"}};
+  for (int row = 1; row <= 5; ++row)
+    for (int col = 0; col < 4; ++col)
+      grid.SetCell(col, row, rows[row - 1][col]);
+
+  const CHART_SERIES series = ChartSeriesFromTable(grid);
+  EXPECT_EQ(series.X, (std::vector<double>{1, 1, 2, 3, 3}));
+  EXPECT_EQ(series.Y, (std::vector<double>{10, 11, 20, 30, 31}));
+  EXPECT_EQ(series.YOut, (std::vector<double>{10.5, 18, 0, 29, 33}));
+  EXPECT_EQ(series.Error, (std::vector<double>{0.5, 7, 0, -1, 2}));
+  EXPECT_EQ(grid.Cells(3, 1), "3"); // the table keeps its order
+}
+
+TEST(ChartSeriesFromTable, ValuesComeFromTheCellTexts)
+{
+  StringGridData grid = Table("y=x/3", "1", "0", "1");
+  NILO_NETWORK net;
+  EvaluateTable(net, grid);
+  CHART_SERIES series = ChartSeriesFromTable(grid);
+  EXPECT_EQ(series.X, std::vector<double>{0}); // the one empty row
+  EXPECT_EQ(series.Y, std::vector<double>{0});
+
+  grid = Table("y=x/3", "1", "2", "1");
+  EvaluateTable(net, grid);
+  series = ChartSeriesFromTable(grid);
+  EXPECT_EQ(series.X, (std::vector<double>{1, 2}));
+  EXPECT_EQ(series.Y, (std::vector<double>{0.3333333333, 0.6666666667}));
+  EXPECT_EQ(series.YOut, (std::vector<double>{0.3333333333, 0.3333333333}));
+  EXPECT_EQ(series.Error, (std::vector<double>{0, -0.3333333334}));
+}
+
+class TrainNetworkTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { BuildSeeded(Net, 42); }
+
+  // Trains and returns the cycle numbers reported.
+  std::vector<int> Train(int cycles)
+  {
+    std::vector<int> reported;
+    TrainNetwork(Net, Grid, cycles, Start, [&](int cycle) { reported.push_back(cycle); });
+    return reported;
+  }
+
+  StringGridData Grid = Table("y=sin(x)", "0", "6.3", "0.1"); // 64 data rows
+  NILO_NETWORK Net;
+  bool Start = true;
+};
+
+TEST_F(TrainNetworkTest, CountsStepsAcrossRunsUntilStartOver)
+{
+  EXPECT_EQ(Train(3), (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(Start);
+  EXPECT_EQ(Net.SampleCount, 3 * 64);
+  EXPECT_EQ(FormatSampleCount(Net.SampleCount), "192");
+
+  EXPECT_EQ(Train(2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Net.SampleCount, 5 * 64);
+
+  Start = true; // ticked by hand: the run starts over
+  Train(1);
+  EXPECT_EQ(Net.SampleCount, 64);
+  EXPECT_FALSE(Start);
+}
+
+TEST_F(TrainNetworkTest, NoCyclesChangeNothing)
+{
+  Train(2);
+  Start = true;
+  for (int cycles : {0, -5}) {
+    EXPECT_TRUE(Train(cycles).empty());
+    EXPECT_TRUE(Start);
+    EXPECT_EQ(Net.SampleCount, 2 * 64);
+  }
+}
+
+TEST_F(TrainNetworkTest, OneLayerNetworkOnlyStartsOver)
+{
+  ASSERT_TRUE(Net.Build("1"));
+  Train(2);
+  EXPECT_EQ(Net.SampleCount, 0);
+  EXPECT_FALSE(Start);
+}
+
+TEST_F(TrainNetworkTest, LearnsTheNormalisedColumnsRowByRow)
+{
+  // The same seeded network trained by hand, step by step, on the normalised texts.
+  NILO_NETWORK reference;
+  BuildSeeded(reference, 42);
+  const Texts x = Column(Grid, "X norm"), y = Column(Grid, "Y norm");
+  NILO_DATA input(1), target(1);
+  for (int cycle = 0; cycle < 2; ++cycle)
+    for (size_t row = 0; row < x.size(); ++row) {
+      input.Set(0, NumberIn(x[row]));
+      target.Set(0, NumberIn(y[row]));
+      reference.Learn(input, target, 1);
+    }
+
+  Start = false;
+  Train(2);
+  NILO_DATA output(1), expected(1);
+  for (double probe : {0.0, 0.25, 0.8}) {
+    input.Set(0, probe);
+    Net.Compute(input, output);
+    reference.Compute(input, expected);
+    EXPECT_EQ(output.Get(0), expected.Get(0)) << probe;
+  }
+  EXPECT_EQ(Net.SampleCount, reference.SampleCount);
+}
+
+TEST(FormatSampleCount, FifteenDigitsWholeNumbersPlain)
+{
+  struct Case {
+    double value;
+    const char *text;
+  } cases[] = {
+      {0, "0"},
+      {64000, "64000"},
+      {1234567, "1234567"},
+      {999999999999999, "999999999999999"},
+      {1e15, "1e+15"},
+      {123456789012345678.0, "1.23456789012346e+17"},
+      {0.5, "0.5"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(FormatSampleCount(c.value), c.text);
+}

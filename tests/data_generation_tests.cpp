@@ -1,0 +1,340 @@
+// Building the table from a formula sweep or a data file.
+#include "DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+const std::string StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 0.";
+const std::string TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
+                                         "e 1000000).";
+const std::string Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+std::vector<std::string> Column(const StringGridData &grid, const std::string &header)
+{
+  std::vector<std::string> cells;
+  for (int row = 1; row < grid.RowCount(); ++row)
+    cells.push_back(grid.Cells(grid.FindHeader(header), row));
+  return cells;
+}
+
+void ExpectLayout(const StringGridData &grid)
+{
+  ASSERT_EQ(grid.ColCount(), 7);
+  EXPECT_EQ(grid.FixedRows, 1);
+  EXPECT_EQ(grid.FixedCols, 0);
+  for (int col = 0; col < 7; ++col) {
+    EXPECT_EQ(grid.Cells(col, 0), Headers[col]);
+    EXPECT_EQ(grid.ColWidth(col), grid.DefaultColWidth);
+  }
+}
+
+// The table holds exactly its one empty data row.
+void ExpectSingleEmptyRow(const StringGridData &grid)
+{
+  ASSERT_EQ(grid.RowCount(), 2);
+  for (int col = 0; col < 7; ++col)
+    EXPECT_EQ(grid.Cells(col, 1), "") << col;
+}
+
+GENERATION_RESULT Sweep(StringGridData &grid, const std::string &formula, const std::string &from,
+                        const std::string &to, const std::string &step)
+{
+  return GenerateData(grid, formula, from, to, step);
+}
+} // namespace
+
+TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
+{
+  StringGridData grid;
+  grid.SetColWidth(0, 40); // the layout restores the default width of column 0
+  const GENERATION_RESULT result = Sweep(grid, "y=sin(x)", "0", "6.3", "0.1");
+  EXPECT_EQ(result.Message, "");
+  EXPECT_TRUE(result.Normalize);
+  ExpectLayout(grid);
+  // x is added up, so the last x is 6.299999999999994 and still within the range
+  // (0 + 63 * 0.1 would exceed 6.3 and give 63 rows).
+  ASSERT_EQ(grid.RowCount(), 65);
+  const auto x = Column(grid, "X");
+  EXPECT_EQ(x[0], "0");
+  EXPECT_EQ(x[3], "0.3");
+  EXPECT_EQ(x[63], "6.3");
+  const auto y = Column(grid, "Y");
+  EXPECT_EQ(y[0], "0");
+  EXPECT_EQ(y[10], "0.8414709848");
+  EXPECT_EQ(Column(grid, "X norm")[5], ""); // normalisation is a separate step
+  EXPECT_EQ(Column(grid, "Chyba")[5], "");
+
+  NormalizeTable(grid);
+  const auto xNorm = Column(grid, "X norm");
+  EXPECT_EQ(xNorm.front(), "0");
+  EXPECT_EQ(xNorm.back(), "1");
+  EXPECT_EQ(xNorm[21], "0.3333333333");
+  const auto yNorm = Column(grid, "Y norm");
+  EXPECT_EQ(*std::min_element(yNorm.begin(), yNorm.end()), "0");
+  EXPECT_EQ(Column(grid, "Y norm out")[5], "");
+}
+
+TEST(GenerateFromFormula, RangeEdges)
+{
+  struct Case {
+    const char *from, *to, *step;
+    std::vector<std::string> x;
+  } cases[] = {
+      {"1", "0", "0.1", {}}, // from above to: no point
+      {"1", "0", "0", {}},   // ... whatever the step
+      {"2.5", "2.5", "0.1", {"2.5"}},
+      {"-1", "1", "1", {"-1", "0", "1"}},
+      {"0", "1", "5", {"0"}},
+      {" 1abc", "3,7", "1", {"1", "2", "3"}}, // the number in each text: 1, 3, 1
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
+    StringGridData grid;
+    const GENERATION_RESULT result = Sweep(grid, "y=2*x", c.from, c.to, c.step);
+    EXPECT_EQ(result.Message, "");
+    EXPECT_TRUE(result.Normalize);
+    ExpectLayout(grid);
+    NormalizeTable(grid);
+    if (c.x.empty()) {
+      ASSERT_EQ(grid.RowCount(), 2);
+      EXPECT_EQ(grid.Cells(0, 1), "");
+      EXPECT_EQ(grid.Cells(1, 1), "");
+    } else {
+      EXPECT_EQ(Column(grid, "X"), c.x);
+    }
+    if (c.x.size() <= 1) { // no spread: the bounds are equal and everything maps to 0
+      EXPECT_EQ(Column(grid, "X norm"), std::vector<std::string>{"0"});
+      EXPECT_EQ(Column(grid, "Y norm"), std::vector<std::string>{"0"});
+    }
+  }
+}
+
+TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
+{
+  struct Case {
+    const char *from, *to, *step;
+    std::string message;
+    int rows;
+  } cases[] = {
+      {"0", "1", "0", StepMessage, 0},
+      {"0", "1", "-0.1", StepMessage, 0},
+      {"0", "1", "abc", StepMessage, 0},
+      {"1", "1", "0", StepMessage, 0},
+      // The step is lost below x's precision: one point, then the sweep stops.
+      {"1e17", "2e17", "1", StepMessage, 1},
+      {"0", "2e6", "1", TooManyPointsMessage, 0},
+      // Near 2^53 adding 2.9 moves x by 2: 1,015,001 points, not 700,001.
+      {"9007199254740992", "9007199256770992", "2.9", TooManyPointsMessage, 0},
+      {"0", "1", "1e-300", TooManyPointsMessage, 0},
+      {"-1e308", "1e308", "1e300", TooManyPointsMessage, 0}, // the range overflows
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
+    StringGridData grid;
+    const GENERATION_RESULT result = Sweep(grid, "y=x", c.from, c.to, c.step);
+    EXPECT_EQ(result.Message, c.message);
+    EXPECT_TRUE(result.Normalize);
+    ExpectLayout(grid);
+    if (c.rows == 0)
+      ExpectSingleEmptyRow(grid);
+    else
+      EXPECT_EQ(grid.RowCount(), c.rows + 1);
+  }
+}
+
+TEST(GenerateFromFormula, ExactlyTheLimitIsMade)
+{
+  StringGridData grid;
+  const GENERATION_RESULT result = Sweep(grid, "y=1", "1", "1000000", "1");
+  EXPECT_EQ(result.Message, "");
+  ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
+  EXPECT_EQ(grid.Cells(0, MaxDataPoints), "1000000");
+}
+
+TEST(GenerateFromFormula, StopsAtTheLimitWhenAdditionMakesMorePointsThanExpected)
+{
+  // Below 2^53 adding 2.9 moves x by 3, above it by 2 (the doubles there are 2 apart): the
+  // 667,000 points expected from the first step become about 1,000,333.
+  StringGridData grid;
+  const GENERATION_RESULT result =
+      Sweep(grid, "y=1", "9007199254739993", "9007199256740992", "2.9");
+  EXPECT_EQ(result.Message, TooManyPointsMessage);
+  EXPECT_TRUE(result.Normalize);
+  ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
+  EXPECT_EQ(grid.Cells(1, MaxDataPoints), "1");
+}
+
+TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
+{
+  struct Case {
+    const char *formula;
+    std::string message;
+    int rows;
+  } cases[] = {
+      {"sin(x)", "ERROR MAKRO 12 - 'get y' - Prom\xECnn\xE1 nenalezena.", 0},
+      {"y=(1", "ERROR MAKRO 13 - 'y=(1' - Chyb\xED uzav\xEDrac\xED z\xE1vorky.", 0},
+      {"y=1;=2", "ERROR MAKRO 1 - 'y=1;=2' - Syntax error.", 0},
+      {"y=q", "ERROR MAKRO 11 - 'y=q' - Nezn\xE1m\xFD identifik\xE1tor.", 0},
+      // Fails at the third point (x text "0.2"): the rows before it stay, unnormalised.
+      {"y=1/(x-0.2)", "ERROR MAKRO 8 - 'y=1/(x-0.2)' - D\xEClen\xED nulou.", 2},
+      // Capital F: a formula (it assigns "File" and leaves y unset), not a data file.
+      {"File=x", "ERROR MAKRO 12 - 'get y' - Prom\xECnn\xE1 nenalezena.", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.formula);
+    StringGridData grid;
+    const GENERATION_RESULT result = Sweep(grid, c.formula, "0", "6.3", "0.1");
+    EXPECT_EQ(result.Message, c.message);
+    EXPECT_FALSE(result.Normalize);
+    ExpectLayout(grid);
+    if (c.rows == 0) {
+      ExpectSingleEmptyRow(grid);
+      continue;
+    }
+    ASSERT_EQ(grid.RowCount(), c.rows + 1);
+    EXPECT_EQ(Column(grid, "X"), (std::vector<std::string>{"0", "0.1"}));
+    EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"-5", "-10"}));
+    EXPECT_EQ(Column(grid, "X norm"), (std::vector<std::string>{"", ""}));
+  }
+}
+
+TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
+{
+  StringGridData grid;
+  EXPECT_EQ(Sweep(grid, "a=2;y=a*x", "0", "1", "0.5").Message, "");
+  EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0", "1", "2"}));
+
+  // x arrives as the ten-digit text written into "X": 1/3 becomes 0.3333333333.
+  EXPECT_EQ(Sweep(grid, "y=x*3", "0.3333333333333333", "0.4", "1").Message, "");
+  EXPECT_EQ(Column(grid, "X"), (std::vector<std::string>{"0.3333333333"}));
+  EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0.9999999999"}));
+}
+
+// Data files in a fresh folder of their own.
+class DataFileTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/nilo_data_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+
+  std::string Write(const std::string &name, const std::string &bytes)
+  {
+    std::ofstream(Folder / name, std::ios::binary) << bytes;
+    return (Folder / name).string();
+  }
+  GENERATION_RESULT Load(StringGridData &grid, const std::string &bytes)
+  {
+    return GenerateData(grid, "file=" + Write("data.txt", bytes), "0", "1", "1");
+  }
+
+  std::filesystem::path Folder;
+};
+
+TEST_F(DataFileTest, ReadsTabSeparatedPairs)
+{
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> x, y;
+  } cases[] = {
+      {"decimal commas", "1,5\t2,25\n3\t4\n", {"1.5", "3"}, {"2.25", "4"}},
+      {"quoted fields", "\"1,5\"\t\"-2\"\n\"a\tb\"\t7\n", {"1.5", "0"}, {"-2", "7"}},
+      {"CR", "1\t2\r3\t4\r5\t6", {"1", "3", "5"}, {"2", "4", "6"}},
+      {"LF", "1\t2\n3\t4\n5\t6\n", {"1", "3", "5"}, {"2", "4", "6"}},
+      {"CR LF", "1\t2\r\n3\t4\r\n5\t6\r\n", {"1", "3", "5"}, {"2", "4", "6"}},
+      {"LF CR", "1\t2\n\r3\t4\n\r5\t6\n\r", {"1", "3", "5"}, {"2", "4", "6"}},
+      {"empty lines skipped", "\n1\t2\n\n\r\n3\t4\n\n", {"1", "3"}, {"2", "4"}},
+      {"no TAB gives Y 0", "8.5\n", {"8.5"}, {"0"}},
+      {"header line gives zeros", "X\tY\n1e3\t2.0000000001\n", {"0", "1000"}, {"0", "2"}},
+      {"third field ignored", "1\t2\t3\n", {"1"}, {"2"}},
+      {"blank before numbers", " 1\t  2\n", {"1"}, {"2"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    StringGridData grid;
+    const GENERATION_RESULT result = Load(grid, c.bytes);
+    EXPECT_EQ(result.Message, "");
+    EXPECT_TRUE(result.Normalize);
+    ExpectLayout(grid);
+    EXPECT_EQ(Column(grid, "X"), c.x);
+    EXPECT_EQ(Column(grid, "Y"), c.y);
+    EXPECT_EQ(Column(grid, "Chyba"), std::vector<std::string>(c.x.size()));
+  }
+}
+
+TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
+{
+  StringGridData grid;
+  EXPECT_EQ(Load(grid, "\n\r\n").Message, "");
+  ExpectSingleEmptyRow(grid);
+}
+
+TEST_F(DataFileTest, FileThatCannotBeOpened)
+{
+  struct Case {
+    std::string formula, message;
+  } cases[] = {
+      {"file=" + (Folder / "missing.txt").string(),
+       "Nelze otev\xF8\xEDt soubor '" + (Folder / "missing.txt").string() + "'."},
+      {"file=", "Nelze otev\xF8\xEDt soubor ''."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.formula);
+    StringGridData grid;
+    const GENERATION_RESULT result = GenerateData(grid, c.formula, "0", "6.3", "0.1");
+    EXPECT_EQ(result.Message, c.message);
+    EXPECT_TRUE(result.Normalize);
+    ExpectLayout(grid);
+    ExpectSingleEmptyRow(grid);
+  }
+}
+
+TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)
+{
+  Write(" d\xE1ta.txt", "4\t5\n");
+  std::vector<std::string> asked;
+  auto inFolder = [&](const std::string &name) {
+    asked.push_back(name);
+    return (Folder / name).string();
+  };
+  StringGridData grid;
+  // Everything after "file=" is the name, the blank included.
+  EXPECT_EQ(GenerateData(grid, "file= d\xE1ta.txt", "0", "1", "1", inFolder).Message, "");
+  EXPECT_EQ(asked, std::vector<std::string>{" d\xE1ta.txt"});
+  EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"4"});
+
+  // The message names the file as the formula does, not as the converter does.
+  EXPECT_EQ(GenerateData(grid, "file=d\xE1ta.txt", "0", "1", "1", inFolder).Message,
+            "Nelze otev\xF8\xEDt soubor 'd\xE1ta.txt'.");
+  ExpectSingleEmptyRow(grid);
+}
+
+TEST_F(DataFileTest, KeepsTheFirstMillionLines)
+{
+  std::string bytes;
+  for (int i = 1; i <= MaxDataPoints + 2; ++i)
+    bytes += std::to_string(i) + "\t1\n\n";
+  StringGridData grid;
+  const GENERATION_RESULT result = Load(grid, bytes);
+  EXPECT_EQ(result.Message, TooManyPointsMessage);
+  EXPECT_TRUE(result.Normalize);
+  ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
+  EXPECT_EQ(grid.Cells(0, MaxDataPoints), std::to_string(MaxDataPoints));
+
+  // Exactly the limit, followed by empty lines, is no error.
+  bytes.clear();
+  for (int i = 1; i <= MaxDataPoints; ++i)
+    bytes += "1\t2\n";
+  EXPECT_EQ(Load(grid, bytes + "\n\n").Message, "");
+  EXPECT_EQ(grid.RowCount(), MaxDataPoints + 1);
+}
