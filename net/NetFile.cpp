@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 // Bytes pass through untouched (Windows-1250); CSimpleIniA matches names without regard to case.
+// The packaged header keeps its template definitions behind SI_IMPLEMENTATION.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 namespace
@@ -24,7 +26,12 @@ const char *const Title = "NiloFce - test environment";
 // "Neuron" L "-" N followed by `suffix` ("", "_Weight" or "_DeltaWeight").
 std::string NeuronKey(int layer, int neuron, const char *suffix)
 {
-  return "Neuron" + std::to_string(layer) + "-" + std::to_string(neuron) + suffix;
+  std::string key = "Neuron";
+  key += std::to_string(layer);
+  key += '-';
+  key += std::to_string(neuron);
+  key += suffix;
+  return key;
 }
 
 // `count` weights followed by the bias, joined by ",".
@@ -155,8 +162,11 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
   };
 
   std::string shape;
-  for (int L = 0; L < net.LayerCount; ++L)
-    shape += (L > 0 ? "-" : "") + std::to_string(net.Layers[L].NeuronCount);
+  for (int L = 0; L < net.LayerCount; ++L) {
+    if (L > 0)
+      shape += '-';
+    shape += std::to_string(net.Layers[L].NeuronCount);
+  }
   write("Name", name);
   write("Type", type);
   write("Network", shape);
