@@ -77,21 +77,6 @@ static bool IsDigit(char c)
   return c >= '0' && c <= '9';
 }
 
-bool CALC::IsNumberStart(char c)
-{
-  return IsDigit(c) || c == '.';
-}
-
-bool CALC::IsLetter(char c)
-{
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool CALC::IsOpenParen(char c)
-{
-  return c == '(';
-}
-
 bool CALC::IsOperatorChar(char c)
 {
   switch (static_cast<unsigned char>(c)) {
@@ -120,8 +105,11 @@ bool CALC::IsOperatorChar(char c)
 
 int CALC::FindFunction(std::string_view name)
 {
+  // Variables are looked up after every failed search, so most names fail fast here.
+  if (name.size() < 2 || name.size() > 5)
+    return 0;
   for (int i = 0; !FunctionNames[i].empty(); ++i)
-    if (FunctionNames[i] == name)
+    if (FunctionNames[i][0] == name[0] && FunctionNames[i] == name)
       return i + 1;
   return 0;
 }
@@ -165,7 +153,12 @@ int CALC::ScanNumberTo(std::string_view text, int &position, char *out)
     }
   }
   position = p;
-  double value = CALC_VAR::TextToNumber(text.substr(start, p - start));
+  const std::string_view token = text.substr(start, p - start);
+  if (CALC_VAR::IsNormalFixed(token)) { // already as NumberToText writes it
+    token.copy(out, token.size());
+    return static_cast<int>(token.size());
+  }
+  double value = CALC_VAR::TextToNumber(token);
   if (!std::isfinite(value)) { // many mantissa digits can still pass the exponent's limit
     ErrorPosition = start;
     ErrorCode = 3;
@@ -229,7 +222,9 @@ int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char 
     right.copy(out, right.size());
     return static_cast<int>(right.size());
   }
-  const double l = CALC_VAR::TextToNumber(left);
+  // Functions, the parenthesis and the unary minus use only their right operand.
+  const bool usesLeft = code > CALC::FunctionCount && code != 246 && code != 247;
+  const double l = usesLeft ? CALC_VAR::TextToNumber(left) : 0.0;
   const double r = CALC_VAR::TextToNumber(right);
   const double a = r; // a function's argument
   double result = 0.0;

@@ -74,10 +74,13 @@ public:
 
   // Character classes (bytes 128..255 belong to none, except 164, the rounding operator).
   static std::string RemoveSpaces(std::string_view text);
-  static bool IsNumberStart(char c); // '0'..'9', '.'
-  static bool IsLetter(char c);      // 'A'..'Z', 'a'..'z', '_'
-  static bool IsOpenParen(char c);   // '('
-  static bool IsOperatorChar(char c);
+  static bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+  static bool IsLetter(char c)
+  {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }
+  static bool IsOpenParen(char c) { return c == '('; }
+  static bool IsOperatorChar(char c); // % & ) * + - / < = > @ \ ^ { | } and the byte 164
   static int FindFunction(std::string_view name); // 1..23, or 0
 
   // Token scanners: advance `position` past the token; on error "" with ErrorCode 3, 4 or 5.

@@ -57,13 +57,72 @@ bool AboveRange(const char *first, const char *last)
   }
   return magnitude > 0;
 }
+// Exactly representable powers of ten.
+constexpr double ExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The decimal number at [p, last) (no sign) when it has at most 15 significant digits and a
+// decimal exponent within +-22, as every calculator text has: then digits and power of ten are
+// exact doubles and one multiplication or division rounds correctly, as the full conversion
+// would. False for everything else.
+bool ReadShortDecimal(const char *p, const char *last, double &value)
+{
+  uint64_t digits = 0;
+  int significant = 0;
+  int scale = 0; // value = digits x 10^scale
+  while (p < last && *p == '0')
+    ++p;
+  for (; p < last && IsDigit(*p); ++p) {
+    if (++significant > 15)
+      return false;
+    digits = digits * 10 + (*p - '0');
+  }
+  if (p < last && *p == '.') {
+    ++p;
+    if (significant == 0)
+      for (; p < last && *p == '0'; ++p)
+        --scale;
+    for (; p < last && IsDigit(*p); ++p) {
+      if (++significant > 15)
+        return false;
+      digits = digits * 10 + (*p - '0');
+      --scale;
+    }
+  }
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    const char *q = p + 1;
+    bool negative = q < last && *q == '-';
+    if (q < last && (*q == '-' || *q == '+'))
+      ++q;
+    if (q < last && IsDigit(*q)) { // else the 'e' is no part of the number
+      int exponent = 0;
+      for (; q < last && IsDigit(*q); ++q)
+        if (exponent < 10000)
+          exponent = exponent * 10 + (*q - '0');
+      scale += negative ? -exponent : exponent;
+    }
+  }
+  if (digits == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (scale < -22 || scale > 22)
+    return false;
+  const double whole = static_cast<double>(digits);
+  value = scale < 0 ? whole / ExactPowers[-scale] : whole * ExactPowers[scale];
+  return true;
+}
 } // namespace
 
 int CALC_VAR::IndexOf(std::string_view name) const
 {
-  for (size_t i = 0; i < NameList.size(); ++i)
-    if (NameList[i] == name)
+  for (size_t i = 0; i < NameList.size(); ++i) {
+    const std::string &candidate = NameList[i];
+    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
+        candidate == name)
       return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -111,6 +170,8 @@ double CALC_VAR::TextToNumber(std::string_view text)
   if (!numberStarts)
     return 0.0;
   double value = 0.0;
+  if (ReadShortDecimal(p, last, value))
+    return negative ? -value : value;
   std::from_chars_result read = std::from_chars(p, last, value, std::chars_format::general);
   if (read.ec == std::errc::result_out_of_range)
     value = AboveRange(p, read.ptr) ? HUGE_VAL : 0.0;

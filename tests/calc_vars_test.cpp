@@ -143,6 +143,36 @@ TEST(CalcVar, TextToNumberReadsTheLeadingDecimalNumber)
     EXPECT_EQ(CALC_VAR::TextToNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(CalcVar, TextToNumberAgreesWithTheCLibrary)
+{
+  // Short texts take a fast way, long ones the full conversion: both must round as strtod
+  // does in the "C" locale.
+  std::mt19937 random(3);
+  auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    text += digits(random() % 19);
+    if (random() % 2) {
+      text += '.';
+      text += digits(random() % 19);
+    }
+    if (random() % 3 == 0) {
+      text += random() % 2 ? 'e' : 'E';
+      if (random() % 2)
+        text += '-';
+      text += std::to_string(random() % 40);
+    }
+    if (random() % 8 == 0)
+      text += "y1"; // trailing garbage
+    ASSERT_EQ(CALC_VAR::TextToNumber(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
 TEST(CalcVar, TextsReadBackToTheirValueAndAreStable)
 {
   std::mt19937_64 random(7);

@@ -1,0 +1,113 @@
+// Sweeps a formula over 1,000,000 points the way the data generation does (x stored as a text,
+// the script run, y read back as a number) and compares the time per point with muParser
+// evaluating the same formula on a bound variable.
+#include "Calc.h"
+#include "Fields.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <time.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int Points = 1000000;
+constexpr int Runs = 3;
+
+struct SWEEP {
+  double NanosecondsPerPoint;
+  double Checksum;
+};
+
+// CPU time of this thread: the machine is shared, and waiting for a core is no cost of ours.
+double ThreadNanoseconds()
+{
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e9 + now.tv_nsec;
+}
+
+template <typename Body> SWEEP Time(Body body)
+{
+  double start = ThreadNanoseconds();
+  double checksum = body();
+  return {(ThreadNanoseconds() - start) / Points, checksum};
+}
+
+SWEEP SweepCalculator(const std::string &script)
+{
+  CALC calc;
+  return Time([&] {
+    double checksum = 0;
+    double x = 0;
+    for (int i = 0; i < Points; ++i, x += 0.1) {
+      calc.Vars.SetValue("x", FormatReal(x));
+      calc.ErrorCode = 0;
+      calc.Execute(script);
+      if (calc.ErrorCode > 0) {
+        std::fprintf(stderr, "calc_bench: %s: %s\n", script.c_str(), CalcMessages[calc.ErrorCode]);
+        return checksum;
+      }
+      calc.Vars.Error = 0;
+      std::string y = calc.Vars.GetValue("y");
+      checksum += NumberIn(y);
+    }
+    return checksum;
+  });
+}
+
+SWEEP SweepMuParser(const std::string &expression)
+{
+  double x = 0;
+  double a = 2;
+  mu::Parser parser;
+  parser.DefineVar("x", &x);
+  parser.DefineVar("a", &a);
+  parser.SetExpr(expression);
+  return Time([&] {
+    double checksum = 0;
+    x = 0;
+    for (int i = 0; i < Points; ++i, x += 0.1)
+      checksum += parser.Eval();
+    return checksum;
+  });
+}
+
+double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void Compare(const std::string &script, const std::string &expression)
+{
+  std::vector<double> ours, theirs;
+  double ourChecksum = 0, theirChecksum = 0;
+  for (int run = 0; run < Runs; ++run) {
+    SWEEP calculator = SweepCalculator(script);
+    SWEEP muParser = SweepMuParser(expression);
+    ours.push_back(calculator.NanosecondsPerPoint);
+    theirs.push_back(muParser.NanosecondsPerPoint);
+    ourChecksum = calculator.Checksum;
+    theirChecksum = muParser.Checksum;
+  }
+  double ourMedian = Median(ours);
+  double theirMedian = Median(theirs);
+  std::printf("calc formula=%s points=%d ours_ns_per_point=%.1f muparser_ns_per_point=%.1f "
+              "ratio=%.2f\n",
+              script.c_str(), Points, ourMedian, theirMedian, ourMedian / theirMedian);
+  std::printf("  checksum ours=%.6f muparser=%.6f\n", ourChecksum, theirChecksum);
+}
+
+} // namespace
+
+int main()
+{
+  Compare("y=sin(x)", "sin(x)");
+  Compare("a=2;y=a*x^2+sin(x)/3", "a*x^2+sin(x)/3");
+  return 0;
+}
