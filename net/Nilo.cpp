@@ -83,7 +83,11 @@ typedef double VectorInMemory
 
 #define LOAD(pointer) (*reinterpret_cast<const VectorInMemory *>(pointer))
 #define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
+#ifdef NILO_GENERIC_KERNELS // plain x86-64 only, to test that path on any machine
+#define KERNEL
+#else
 #define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 
 typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
 
@@ -541,21 +545,27 @@ bool NILO_NETWORK::Build(const std::string &shape)
   }
   fits = fits && synapses >= INT32_MIN && synapses <= INT32_MAX;
 
-  if (fits && !sizes.empty()) {
-    LayerCount = static_cast<int>(sizes.size());
+  Shape = shape;
+  if (!fits || sizes.empty())
+    return fits;
+  try {
     Layers.resize(sizes.size());
     int widest = 0;
     previous = 1;
-    for (int i = 0; i < LayerCount; ++i) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
       Layers[i].Create(sizes[i], previous);
       widest = std::max(widest, Layers[i].NeuronCount);
       previous = sizes[i];
     }
-    SynapseCount = static_cast<int>(synapses);
     Error.Allocate(widest);
+  } catch (...) {
+    Clear(); // out of memory: an empty network rather than a half-built one
+    Shape = shape;
+    throw;
   }
-  Shape = shape;
-  return fits;
+  LayerCount = static_cast<int>(sizes.size());
+  SynapseCount = static_cast<int>(synapses);
+  return true;
 }
 
 void NILO_NETWORK::RandomizeWeights()

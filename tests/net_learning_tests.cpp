@@ -505,6 +505,6 @@ TEST_P(AgainstReference, LearnsTheSameNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AgainstReference,
                          ::testing::Values("1-8-1", "1-5-4-3-2", "3-18-7-2", "2-x-3",
-                                           "1-\"-2\"-3-2", "4-33-1"));
+                                           "1-\"-2\"-3-2", "4-33-1", "1-3-0"));
 
 } // namespace
