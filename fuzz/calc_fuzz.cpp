@@ -1,0 +1,107 @@
+// Random scripts through CALC::Execute with a few variables set, host functions that nest,
+// and the outcome checked against the calculator's promises.
+#include "Calc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+const char *const VariableTexts[] = {"0",
+                                     "1",
+                                     "-2.5",
+                                     "1e-05",
+                                     "0.1",
+                                     "3",
+                                     "1e400",
+                                     "-1e400",
+                                     "abc",
+                                     "",
+                                     " 7",
+                                     "2,5",
+                                     "1.79769313486232E308",
+                                     "123456789012345678"};
+constexpr int VariableTextCount = sizeof VariableTexts / sizeof VariableTexts[0];
+
+void Require(bool condition)
+{
+  if (!condition)
+    std::abort();
+}
+
+bool HoldsNonFinite(const std::string &text)
+{
+  std::string lower;
+  for (char c : text)
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower.find("inf") != std::string::npos || lower.find("nan") != std::string::npos;
+}
+
+// Whether a successful run may return "": its last statement's expression is empty (ended by
+// ';' at once) or names a variable whose text is empty.
+bool EmptyResultAllowed(CALC &calc, const std::string &script)
+{
+  const std::string text = CALC::RemoveSpaces(script);
+  size_t start = 0;
+  for (;;) {
+    size_t separator = text.find(';', start);
+    if (separator == std::string::npos || separator + 1 >= text.size())
+      break;
+    start = separator + 1;
+  }
+  size_t end = text.find(';', start);
+  if (end == std::string::npos)
+    end = text.size();
+  size_t equals = text.find('=', start);
+  if (equals != std::string::npos && equals < end)
+    start = equals + 1;
+  const std::string expression = text.substr(start, end - start);
+  if (expression.empty())
+    return true;
+  int index = calc.Vars.IndexOf(expression);
+  return CALC::FindFunction(expression) == 0 && index >= 0 && calc.Vars.ValueList[index].empty();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const std::string script(reinterpret_cast<const char *>(data), size);
+  unsigned selector = 0;
+  for (unsigned char c : script)
+    selector = selector * 31 + c;
+
+  CALC calc;
+  calc.Vars.SetValue("x", VariableTexts[selector % VariableTextCount]);
+  calc.Vars.SetValue("y", VariableTexts[selector / 16 % VariableTextCount]);
+  calc.Vars.SetValue("a", VariableTexts[selector / 256 % VariableTextCount]);
+  // use1 nests on the same calculator a few levels deep or all the way to the limit;
+  // use2 can return an infinity; use3 stays empty.
+  calc.UserFunction[0] = [&calc, deep = selector % 7 == 0](double argument) {
+    if (!deep && (argument >= 3 || argument < 0))
+      return argument * 2;
+    return CALC_VAR::TextToNumber(
+        calc.Execute("use1(" + CALC_VAR::NumberToText(argument + 1) + ")+a"));
+  };
+  calc.UserFunction[1] = [](double argument) { return 1 / argument; };
+
+  calc.ErrorCode = 0;
+  const std::string result = calc.Execute(script);
+
+  Require(calc.ErrorCode >= 0 && calc.ErrorCode <= 16);
+  Require(calc.ErrorCode != 2 && calc.ErrorCode != 5 && calc.ErrorCode != 12);
+  Require(calc.Level == 0);
+  Require(calc.ErrorPosition >= 0 &&
+          calc.ErrorPosition <= static_cast<int>(CALC::RemoveSpaces(script).size()));
+  if (calc.ErrorCode != 0)
+    Require(result.empty());
+  else
+    Require(!result.empty() || EmptyResultAllowed(calc, script));
+  Require(!HoldsNonFinite(result));
+  for (const std::string &value : calc.Vars.ValueList)
+    Require(!HoldsNonFinite(value));
+  return 0;
+}
