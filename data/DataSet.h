@@ -23,6 +23,10 @@ struct GENERATION_RESULT {
 // or from the file named after "file=" (relative names against the current folder).
 // `fileSystemName` turns the Windows-1250 name from the formula into the name to open
 // (the window passes its converter; by default the bytes are used as they are).
+// A sweep that would not end (a step not above 0, or one lost below x's precision) or that
+// would make more than MaxDataPoints points is refused or cut short with a message, and so is
+// a longer data file (its first MaxDataPoints rows stay); Normalize is false only after a
+// calculator error.
 GENERATION_RESULT
 GenerateData(StringGridData &grid, const std::string &formula, const std::string &from,
              const std::string &to, const std::string &step,
@@ -40,9 +44,9 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
 // The chart's three series, read back from the table's texts, ordered by ascending X
 // (equal X keep table order).
 struct CHART_SERIES {
-  std::vector<double> X;    // shared by the three series
-  std::vector<double> Y;    // series "Y"
-  std::vector<double> YOut; // series "Y out"
+  std::vector<double> X;     // shared by the three series
+  std::vector<double> Y;     // series "Y"
+  std::vector<double> YOut;  // series "Y out"
   std::vector<double> Error; // series "Chyba"
 };
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);

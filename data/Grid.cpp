@@ -35,7 +35,7 @@ void *AllocateRowArray(size_t bytes)
   return ::operator new(bytes);
 }
 
-void FreeRowArray(void *array, size_t bytes)
+void FreeRowArray(void *array, [[maybe_unused]] size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= HugeArray) {
@@ -43,7 +43,7 @@ void FreeRowArray(void *array, size_t bytes)
     return;
   }
 #endif
-  ::operator delete(array, bytes);
+  ::operator delete(array);
 }
 
 static_assert(sizeof(GridCell) == 16);
