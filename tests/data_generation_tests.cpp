@@ -40,19 +40,20 @@ void ExpectSingleEmptyRow(const StringGridData &grid)
   for (int col = 0; col < 7; ++col)
     EXPECT_EQ(grid.Cells(col, 1), "") << col;
 }
-
-GENERATION_RESULT Sweep(StringGridData &grid, const std::string &formula, const std::string &from,
-                        const std::string &to, const std::string &step)
-{
-  return GenerateData(grid, formula, from, to, step);
-}
 } // namespace
 
 TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
 {
+  // Whatever the grid held before, the layout starts from one empty cell.
   StringGridData grid;
-  grid.SetColWidth(0, 40); // the layout restores the default width of column 0
-  const GENERATION_RESULT result = Sweep(grid, "y=sin(x)", "0", "6.3", "0.1");
+  grid.SetColCount(9);
+  grid.SetRowCount(100);
+  grid.FixedCols = 2;
+  grid.FixedRows = 3;
+  grid.SetCell(8, 99, "old");
+  grid.SetCell(2, 0, "Y");
+  grid.SetColWidth(0, 40);
+  const GENERATION_RESULT result = GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   EXPECT_EQ(result.Message, "");
   EXPECT_TRUE(result.Normalize);
   ExpectLayout(grid);
@@ -95,7 +96,7 @@ TEST(GenerateFromFormula, RangeEdges)
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     StringGridData grid;
-    const GENERATION_RESULT result = Sweep(grid, "y=2*x", c.from, c.to, c.step);
+    const GENERATION_RESULT result = GenerateData(grid, "y=2*x", c.from, c.to, c.step);
     EXPECT_EQ(result.Message, "");
     EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
@@ -136,7 +137,7 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     StringGridData grid;
-    const GENERATION_RESULT result = Sweep(grid, "y=x", c.from, c.to, c.step);
+    const GENERATION_RESULT result = GenerateData(grid, "y=x", c.from, c.to, c.step);
     EXPECT_EQ(result.Message, c.message);
     EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
@@ -150,7 +151,7 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
 TEST(GenerateFromFormula, ExactlyTheLimitIsMade)
 {
   StringGridData grid;
-  const GENERATION_RESULT result = Sweep(grid, "y=1", "1", "1000000", "1");
+  const GENERATION_RESULT result = GenerateData(grid, "y=1", "1", "1000000", "1");
   EXPECT_EQ(result.Message, "");
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
   EXPECT_EQ(grid.Cells(0, MaxDataPoints), "1000000");
@@ -162,7 +163,7 @@ TEST(GenerateFromFormula, StopsAtTheLimitWhenAdditionMakesMorePointsThanExpected
   // 667,000 points expected from the first step become about 1,000,333.
   StringGridData grid;
   const GENERATION_RESULT result =
-      Sweep(grid, "y=1", "9007199254739993", "9007199256740992", "2.9");
+      GenerateData(grid, "y=1", "9007199254739993", "9007199256740992", "2.9");
   EXPECT_EQ(result.Message, TooManyPointsMessage);
   EXPECT_TRUE(result.Normalize);
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
@@ -188,7 +189,7 @@ TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.formula);
     StringGridData grid;
-    const GENERATION_RESULT result = Sweep(grid, c.formula, "0", "6.3", "0.1");
+    const GENERATION_RESULT result = GenerateData(grid, c.formula, "0", "6.3", "0.1");
     EXPECT_EQ(result.Message, c.message);
     EXPECT_FALSE(result.Normalize);
     ExpectLayout(grid);
@@ -206,11 +207,11 @@ TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
 TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
 {
   StringGridData grid;
-  EXPECT_EQ(Sweep(grid, "a=2;y=a*x", "0", "1", "0.5").Message, "");
+  EXPECT_EQ(GenerateData(grid, "a=2;y=a*x", "0", "1", "0.5").Message, "");
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0", "1", "2"}));
 
   // x arrives as the ten-digit text written into "X": 1/3 becomes 0.3333333333.
-  EXPECT_EQ(Sweep(grid, "y=x*3", "0.3333333333333333", "0.4", "1").Message, "");
+  EXPECT_EQ(GenerateData(grid, "y=x*3", "0.3333333333333333", "0.4", "1").Message, "");
   EXPECT_EQ(Column(grid, "X"), (std::vector<std::string>{"0.3333333333"}));
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0.9999999999"}));
 }
