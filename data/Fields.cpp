@@ -1,12 +1,15 @@
 #include "Fields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -233,6 +236,12 @@ bool BufferedFile::Open(const std::string &path)
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
     return false;
+  // A folder opens on Linux but cannot be read as a file: refuse it like a missing file.
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return false;
+  }
   Descriptor = descriptor;
   return true;
 }
@@ -322,11 +331,100 @@ int ReadLine(BufferedFile &file, std::string &line)
 // std::to_chars with a precision is specified as printf's "%.10g" in the "C" locale, so the text
 // is the standard one whatever locale the window runs under: "1e-05", "1.5e+20", "inf", "-inf",
 // "nan" (and "-nan" for a NaN with the sign bit set, as printf writes it).
+namespace
+{
+
+// Powers of ten up to 10^14, all exact in a double.
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+
+// The exact product a * b as hi + lo (Dekker's splitting; needs no fused multiply-add).
+void TwoProduct(double a, double b, double &hi, double &lo)
+{
+  constexpr double split = 134217729.0; // 2^27 + 1
+  hi = a * b;
+  double ca = split * a, aHigh = ca - (ca - a), aLow = a - aHigh;
+  double cb = split * b, bHigh = cb - (cb - b), bLow = b - bHigh;
+  lo = ((aHigh * bHigh - hi) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+}
+
+// "%.10g" for magnitudes whose text has no exponent (decimal exponent -4..9), which is nearly
+// every number of a data table, at a fraction of the cost of the general conversion. The ten
+// digits come from the exact product of the value and a power of ten; when the tenth digit's
+// rounding is in doubt (a near tie) it returns nullptr and the caller takes the general path.
+char *FormatFixedReal(double value, char *text)
+{
+  double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-4 && magnitude < 1e10))
+    return nullptr;
+  // log10(2) is about 1233 / 4096: a first guess of the decimal exponent, set right below.
+  int exponent = std::clamp((std::ilogb(magnitude) * 1233) >> 12, -5, 9);
+  double high, low;
+  TwoProduct(magnitude, PowersOfTen[9 - exponent], high, low);
+  while (high < 1e9 && exponent > -5)
+    TwoProduct(magnitude, PowersOfTen[9 - --exponent], high, low);
+  while (high >= 1e10 && exponent < 9)
+    TwoProduct(magnitude, PowersOfTen[9 - ++exponent], high, low);
+  int64_t digits = (int64_t)high;
+  double fraction = (high - (double)digits) + low;
+  if (fraction < 0) {
+    --digits;
+    fraction += 1;
+  } else if (fraction >= 1) {
+    ++digits;
+    fraction -= 1;
+  }
+  if (fraction > 0.5 - 1e-7 && fraction < 0.5 + 1e-7)
+    return nullptr;
+  if (fraction > 0.5)
+    ++digits;
+  if (digits >= 10000000000) { // rounded up to the next power of ten
+    digits /= 10;
+    ++exponent;
+  }
+  if (digits < 1000000000 || exponent < -4 || exponent > 9)
+    return nullptr;
+
+  char ten[10];
+  uint32_t halves[2] = {uint32_t(digits / 100000), uint32_t(digits % 100000)};
+  for (int half = 0; half < 2; ++half)
+    for (int i = 4; i >= 0; --i, halves[half] /= 10)
+      ten[half * 5 + i] = char('0' + halves[half] % 10);
+  int last = 9; // the last digit kept: trailing zeros go
+  while (last > 0 && ten[last] == '0')
+    --last;
+
+  char *out = text;
+  if (value < 0)
+    *out++ = '-';
+  if (exponent < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = -1; i > exponent; --i)
+      *out++ = '0';
+    for (int i = 0; i <= last; ++i)
+      *out++ = ten[i];
+  } else {
+    for (int i = 0; i <= exponent; ++i)
+      *out++ = ten[i];
+    if (last > exponent) {
+      *out++ = '.';
+      for (int i = exponent + 1; i <= last; ++i)
+        *out++ = ten[i];
+    }
+  }
+  return out;
+}
+
+} // namespace
+
 std::string FormatReal(double value)
 {
   char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10);
-  return std::string(text, result.ptr);
+  char *end = FormatFixedReal(value, text);
+  if (!end)
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10).ptr;
+  return std::string(text, end);
 }
 
 double NumberIn(std::string_view text)

@@ -82,6 +82,43 @@ TEST(FormatReal, MatchesPrintfOnRandomBitPatterns)
   }
 }
 
+// Texts without an exponent take a shortcut of their own; check it at every decimal magnitude,
+// at the edges where the exponent form begins, and on values that lie on or next to a tie of
+// the tenth digit.
+TEST(FormatReal, MatchesPrintfAcrossFixedMagnitudes)
+{
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int exponent = -6; exponent <= 11; ++exponent)
+    for (int i = 0; i < 20000; ++i) {
+      double value = mantissa(random) * std::pow(10.0, exponent);
+      ASSERT_EQ(FormatReal(value), Printf10g(value)) << value;
+      ASSERT_EQ(FormatReal(-value), Printf10g(-value)) << value;
+    }
+  const double edges[] = {1e-4,
+                          9.99999999949e-5,
+                          9.9999999995e-5,
+                          1e10,
+                          9999999999.4,
+                          9999999999.5,
+                          9999999999.6,
+                          1234567890.5,
+                          1234567891.5,
+                          0.00012345678905,
+                          2.5,
+                          0.1,
+                          6.299999999999994,
+                          99999.80000133287};
+  for (double edge : edges)
+    for (double value : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300)})
+      EXPECT_EQ(FormatReal(value), Printf10g(value)) << value;
+  for (int i = 0; i < 100000; ++i) { // ten digits then exactly a half, where binary allows it
+    double value = (double)(random() % 9000000000u + 1000000000u) + 0.5;
+    ASSERT_EQ(FormatReal(value / 1024), Printf10g(value / 1024)) << value;
+    ASSERT_EQ(FormatReal(value), Printf10g(value)) << value;
+  }
+}
+
 TEST(NumberIn, TakesTheLongestDecimalPrefix)
 {
   struct Case {
