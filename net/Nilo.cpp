@@ -75,7 +75,8 @@ Pcg32 Generator;
 // ---- SIMD kernels ----
 // Each vector lane is a different neuron, so every neuron's sums are accumulated in their own
 // order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). The kernels are built
-// for plain x86-64 and for AVX2 with FMA; the loader picks the best the processor runs.
+// for plain x86-64, for AVX2 with FMA and for AVX-512 (more registers, same 4-lane vectors); the
+// loader picks the best the processor runs.
 
 typedef double Vector __attribute__((vector_size(Lanes * sizeof(double))));
 typedef double VectorInMemory
@@ -83,10 +84,10 @@ typedef double VectorInMemory
 
 #define LOAD(pointer) (*reinterpret_cast<const VectorInMemory *>(pointer))
 #define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
-#ifdef NILO_GENERIC_KERNELS // plain x86-64 only, to test that path on any machine
-#define KERNEL
+#ifdef NILO_KERNEL_ARCH // one fixed instruction set (e.g. "x86-64"), to test each path anywhere
+#define KERNEL __attribute__((target("arch=" NILO_KERNEL_ARCH)))
 #else
-#define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 
 typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
