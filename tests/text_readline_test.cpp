@@ -85,6 +85,8 @@ TEST(BufferedFile, UnopenedAndMissingFiles)
   EXPECT_EQ(file.ReadByte(), -1);
   EXPECT_FALSE(file.Open("/nonexistent/folder/data.txt"));
   EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.Open(std::filesystem::temp_directory_path().string())); // a folder
+  EXPECT_FALSE(file.IsOpen());
   std::string line;
   EXPECT_EQ(ReadLine(file, line), -1);
   file.OpenBytes("ab");
