@@ -346,6 +346,15 @@ TEST_F(CalcEngine, StackLimitForOperators)
   });
 }
 
+TEST_F(CalcEngine, EachEvaluationStartsWithEmptyOperands)
+{
+  // A failed evaluation leaves operands behind; a function without argument must not see them.
+  ExpectErrors({{"1+2/0", 8, 5}});
+  ExpectValues({{"pi", "0"}, {"-", "0"}});
+  ExpectErrors({{"5+(6+(7+(8/0)))", 8, 13}});
+  ExpectValues({{"((((pi))))", "0"}, {"2*pi", "0"}});
+}
+
 TEST_F(CalcEngine, ExpressionEndsAtSemicolon)
 {
   ExpectValues({
