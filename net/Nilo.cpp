@@ -141,11 +141,12 @@ KERNEL void LogisticOf(const double *exponents, double *out)
   STORE(out, t);
 }
 
-// For a layer of `neurons` neurons with `inputs` inputs each, in `blocks` blocks:
+// For the neurons of `blocks` blocks with `inputs` inputs each:
 //   sum[n] = Σk w[n][k] × x[k] (k in order) + bias[n] × BiasInput;  output[n] = Sigmoid(sum[n], 0)
-// Padding lanes get 0. Four blocks run side by side to hide the latency of the adds.
-KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, int neurons,
-                         const double *x, const double *bias, double *sum, double *output)
+// Padding lanes get values that nothing reads. Four blocks run side by side to hide the latency
+// of the adds.
+KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const double *x,
+                         const double *bias, double *sum, double *output)
 {
   const size_t stride = static_cast<size_t>(inputs) * Lanes;
   int b = 0;
@@ -177,22 +178,21 @@ KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, int neur
     Logistic(t);
     STORE(output + b * Lanes, t);
   }
-  for (int n = neurons; n < blocks * Lanes; ++n)
-    sum[n] = output[n] = 0.0;
 }
 
 // One layer's part of the learning step, in one pass over its weights:
 //   error[k] = Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
 //   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
 //   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
-// The error terms read each weight and bias before it changes. Padding lanes have delta 0, so
-// their weights stay 0.
+// for a layer of `neurons` neurons in `blocks` blocks. The error terms read each weight and
+// bias before it changes; they leave out the padding lanes, whose delta 0 keeps their weights 0.
 KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, double *deltaBias,
-                          const double *delta, const double *x, int inputs, int blocks,
+                          const double *delta, const double *x, int inputs, int blocks, int neurons,
                           double *error)
 {
   const size_t stride = static_cast<size_t>(inputs) * Lanes;
   for (int b = 0; b < blocks; ++b) {
+    const int live = std::min(Lanes, neurons - b * Lanes); // lanes that are neurons
     double *w = weights + b * stride;
     double *dw = deltaWeights + b * stride;
     const double *d = delta + b * Lanes;
@@ -219,12 +219,18 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
         Vector e = b == 0 ? Vector{} : LOAD(error + k); // the first block starts the sums
         e = d4[0] * n0 + e;
         e = e + c4[0];
-        e = d4[1] * n1 + e;
-        e = e + c4[1];
-        e = d4[2] * n2 + e;
-        e = e + c4[2];
-        e = d4[3] * n3 + e;
-        e = e + c4[3];
+        if (live > 1) {
+          e = d4[1] * n1 + e;
+          e = e + c4[1];
+        }
+        if (live > 2) {
+          e = d4[2] * n2 + e;
+          e = e + c4[2];
+        }
+        if (live > 3) {
+          e = d4[3] * n3 + e;
+          e = e + c4[3];
+        }
         STORE(error + k, e);
 
         const Vector change0 = rate * x[k] + LOAD(dw + k * Lanes) * Momentum;
@@ -242,7 +248,7 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
       }
       for (int j = k; j < inputs; ++j) {
         double e = b == 0 ? 0.0 : error[j];
-        for (int lane = 0; lane < Lanes; ++lane) {
+        for (int lane = 0; lane < live; ++lane) {
           e = d[lane] * w[j * Lanes + lane] + e;
           e = e + c4[lane];
         }
@@ -594,7 +600,7 @@ void NILO_NETWORK::ForwardPass(const NILO_DATA &input)
     if (layer.NeuronCount == 0)
       continue;
     // Sum = Σk Weight[k] × Output_k (k in order) + Bias × BiasInput; Output = Sigmoid(Sum, 0).
-    ForwardLayer(layer.Weights.Data(), layer.InputCount, layer.BlockCount, layer.NeuronCount,
+    ForwardLayer(layer.Weights.Data(), layer.InputCount, layer.BlockCount,
                  Layers[L - 1].Output.Data(), layer.Bias.Data(), layer.Sum.Data(),
                  layer.Output.Data());
   }
@@ -645,7 +651,7 @@ void NILO_NETWORK::Learn(const NILO_DATA &input, const NILO_DATA &target, int Re
       std::fill(Error.Data(), Error.Data() + below.NeuronCount, 0.0); // no terms: 0.0
     BackwardLayer(layer.Weights.Data(), layer.DeltaWeights.Data(), layer.Bias.Data(),
                   layer.DeltaBias.Data(), layer.Delta.Data(), below.Output.Data(), layer.InputCount,
-                  layer.BlockCount, hidden ? Error.Data() : nullptr);
+                  layer.BlockCount, layer.NeuronCount, hidden ? Error.Data() : nullptr);
     if (hidden)
       for (int n = 0; n < below.NeuronCount; ++n) {
         const double o = below.Output[n];
