@@ -468,8 +468,8 @@ void NILO_LAYER::Create(int n, int m)
   Sum.Allocate(lanes);
   Output.Allocate(lanes);
   Neurons.reserve(n);
-  // Draw order of the classic engine: a neuron is constructed with a random bias; creating it
-  // with inputs clears it (a new bias) and then draws its weights in input order.
+  // Draw order: each neuron is made with a random bias; giving it its inputs then clears it
+  // (a new bias) and draws its weights in input order.
   for (int i = 0; i < n; ++i) {
     Neurons.emplace_back(*this, i);
     Neurons[i].Bias = RandomWeight();
@@ -519,8 +519,9 @@ void NILO_NETWORK::Clear()
   Busy = false;
 }
 
-bool NILO_NETWORK::Build(const std::string &shape)
+bool NILO_NETWORK::Build(const std::string &shapeText)
 {
+  const std::string shape = shapeText; // Clear empties Shape, which may be the argument itself
   SeedRandomWeightsFromClock();
   Clear();
 

@@ -131,6 +131,11 @@ TEST(Build, ReplacesThePreviousNetwork)
   EXPECT_FALSE(net.Busy);
   EXPECT_EQ(net.Layers[0].NeuronCount, 3);
 
+  // Rebuilding from the network's own Shape.
+  ASSERT_TRUE(net.Build(net.Shape));
+  EXPECT_EQ(net.Shape, "3");
+  EXPECT_EQ(net.LayerCount, 1);
+
   net.Clear();
   EXPECT_EQ(net.LayerCount, 0);
   EXPECT_TRUE(net.Layers.empty());
