@@ -119,11 +119,6 @@ void SetLabelRight(QLabel *label, int rightEdge)
   label->adjustSize();
   label->move(rightEdge - label->width(), label->y());
 }
-
-QVector<double> ToVector(const std::vector<double> &values)
-{
-  return QVector<double>(values.begin(), values.end());
-}
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
@@ -204,6 +199,7 @@ void TFormBase::CreateControls()
   StringGridData = Place<QTableView>(this, "StringGridData", 8, 184, 705, 185);
   TableModel = new DataTableModel(Table, this);
   StringGridData->setModel(TableModel);
+  StringGridData->setItemDelegate(new DataCellDelegate(StringGridData));
   StringGridData->verticalHeader()->hide();
   // Uniform fixed rows: a table of a million rows opens and scrolls without measuring them.
   StringGridData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -265,6 +261,9 @@ void TFormBase::CreateChart()
 {
   Chart = Place<QCustomPlot>(this, "Chart", 0, 392, 721, 401);
   Chart->setBackground(Qt::white);
+  // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
+  // per pixel column, but each of them steep) takes seconds to draw with its joins.
+  Chart->setPlottingHint(QCP::phFastPolylines, true);
 
   QFont titleFont(QStringLiteral("Liberation Sans"));
   titleFont.setStyleHint(QFont::SansSerif);
@@ -439,13 +438,16 @@ void TFormBase::ButtonVypocetClick()
 
 void TFormBase::ShowChart()
 {
-  // The series come sorted by X with equal X in table order; telling the graphs so keeps
-  // them from sorting again (their sort is not stable).
   const CHART_SERIES series = ChartSeriesFromTable(Table);
-  const QVector<double> x = ToVector(series.X);
-  Chart->graph(0)->setData(x, ToVector(series.Y), true);
-  Chart->graph(1)->setData(x, ToVector(series.YOut), true);
-  Chart->graph(2)->setData(x, ToVector(series.Error), true);
+  const std::vector<double> *const values[] = {&series.Y, &series.YOut, &series.Error};
+  for (int graph = 0; graph < 3; ++graph) {
+    QVector<QCPGraphData> points(qsizetype(series.X.size()));
+    for (size_t i = 0; i < series.X.size(); ++i)
+      points[qsizetype(i)] = QCPGraphData(series.X[i], (*values[graph])[i]);
+    // Sorted by X already, equal X in table order: the graph must not sort again (its sort
+    // is not stable). The points are shared with the graph, not copied.
+    Chart->graph(graph)->data()->set(points, true);
+  }
   Chart->rescaleAxes();
   Chart->replot();
 }
@@ -503,7 +505,7 @@ void TFormBase::BitBtnSaveClick()
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
   if (Net.SaveToIni(ToFileSystem(SaveDialog.FileName), name, "") != 0)
     throw std::runtime_error(
-        FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
+        FromQt(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
 }
 

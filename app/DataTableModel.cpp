@@ -2,6 +2,8 @@
 
 #include "Encoding.h"
 
+#include <QPainter>
+
 DataTableModel::DataTableModel(const StringGridData &grid, QObject *parent)
     : QAbstractTableModel(parent), Grid(grid)
 {
@@ -43,4 +45,15 @@ void DataTableModel::CellsChanged()
     emit dataChanged(index(0, 0), index(rows - 1, cols - 1), {Qt::DisplayRole});
   if (cols > 0)
     emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+}
+
+void DataCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+  const bool marked = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+  if (marked)
+    painter->fillRect(option.rect, option.palette.highlight());
+  painter->setPen(option.palette.color(marked ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data().toString());
 }

@@ -5,6 +5,7 @@
 #include "Grid.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 class DataTableModel : public QAbstractTableModel
 {
@@ -27,4 +28,15 @@ public:
 
 private:
   const StringGridData &Grid;
+};
+
+// Draws a cell as the string grid does: its text, clipped, on the selection colour when the cell
+// is selected or current. Several times cheaper than the styled default, which matters because
+// every training run redraws the table.
+class DataCellDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override;
 };

@@ -1,0 +1,162 @@
+// Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
+// data generation of a million points against the calculator sweep alone, a training run
+// against the engine's learning steps alone, and the network file of a large network.
+#include "Application.h"
+#include "Base.h"
+#include "Calc.h"
+#include "DataSet.h"
+#include "Dialogs.h"
+#include "Encoding.h"
+#include "Fields.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace
+{
+// Seconds that `work` takes, with the events it leaves behind (the views' repaints) handled.
+double Seconds(const std::function<void()> &work)
+{
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  QCoreApplication::processEvents();
+  return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+// The fastest of `runs` timings: the least disturbed by the other work on the machine.
+double Fastest(int runs, const std::function<void()> &work)
+{
+  double best = Seconds(work);
+  for (int run = 1; run < runs; ++run)
+    best = std::min(best, Seconds(work));
+  return best;
+}
+
+void SetSource(TFormBase &form, const char *formula, const char *from, const char *to,
+               const char *step)
+{
+  form.EditFce->setText(QString::fromUtf8(formula));
+  form.EditOd->setText(QString::fromUtf8(from));
+  form.EditDo->setText(QString::fromUtf8(to));
+  form.EditPo->setText(QString::fromUtf8(step));
+}
+
+// The sweep as the data generation makes it, without the table.
+void CalculatorSweep(const std::string &formula, double from, double to, double step)
+{
+  auto calc = std::make_unique<CALC>(); // large: kept off the stack
+  double sum = 0;
+  for (double x = from; x <= to; x += step) {
+    calc->Vars.SetValue("x", FormatReal(x));
+    calc->ErrorCode = 0;
+    calc->Execute(formula);
+    sum += NumberIn(calc->Vars.GetValue("y"));
+  }
+  if (sum == 1.2345) // keeps the work from being optimised away
+    std::printf("#");
+}
+
+// The learning steps of a training run, straight on the engine.
+void EngineTraining(const TFormBase &form, int cycles)
+{
+  const int rows = form.Table.RowCount();
+  const int xCol = form.Table.FindHeader("X norm"), yCol = form.Table.FindHeader("Y norm");
+  std::vector<double> x(rows), y(rows);
+  for (int row = 1; row < rows; ++row) {
+    x[row] = NumberIn(form.Table.Cells(xCol, row));
+    y[row] = NumberIn(form.Table.Cells(yCol, row));
+  }
+  NILO_DATA input(1), target(1);
+  int resume = 0;
+  for (int cycle = 0; cycle < cycles; ++cycle)
+    for (int row = 1; row < rows; ++row) {
+      input.Set(0, x[row]);
+      target.Set(0, y[row]);
+      Net.Learn(input, target, resume);
+      resume = 1;
+    }
+}
+
+long PeakMegabytes()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  NiloApplication application(argc, argv);
+  Dialogs().Message = [](QWidget *, const QString &, const QString &text) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  };
+  Dialogs().Error = [](const QString &text) {
+    std::fprintf(stderr, "error: %s\n", qPrintable(text));
+  };
+  TFormBase form;
+  form.show();
+  QCoreApplication::processEvents();
+
+  const double dataDefault = Fastest(5, [&] { form.ButtonDataClick(); });
+  std::printf("window task=data-default seconds=%.6f\n", dataDefault);
+
+  // A million points: 0 to 99999.9 by 0.1 (repeated addition drifts: 999,999 of them).
+  SetSource(form, "y=sin(x)", "0", "99999.9", "0.1");
+  const double data1M = Seconds([&] { form.ButtonDataClick(); });
+  const double calcOnly = Seconds([] { CalculatorSweep("y=sin(x)", 0, 99999.9, 0.1); });
+  std::printf("window task=data-1M seconds=%.3f calc_only_seconds=%.3f ratio=%.2f rows=%d\n",
+              data1M, calcOnly, data1M / calcOnly, form.Table.RowCount() - 1);
+
+  const double evaluate1M = Seconds([&] { form.ButtonVypocetClick(); });
+  std::printf("window task=evaluate-1M seconds=%.3f\n", evaluate1M);
+
+  QTemporaryDir folder;
+  const QString dataFile = folder.filePath(QStringLiteral("million.txt"));
+  {
+    QFile file(dataFile);
+    if (!file.open(QIODevice::WriteOnly))
+      return 1;
+    std::string lines;
+    for (int i = 0; i < 1000000; ++i)
+      lines += FormatReal(i * 0.001) + '\t' + FormatReal(i % 997 * 0.5) + "\r\n";
+    file.write(lines.data(), qint64(lines.size()));
+  }
+  form.EditFce->setText(QStringLiteral("file=") + dataFile);
+  const double file1M = Seconds([&] { form.ButtonDataClick(); });
+  std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, form.Table.RowCount() - 1);
+  std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
+
+  // Training: the defaults (1-8-1, 64 rows, 1000 cycles), each run started over.
+  SetSource(form, "y=sin(x)", "0", "6.3", "0.1");
+  form.ButtonDataClick();
+  const double train = Fastest(5, [&] {
+    form.CheckBoxStart->setChecked(true);
+    form.ButtonNaucitClick();
+  });
+  const double engineOnly = Fastest(5, [&] { EngineTraining(form, 1000); });
+  std::printf("window task=train-default seconds=%.4f engine_only_seconds=%.4f ratio=%.2f\n", train,
+              engineOnly, train / engineOnly);
+
+  // The network file of a 1-256-256-1 network.
+  Net.Build("1-256-256-1");
+  const std::string netFile = ToFileSystem(folder.filePath(QStringLiteral("big.ini")));
+  int saved = 0;
+  const double save = Fastest(3, [&] { saved = Net.SaveToIni(netFile, "bench", ""); });
+  std::string name, type, shape;
+  const double load = Fastest(3, [&] { Net.LoadFromIni(netFile, name, type, shape); });
+  std::printf("netfile shape=1-256-256-1 save_seconds=%.4f load_seconds=%.4f%s\n", save, load,
+              saved == 0 && shape == "1-256-256-1" ? "" : " FAILED");
+  return 0;
+}

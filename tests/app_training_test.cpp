@@ -1,0 +1,307 @@
+// The window's training run, its Auto repetition, and saving and loading the network.
+#include "app_support.h"
+
+#include "DataSet.h"
+#include "Fields.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+#include <qcustomplot.h>
+
+namespace
+{
+// Every weight and bias of the network, in order.
+std::vector<double> Weights()
+{
+  std::vector<double> weights;
+  for (int layer = 1; layer < Net.LayerCount; ++layer)
+    for (int n = 0; n < Net.Layers[layer].NeuronCount; ++n) {
+      const auto &neuron = Net.Layers[layer].Neurons[n];
+      for (int k = 0; k < neuron.InputCount; ++k)
+        weights.push_back(neuron.Weight[k]);
+      weights.push_back(neuron.Bias);
+    }
+  return weights;
+}
+} // namespace
+
+class TrainingTest : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<DialogRecorder> Recorder;
+  std::unique_ptr<TFormBase> Form;
+
+  void Train(const QString &cycles)
+  {
+    Form->EditPocet->setText(cycles);
+    Form->ButtonNaucitClick();
+  }
+
+private slots:
+  void init()
+  {
+    Recorder = std::make_unique<DialogRecorder>();
+    Form = std::make_unique<TFormBase>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+  }
+
+  void cleanup()
+  {
+    Form.reset();
+    Recorder.reset();
+  }
+
+  void runsCountTheirLearningSteps()
+  {
+    // 64 rows: N cycles make N x 64 steps, and later runs go on counting.
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    Train(QStringLiteral("3"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("192"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+    QCOMPARE(Form->ProgressBar->value(), 3);
+    QCOMPARE(Form->ProgressBar->maximum(), 3);
+
+    const std::vector<double> afterFirstRun = Weights();
+    QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton); // 3 cycles again
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("384"));
+    QVERIFY(Weights() != afterFirstRun);
+
+    // "Start" ticked by hand starts over.
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("2"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+    QVERIFY(Recorder->Errors.isEmpty());
+  }
+
+  void runEndsWithAnEvaluation()
+  {
+    const QStringList before = Column(*Form, "Y norm out");
+    const QString label = Form->LabelChyba->text();
+    Train(QStringLiteral("20"));
+    QVERIFY(Column(*Form, "Y norm out") != before);
+    QVERIFY(Form->LabelChyba->text() != label);
+    QCOMPARE(Form->Chart->graph(1)->dataCount(), 64);
+  }
+
+  void cycleCountText_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("12abc") << "12abc"
+                           << "768";
+    QTest::newRow("blank 12abc") << " 12abc"
+                                 << "768";
+    QTest::newRow("+2") << "+2"
+                        << "128";
+    QTest::newRow("abc") << "abc"
+                         << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("0") << "0"
+                       << "0";
+  }
+
+  void cycleCountText()
+  {
+    QFETCH(QString, text);
+    QFETCH(QString, steps);
+    Form->LabelCelkem->setText(QStringLiteral("x"));
+    Train(text);
+    QCOMPARE(Form->LabelCelkem->text(), steps);
+    // A run without learning steps leaves "Start" ticked.
+    QCOMPARE(Form->CheckBoxStart->isChecked(), steps == QLatin1String("0"));
+    QVERIFY(Recorder->Errors.isEmpty());
+  }
+
+  void negativeCycleCountChangesNothing()
+  {
+    Train(QStringLiteral("2"));
+    Form->CheckBoxStart->setChecked(true);
+    const std::vector<double> weights = Weights();
+    const QStringList yNormOut = Column(*Form, "Y norm out");
+
+    Train(QStringLiteral("-5"));
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("TProgressBar property out of range.")});
+    QVERIFY(Weights() == weights);
+    QCOMPARE(Net.SampleCount, 128.0);
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
+    QCOMPARE(Form->ProgressBar->value(), 0);
+    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
+  }
+
+  void oneLayerNetworkNeverCounts()
+  {
+    Form->EditNet->setText(QStringLiteral("1"));
+    Form->ButtonBuildClick();
+    Train(QStringLiteral("4"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
+  }
+
+  void autoRepeatsRunsUntilUnticked()
+  {
+    Form->EditPocet->setText(QStringLiteral("2"));
+    Form->CheckBoxAuto->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Net.SampleCount >= 2 * 128, 3000);
+    Form->CheckBoxAuto->setChecked(false);
+    const double steps = Net.SampleCount;
+    QCOMPARE(Form->LabelCelkem->text(), QString::number(steps));
+    QTest::qWait(300);
+    QCOMPARE(Net.SampleCount, steps);
+  }
+
+  void autoDoesNotPileUpErrorDisplays()
+  {
+    Form->EditPocet->setText(QStringLiteral("-5"));
+    int shownWhileFirstOpen = -1;
+    Recorder->WhileErrorShown = [&] {
+      if (Recorder->Errors.size() == 1) {
+        QTest::qWait(400); // the display is open: four ticks fall due
+        shownWhileFirstOpen = Recorder->Errors.size();
+      } else {
+        Form->CheckBoxAuto->setChecked(false);
+      }
+    };
+    // Qt never fires a timer inside its own handler, so the display of a run that the timer
+    // started cannot pile up by itself; one started by a click can.
+    Form->CheckBoxAuto->setChecked(true);
+    Form->ButtonNaucitClick();
+    // Once the first display is closed, Auto, still ticked, shows the error again.
+    QTRY_COMPARE_WITH_TIMEOUT(Recorder->Errors.size(), 2, 3000);
+    QCOMPARE(shownWhileFirstOpen, 1);
+    QTest::qWait(300);
+    QCOMPARE(Recorder->Errors.size(), 2);
+    QCOMPARE(Recorder->Errors.first(), QStringLiteral("TProgressBar property out of range."));
+  }
+
+  void savedNetworkLoadsBack()
+  {
+    QTemporaryDir folder;
+    Form->EditFce->setText(QStringLiteral("a=2;y=a*x*x"));
+    Form->EditOd->setText(QStringLiteral("-1"));
+    Form->EditDo->setText(QStringLiteral("1"));
+    Form->EditPo->setText(QStringLiteral("0.5"));
+    Form->EditNet->setText(QStringLiteral("1-3-2-1"));
+    Form->ButtonBuildClick();
+    Train(QStringLiteral("30"));
+    const QStringList trained = Column(*Form, "Y norm out");
+
+    Recorder->FileAnswers << folder.filePath(QStringLiteral("síť.txt"));
+    QTest::mouseClick(Form->BitBtnSave, Qt::LeftButton);
+    const QString saved = folder.filePath(QStringLiteral("síť.ini"));
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(Form->SaveDialog.FileName, saved);
+    QCOMPARE(Form->OpenDialog.FileName, saved);
+    QCOMPARE(Recorder->FileDialogsAsked.first().Filter, QStringLiteral("Soubory INI (*.ini)"));
+    QVERIFY(Recorder->FileDialogsAsked.first().Save);
+
+    // Something else in every box, then load.
+    Form->EditFce->setText(QStringLiteral("y=x"));
+    Form->EditOd->setText(QStringLiteral("5"));
+    Form->EditDo->setText(QStringLiteral("6"));
+    Form->EditPo->setText(QStringLiteral("1"));
+    Form->EditNet->setText(QStringLiteral("2-3-4"));
+    Form->ButtonBuildClick();
+    Form->CheckBoxAuto->setChecked(true);
+    Form->SaveDialog.FileName.clear();
+
+    Recorder->FileAnswers << saved;
+    QTest::mouseClick(Form->BitBtnLoad, Qt::LeftButton);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("a=2;y=a*x*x"));
+    QCOMPARE(Form->EditOd->text(), QStringLiteral("-1"));
+    QCOMPARE(Form->EditDo->text(), QStringLiteral("1"));
+    QCOMPARE(Form->EditPo->text(), QStringLiteral("0.5"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-2-1"));
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 11"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QCOMPARE(Form->SaveDialog.FileName, saved);
+    QCOMPARE(ToQt(IniType), QString());
+    // The data came back from the restored source and the loaded weights answer as before.
+    const QStringList loaded = Column(*Form, "Y norm out");
+    QCOMPARE(loaded.size(), trained.size());
+    for (int row = 0; row < loaded.size(); ++row)
+      QVERIFY(std::abs(NumberIn(FromQt(loaded[row])) - NumberIn(FromQt(trained[row]))) < 1e-8);
+    QVERIFY(Recorder->Messages.isEmpty());
+    QVERIFY(Recorder->Errors.isEmpty());
+  }
+
+  void saveGivesTheNameTheIniExtension_data()
+  {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "net"
+                                  << "net.ini";
+    QTest::newRow("other extension") << "net.txt"
+                                     << "net.ini";
+    QTest::newRow("dot in the folder") << "a.b/net"
+                                       << "a.b/net.ini";
+    QTest::newRow("already .ini") << "net.ini"
+                                  << "net.ini";
+  }
+
+  void saveGivesTheNameTheIniExtension()
+  {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("a.b")));
+    Recorder->FileAnswers << folder.filePath(typed);
+    Form->BitBtnSaveClick();
+    QVERIFY(QFile::exists(folder.filePath(written)));
+    QCOMPARE(Form->OpenDialog.FileName, folder.filePath(written));
+  }
+
+  void failedSaveIsShownAndKeepsTheOpenDialogsName()
+  {
+    Form->OpenDialog.FileName = QStringLiteral("/tmp/before.ini");
+    Recorder->FileAnswers << QStringLiteral("/no/such/folder/síť");
+    // Clicked through the event loop, so that the error goes the way of every handler's error.
+    QMetaObject::invokeMethod(Form->BitBtnSave, &QPushButton::click, Qt::QueuedConnection);
+    QTRY_COMPARE(Recorder->Errors.size(), 1);
+    QCOMPARE(Recorder->Errors,
+             QStringList{QStringLiteral("Nelze uložit soubor '/no/such/folder/síť.ini'.")});
+    QCOMPARE(Form->OpenDialog.FileName, QStringLiteral("/tmp/before.ini"));
+  }
+
+  void cancelledDialogsChangeNothing()
+  {
+    Form->CheckBoxStart->setChecked(false);
+    Form->BitBtnSaveClick();
+    Form->BitBtnLoadClick();
+    QCOMPARE(Recorder->FileDialogsAsked.size(), 2);
+    QVERIFY(Form->OpenDialog.FileName.isEmpty());
+    QVERIFY(Form->SaveDialog.FileName.isEmpty());
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+  }
+
+  void loadOfATooLargeNetworkSaysSo()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("big.ini"));
+    WriteFile(path, "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
+                    "Type=\r\nNetwork=1-5000-5000-1\r\n");
+    Recorder->FileAnswers << path;
+    Form->BitBtnLoadClick();
+    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Síť je příliš velká.")});
+    QCOMPARE(Recorder->Captions, QStringList{QString()});
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 0"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-5000-5000-1"));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=x"));
+    QCOMPARE(Form->Table.RowCount(), 4);
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(TrainingTest)
+#include "app_training_test.moc"
