@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,19 @@ struct ShapeCase {
   std::vector<int> inputCounts; // InputCount of every layer's neurons (ignored for empty ones)
   int synapses;
 };
+
+// Names the case by its shape text, control characters escaped.
+void PrintTo(const ShapeCase &c, std::ostream *os)
+{
+  *os << '[';
+  for (const char *p = c.shape; *p; ++p) {
+    if (static_cast<unsigned char>(*p) < 32)
+      *os << "\\x" << "0123456789abcdef"[*p / 16] << "0123456789abcdef"[*p % 16];
+    else
+      *os << *p;
+  }
+  *os << ']';
+}
 
 class ShapeTest : public ::testing::TestWithParam<ShapeCase>
 {
