@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace
 {
 
-constexpr int Points = 1000000;
+int Points = 1000000; // a profiler run may ask for fewer (first argument)
 constexpr int Runs = 3;
 
 struct SWEEP {
@@ -53,8 +54,7 @@ SWEEP SweepCalculator(const std::string &script)
         return checksum;
       }
       calc.Vars.Error = 0;
-      std::string y = calc.Vars.GetValue("y");
-      checksum += NumberIn(y);
+      checksum += NumberIn(calc.Vars.GetValue("y")); // as the data generation reads it
     }
     return checksum;
   });
@@ -105,8 +105,10 @@ void Compare(const std::string &script, const std::string &expression)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+  if (argc > 1)
+    Points = std::max(1, std::atoi(argv[1]));
   Compare("y=sin(x)", "sin(x)");
   Compare("a=2;y=a*x^2+sin(x)/3", "a*x^2+sin(x)/3");
   return 0;

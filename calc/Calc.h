@@ -29,7 +29,9 @@ public:
 
   int IndexOf(std::string_view name) const; // 0-based index, or -1
   bool Exists(std::string_view name) const;
-  std::string GetValue(std::string_view name);                  // "" and Error 12 when absent
+  // The stored text, valid until the next SetValue; "" and Error 12 when absent. A reference:
+  // the caller copies only when it keeps the text.
+  const std::string &GetValue(std::string_view name);
   void SetValue(std::string_view name, std::string_view value); // replaces or appends
 
   // The leading decimal number of a text ('.' as the point whatever the locale), 0 when none.
@@ -88,7 +90,8 @@ public:
   std::string ScanName(std::string_view text, int &position);
 
   // Runs a ";"-separated script; the result text of its last statement, or "" on error.
-  std::string Execute(const std::string &script);
+  // A reference to the calculator's copy, valid until the next Execute: most callers drop it.
+  const std::string &Execute(const std::string &script);
   // Evaluates one expression (up to a ';'); the result text, or "" on error.
   std::string Evaluate(std::string_view expression);
 
@@ -104,6 +107,8 @@ private:
   // Longest result text: the rounding operator's 15 integer digits, '.', 15 decimals and a sign.
   static constexpr int ResultCapacity = 40;
   int OperandsUsed[MaxLevels]; // slots below this may be non-empty
+  std::string ExecuteResult;   // what Execute returned last; keeps its capacity between runs
+  const std::string &NoResult();
   int ScanNumberTo(std::string_view text, int &position, char *out);
   std::string_view ScanNameView(std::string_view text, int &position);
   int ApplyTo(int code, std::string_view left, std::string_view right, char *out);

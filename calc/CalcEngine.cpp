@@ -292,8 +292,16 @@ std::string CALC::Evaluate(std::string_view expression)
   return std::string(EvaluateView(spaceless));
 }
 
-std::string CALC::Execute(const std::string &script)
+const std::string &CALC::NoResult()
 {
+  ExecuteResult.clear(); // a host function's own Execute may have left its result here
+  return ExecuteResult;
+}
+
+const std::string &CALC::Execute(const std::string &script)
+{
+  if (&script == &ExecuteResult) // the last result run as a script: host functions overwrite it
+    return Execute(std::string(script));
   std::string spaceless;
   std::string_view text = script;
   if (script.find(' ') != std::string::npos) {
@@ -315,27 +323,28 @@ std::string CALC::Execute(const std::string &script)
       Assigned = 1;
       if (i == start) {
         ErrorCode = 1;
-        return std::string();
+        return NoResult();
       }
       result = EvaluateView(text.substr(i + 1));
       if (ErrorCode) {
         ErrorPosition += i + 1;
-        return std::string();
+        return NoResult();
       }
       int position = start;
       std::string_view target = ScanNameView(text, position);
       if (ErrorCode)
-        return std::string();
+        return NoResult();
       Vars.SetValue(target, result);
     } else {
       result = EvaluateView(text.substr(start));
       if (ErrorCode)
-        return std::string();
+        return NoResult();
     }
     size_t separator = text.find(';', start);
     if (separator == std::string_view::npos || static_cast<int>(separator) + 1 >= length)
       break;
     start = static_cast<int>(separator) + 1;
   }
-  return std::string(result);
+  ExecuteResult.assign(result);
+  return ExecuteResult;
 }

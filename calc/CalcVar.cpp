@@ -131,13 +131,14 @@ bool CALC_VAR::Exists(std::string_view name) const
   return IndexOf(name) != -1;
 }
 
-std::string CALC_VAR::GetValue(std::string_view name)
+const std::string &CALC_VAR::GetValue(std::string_view name)
 {
+  static const std::string Absent;
   Error = 0;
   int index = IndexOf(name);
   if (index < 0) {
     Error = 12;
-    return std::string();
+    return Absent;
   }
   return ValueList[index];
 }
@@ -150,8 +151,10 @@ void CALC_VAR::SetValue(std::string_view name, std::string_view value)
     ValueList[index].assign(value); // keeps the text's capacity
     return;
   }
-  NameList.emplace_back(name);
-  ValueList.emplace_back(value);
+  // Copies first: either text may lie in one of the lists (a GetValue result), which may move.
+  std::string newName(name), newValue(value);
+  NameList.push_back(std::move(newName));
+  ValueList.push_back(std::move(newValue));
 }
 
 double CALC_VAR::TextToNumber(std::string_view text)

@@ -128,6 +128,23 @@ TEST(CalcScript, ErrorsAreClearedByTheNextSuccess)
   EXPECT_EQ(calc.ErrorPosition, 0);
 }
 
+TEST(CalcScript, ResultOfAHostFunctionsScriptIsNotTheCallersResult)
+{
+  // Execute answers with a reference to one text of the calculator; a script that a host
+  // function runs writes it too.
+  CALC calc;
+  calc.UserFunction[0] = [&calc](double a) {
+    return CALC_VAR::TextToNumber(calc.Execute("b=" + CALC_VAR::NumberToText(a) + "/3"));
+  };
+  EXPECT_EQ(calc.Execute("y=use1(3)/0"), "");
+  EXPECT_EQ(calc.ErrorCode, 8);
+  EXPECT_EQ(calc.Execute("y=use1(3)+1"), "2");
+  EXPECT_EQ(calc.Vars.GetValue("b"), "1");
+  // The last result run as a script (a variable's text), the host function writing meanwhile.
+  calc.Vars.SetValue("s", "use1(8)+use1(1)+0");
+  EXPECT_EQ(calc.Execute(calc.Execute("s")), "3");
+}
+
 TEST(CalcScript, SweepLikeTheDataGeneration)
 {
   // The caller stores x as a text, runs the formula and reads y back, many times over.
