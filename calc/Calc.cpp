@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 const char *const CalcMessages[17] = {
@@ -60,6 +61,41 @@ CALC::CALC()
       EntryPriority[level][entry] = 0;
     }
   }
+}
+
+void CALC_OPERAND::Assign(std::string_view text)
+{
+  Known = false;
+  Normal = false;
+  if (text.size() <= InlineCapacity) {
+    text.copy(Inline, text.size());
+    Length = static_cast<int>(text.size());
+  } else {
+    Long.assign(text);
+    Length = -1;
+  }
+}
+
+void CALC_OPERAND::Assign(const CALC_OPERAND &other)
+{
+  if (other.Length >= 0) {
+    std::memcpy(Inline, other.Inline, other.Length);
+    Length = other.Length;
+  } else {
+    Long = other.Long;
+    Length = -1;
+  }
+  Known = other.Known;
+  Normal = other.Normal;
+  Value = other.Value;
+}
+
+void CALC_OPERAND::AssignNumber(double value)
+{
+  static_assert(InlineCapacity >= CALC_VAR::NumberTextCapacity);
+  Length = CALC_VAR::NumberToChars(value, Inline, Value);
+  Known = true;
+  Normal = true;
 }
 
 std::string CALC::RemoveSpaces(std::string_view text)
@@ -215,17 +251,18 @@ double CALC::Power(double x, double y)
   return std::fmod(std::floor(y), 2.0) == 0 ? magnitude : -magnitude;
 }
 
-int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char *out)
+void CALC::ApplyTo(int code, const CALC_OPERAND &left, const CALC_OPERAND &right, CALC_OPERAND &out)
 {
   ErrorCode = 0;
-  if (code == 246 && CALC_VAR::IsNormalFixed(right)) { // the parenthesis' value, already normal
-    right.copy(out, right.size());
-    return static_cast<int>(right.size());
+  // The parenthesis' value, already normal: a text that NumberToChars wrote comes back unchanged.
+  if (code == 246 && (right.Normal || CALC_VAR::IsNormalFixed(right.Text()))) {
+    out.Assign(right);
+    return;
   }
   // Functions, the parenthesis and the unary minus use only their right operand.
   const bool usesLeft = code > CALC::FunctionCount && code != 246 && code != 247;
-  const double l = usesLeft ? CALC_VAR::TextToNumber(left) : 0.0;
-  const double r = CALC_VAR::TextToNumber(right);
+  const double l = usesLeft ? left.Number() : 0.0;
+  const double r = right.Number();
   const double a = r; // a function's argument
   double result = 0.0;
   switch (code) {
@@ -331,10 +368,12 @@ int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char 
       break;
     }
     // Fixed notation with exactly n decimals, as "%.<n>lf" writes it, but locale-free.
-    return static_cast<int>(
-        std::to_chars(out, out + ResultCapacity, l, std::chars_format::fixed, static_cast<int>(r))
-            .ptr -
-        out);
+    char text[ResultCapacity];
+    out.Assign(std::string_view(text, std::to_chars(text, text + ResultCapacity, l,
+                                                    std::chars_format::fixed, static_cast<int>(r))
+                                              .ptr -
+                                          text));
+    return;
   }
   case 228:
   case 229:
@@ -402,18 +441,20 @@ int CALC::ApplyTo(int code, std::string_view left, std::string_view right, char 
     ErrorCode = 1; // 245 (the end) and unknown codes are never applied
   }
   if (ErrorCode)
-    return 0;
+    return;
   // Overflow, 0 * infinity and the unguarded divisions by zero: no such text leaves here.
   if (!std::isfinite(result)) {
     ErrorCode = 9;
-    return 0;
+    return;
   }
-  return CALC_VAR::NumberToChars(result, out);
+  out.AssignNumber(result);
 }
 
 std::string CALC::Apply(int code, std::string_view left, std::string_view right)
 {
-  char result[ResultCapacity];
-  int length = ApplyTo(code, left, right, result);
-  return ErrorCode ? std::string() : std::string(result, length);
+  CALC_OPERAND leftOperand, rightOperand, result;
+  leftOperand.Assign(left);
+  rightOperand.Assign(right);
+  ApplyTo(code, leftOperand, rightOperand, result);
+  return ErrorCode ? std::string() : std::string(result.Text());
 }

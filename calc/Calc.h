@@ -40,10 +40,40 @@ public:
   static std::string NumberToText(double value);
   // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
   static int NumberToChars(double value, char *out);
+  // The same, and readBack = TextToNumber of the text written, mostly found without reading it.
+  static int NumberToChars(double value, char *out, double &readBack);
   static constexpr int NumberTextCapacity = 32;
   // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
   // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
   static bool IsNormalFixed(std::string_view text);
+};
+
+// An operand slot. Its text lies inline when it fits (every number text does), so storing it
+// touches no heap; a longer variable text goes to Long. When Known, Value is
+// TextToNumber(Text()), kept so that the next operation need not read the text again.
+class CALC_OPERAND
+{
+public:
+  static constexpr int InlineCapacity = 40;
+  std::string_view Text() const
+  {
+    return Length >= 0 ? std::string_view(Inline, Length) : std::string_view(Long);
+  }
+  bool operator==(std::string_view text) const { return Text() == text; }
+  void Clear() { Length = 0, Known = false, Normal = false; }
+  void Assign(std::string_view text); // the value unknown, the text not known to be normal
+  void Assign(const CALC_OPERAND &other);
+  void AssignNumber(double value); // NumberToText(value), its value known
+  double Number() const { return Known ? Value : CALC_VAR::TextToNumber(Text()); }
+
+  bool Known = false;
+  bool Normal = false; // the text is exactly NumberToText(Number())
+  double Value = 0.0;
+
+private:
+  int Length = 0;              // -1: the text is Long
+  char Inline[InlineCapacity]; // at least CALC_VAR::NumberTextCapacity
+  std::string Long;
 };
 
 class CALC
@@ -64,7 +94,7 @@ public:
   int AfterFunction[MaxLevels]; // the last token was a function name or '('
   unsigned char EntryCode[MaxLevels][MaxEntries];
   unsigned char EntryPriority[MaxLevels][MaxEntries];
-  std::string Operand[MaxLevels][OperandSlots];  // "" is a missing operand and reads as 0
+  CALC_OPERAND Operand[MaxLevels][OperandSlots]; // "" is a missing operand and reads as 0
   std::function<double(double)> UserFunction[3]; // behind "use1", "use2", "use3"
   int ErrorCode = 0;                             // 0, or 1..16 (see CalcMessages)
   int ErrorPosition = 0; // index into the text without spaces where the error was found
@@ -111,6 +141,7 @@ private:
   const std::string &NoResult();
   int ScanNumberTo(std::string_view text, int &position, char *out);
   std::string_view ScanNameView(std::string_view text, int &position);
-  int ApplyTo(int code, std::string_view left, std::string_view right, char *out);
+  void ApplyTo(int code, const CALC_OPERAND &left, const CALC_OPERAND &right, CALC_OPERAND &out);
+  void PushOperand(const CALC_OPERAND &operand);
   std::string_view EvaluateView(std::string_view text);
 };

@@ -17,16 +17,23 @@ constexpr int CodeParenthesis = 246;
 
 void CALC::PushOperand(std::string_view text)
 {
+  CALC_OPERAND operand;
+  operand.Assign(text);
+  PushOperand(operand);
+}
+
+void CALC::PushOperand(const CALC_OPERAND &operand)
+{
   ErrorCode = 0;
   const int k = OperatorCount[Level];
   if (k >= MaxEntries) {
     ErrorCode = 6;
     return;
   }
-  std::string *slots = Operand[Level];
-  slots[k].assign(text);
-  slots[k + 1].clear();
-  slots[k + 2].clear();
+  CALC_OPERAND *slots = Operand[Level];
+  slots[k].Assign(operand);
+  slots[k + 1].Clear();
+  slots[k + 2].Clear();
   OperandsUsed[Level] = std::max(OperandsUsed[Level], k + 1);
   AfterOperator[Level] = 0;
 }
@@ -137,11 +144,11 @@ void CALC::ProcessOperator(unsigned char symbol)
   while (count > 0 && !parenthesisApplied && EntryPriority[level][count - 1] >= priority) {
     const int k = --count;
     const int entry = EntryCode[level][k];
-    char result[ResultCapacity];
-    int length = ApplyTo(entry, Operand[level][k], Operand[level][k + 1], result);
+    CALC_OPERAND result;
+    ApplyTo(entry, Operand[level][k], Operand[level][k + 1], result);
     if (ErrorCode)
       return;
-    PushOperand(std::string_view(result, length));
+    PushOperand(result);
     if (ErrorCode)
       return;
     parenthesisApplied = entry == CodeParenthesis;
@@ -161,7 +168,7 @@ std::string_view CALC::EvaluateView(std::string_view text)
   AfterFunction[level] = 0;
   AfterOperator[level] = 0;
   for (int slot = 0; slot < OperandsUsed[level]; ++slot)
-    Operand[level][slot].clear();
+    Operand[level][slot].Clear();
   OperandsUsed[level] = 0;
 
   const int length = static_cast<int>(text.size());
@@ -281,7 +288,7 @@ std::string_view CALC::EvaluateView(std::string_view text)
     ErrorCode = 13;
     return {};
   }
-  return Operand[level][0];
+  return Operand[level][0].Text();
 }
 
 std::string CALC::Evaluate(std::string_view expression)

@@ -291,28 +291,12 @@ void WriteDigits(uint64_t value, char *digits)
     std::memcpy(digits + i - 1, Pairs + 2 * (high % 100), 2);
   digits[0] = static_cast<char>('0' + high);
 }
-} // namespace
 
-int CALC_VAR::NumberToChars(double value, char *out)
+// The text of a rounded number: `count` significant digits (no trailing zero), d.ddd x 10^exponent.
+int WriteRounded(bool negative, const char *digits, int count, int exponent, char *out)
 {
-  if (value == 0.0) { // also -0
-    out[0] = '0';
-    return 1;
-  }
-  if (!std::isfinite(value)) // the calculator reports these as errors before writing them
-    return static_cast<int>(std::to_chars(out, out + NumberTextCapacity, value).ptr - out);
-
-  uint64_t rounded;
-  int exponent; // value = d.dddd x 10^exponent
-  RoundTo15Digits(std::fabs(value), rounded, exponent);
-  char digits[15];
-  WriteDigits(rounded, digits);
-  int count = 15;
-  while (count > 1 && digits[count - 1] == '0')
-    --count;
-
   int length = 0;
-  if (value < 0)
+  if (negative)
     out[length++] = '-';
   if (exponent >= -4 && exponent <= 14) { // fixed: 0.0001 .. 999999999999999
     if (exponent >= 0) {
@@ -340,8 +324,53 @@ int CALC_VAR::NumberToChars(double value, char *out)
       out[length++] = digits[i];
   }
   out[length++] = 'E';
-  return static_cast<int>(std::to_chars(out + length, out + NumberTextCapacity, exponent).ptr -
-                          out);
+  return static_cast<int>(
+      std::to_chars(out + length, out + CALC_VAR::NumberTextCapacity, exponent).ptr - out);
+}
+
+} // namespace
+
+int CALC_VAR::NumberToChars(double value, char *out)
+{
+  double readBack;
+  return NumberToChars(value, out, readBack);
+}
+
+int CALC_VAR::NumberToChars(double value, char *out, double &readBack)
+{
+  if (value == 0.0) { // also -0
+    out[0] = '0';
+    readBack = 0.0;
+    return 1;
+  }
+  if (!std::isfinite(value)) { // the calculator reports these as errors before writing them
+    int length = static_cast<int>(std::to_chars(out, out + NumberTextCapacity, value).ptr - out);
+    readBack = TextToNumber(std::string_view(out, length));
+    return length;
+  }
+
+  uint64_t rounded;
+  int exponent; // value = d.dddd x 10^exponent
+  RoundTo15Digits(std::fabs(value), rounded, exponent);
+  // The text's value is rounded x 10^(exponent - 14); with an exact power of ten one operation
+  // rounds it correctly, as reading the text would (else the text is read below).
+  const int scale = exponent - 14;
+  const bool exactScale = scale >= -22 && scale <= 22;
+  if (exactScale) {
+    const double whole = static_cast<double>(rounded);
+    const double magnitude = scale < 0 ? whole / ExactPowers[-scale] : whole * ExactPowers[scale];
+    readBack = value < 0 ? -magnitude : magnitude;
+  }
+  char digits[15];
+  WriteDigits(rounded, digits);
+  int count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+
+  const int length = WriteRounded(value < 0, digits, count, exponent, out);
+  if (!exactScale)
+    readBack = TextToNumber(std::string_view(out, length));
+  return length;
 }
 
 bool CALC_VAR::IsNormalFixed(std::string_view text)

@@ -200,6 +200,13 @@ TEST(CalcVar, NumberToTextRoundsCorrectlyOverTheWholeRange)
     std::string text = CALC_VAR::NumberToText(value);
     ASSERT_EQ(CALC_VAR::TextToNumber(text), std::strtod(reference, nullptr))
         << reference << " " << text;
+    // The value the calculator keeps beside a text it writes is the text's value, bit for bit.
+    char written[CALC_VAR::NumberTextCapacity];
+    double readBack;
+    int length = CALC_VAR::NumberToChars(value, written, readBack);
+    ASSERT_EQ(std::string(written, length), text);
+    const double read = CALC_VAR::TextToNumber(text);
+    ASSERT_EQ(std::memcmp(&readBack, &read, sizeof read), 0) << text;
   };
   for (int i = 0; i < 300000; ++i) {
     double value;
@@ -207,6 +214,10 @@ TEST(CalcVar, NumberToTextRoundsCorrectlyOverTheWholeRange)
     std::memcpy(&value, &bits, sizeof value);
     check(value);
   }
+  // Mostly magnitudes whose value is found without reading the text.
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 300000; ++i)
+    check(mantissa(random) * std::pow(10.0, static_cast<int>(random() % 50) - 12));
   // Ties and near-ties at the 15th digit, and the carry into a new digit.
   for (double value : {0.5, 123456789012345.5, 123456789012344.5, 999999999999999.5,
                        99999999999999.95, 9.999999999999995, 1.000000000000005, 0.1000000000000005,
