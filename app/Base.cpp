@@ -376,25 +376,55 @@ void TFormBase::ShowSynapseCount()
 
 bool TFormBase::eventFilter(QObject *watched, QEvent *event)
 {
-  if (event->type() == QEvent::KeyPress &&
-      (watched == EditOd || watched == EditDo || watched == EditPo || watched == EditFce))
-    return SourceEditKeyPress(static_cast<QLineEdit *>(watched), static_cast<QKeyEvent *>(event));
-  return QWidget::eventFilter(watched, event);
+  using KeyPress = void (TFormBase::*)(char &);
+  KeyPress handler = watched == EditOd    ? &TFormBase::EditOdKeyPress
+                     : watched == EditDo  ? &TFormBase::EditDoKeyPress
+                     : watched == EditPo  ? &TFormBase::EditPoKeyPress
+                     : watched == EditFce ? &TFormBase::EditFceKeyPress
+                                          : nullptr;
+  if (!handler || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
+
+  auto *key = static_cast<QKeyEvent *>(event);
+  bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (!enter && key->text() != QLatin1String(","))
+    return false; // every other key passes unchanged
+  char typed = enter ? '\r' : ',';
+  (this->*handler)(typed);
+  if (typed == ',' || enter)
+    return false;
+  // The handler replaced the key: the edit receives the replacement instead.
+  QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QString(QChar(typed)),
+                     key->isAutoRepeat(), key->count());
+  QCoreApplication::sendEvent(watched, &replaced);
+  return true;
 }
 
-// The key filter of EditOd, EditDo, EditPo and EditFce (EditOdKeyPress ... EditFceKeyPress):
-// a comma is typed as a point, and Enter makes new data. True when the key was replaced.
-bool TFormBase::SourceEditKeyPress(QLineEdit *edit, QKeyEvent *key)
+void TFormBase::EditOdKeyPress(char &Key)
 {
-  if (key->text() == QLatin1String(",")) {
-    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
-                    key->isAutoRepeat(), key->count());
-    QCoreApplication::sendEvent(edit, &point);
-    return true;
-  }
-  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+  SourceEditKeyPress(Key);
+}
+void TFormBase::EditDoKeyPress(char &Key)
+{
+  SourceEditKeyPress(Key);
+}
+void TFormBase::EditPoKeyPress(char &Key)
+{
+  SourceEditKeyPress(Key);
+}
+void TFormBase::EditFceKeyPress(char &Key)
+{
+  SourceEditKeyPress(Key);
+}
+
+// The four source edits share one rule: a comma is typed as a point, and Enter (which the edit
+// still receives) makes new data.
+void TFormBase::SourceEditKeyPress(char &Key)
+{
+  if (Key == ',')
+    Key = '.';
+  if (Key == '\r')
     ButtonDataClick();
-  return false;
 }
 
 void TFormBase::ButtonDataClick()
@@ -505,7 +535,7 @@ void TFormBase::BitBtnSaveClick()
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
   if (Net.SaveToIni(ToFileSystem(SaveDialog.FileName), name, "") != 0)
     throw std::runtime_error(
-        FromQt(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName)));
+        FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
 }
 

@@ -79,6 +79,10 @@ public:
   void BitBtnLoadClick();
   void TimerTimer();
   void ButtonDataClick();
+  void EditOdKeyPress(char &Key);
+  void EditDoKeyPress(char &Key);
+  void EditPoKeyPress(char &Key);
+  void EditFceKeyPress(char &Key);
   void ButtonNaucitClick();
   void ButtonVypocetClick();
   // The window never becomes smaller than at its creation: a smaller size is clamped to
@@ -96,7 +100,7 @@ private:
 
   void CreateControls();
   void CreateChart();
-  bool SourceEditKeyPress(QLineEdit *edit, QKeyEvent *key);
+  void SourceEditKeyPress(char &Key);
   void Train();
   void ShowSynapseCount();
   void ShowChart();
