@@ -427,6 +427,39 @@ std::string FormatReal(double value)
   return std::string(text, end);
 }
 
+namespace
+{
+
+// Exact powers of ten for the shortcut below.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Digits with an optional point, read as m / 10^f in one division: when m < 2^53 and 10^f is
+// exact, that single correctly rounded operation gives the same double as the full conversion.
+bool ReadShortDecimal(const char *digit, const char *end, double &value)
+{
+  uint64_t mantissa = 0;
+  int digits = 0, fractionDigits = 0;
+  bool fraction = false;
+  for (; digit < end; ++digit) {
+    if (*digit == '.') {
+      fraction = true;
+      continue;
+    }
+    if (++digits > 19)
+      return false;
+    mantissa = mantissa * 10 + uint64_t(*digit - '0');
+    fractionDigits += fraction;
+  }
+  if (mantissa > (uint64_t(1) << 53) || fractionDigits > 22)
+    return false;
+  value = double(mantissa) / ExactPowersOfTen[fractionDigits];
+  return true;
+}
+
+} // namespace
+
 double NumberIn(std::string_view text)
 {
   const char *p = text.data();
@@ -464,6 +497,11 @@ double NumberIn(std::string_view text)
       while (p < end && IsDigit(*p))
         ++p;
     }
+  }
+  if (mantissaEnd == p) { // no exponent: most texts take the shortcut
+    double value;
+    if (ReadShortDecimal(mantissa, mantissaEnd, value))
+      return negative ? -value : value;
   }
   double value = 0.0;
   auto result = std::from_chars(number, p, value, std::chars_format::general);

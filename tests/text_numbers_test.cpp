@@ -201,6 +201,26 @@ TEST(NumberIn, AgreesWithStrtodOnFormattedNumbers)
   }
 }
 
+// Texts without an exponent take a shortcut of their own: check it on fixed notation of every
+// length, around 2^53 and past 19 digits, where it must hand over to the full conversion.
+TEST(NumberIn, AgreesWithStrtodOnFixedTexts)
+{
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 200000; ++i) {
+    double value = mantissa(random) * std::pow(10.0, int(random() % 40) - 20);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", int(random() % 30), value);
+    ASSERT_EQ(NumberIn(text), std::strtod(text, nullptr)) << text;
+  }
+  for (const char *text : {"9007199254740992", "9007199254740993", "9007199254740995",
+                           "900719925474099.3", "18446744073709551615", "1844674407370955161.5",
+                           "0.00000000000000000000001", "123456789012345678901234", ".5", "5."})
+    EXPECT_EQ(NumberIn(text), std::strtod(text, nullptr)) << text;
+  EXPECT_TRUE(std::signbit(NumberIn("-0")));
+  EXPECT_TRUE(std::signbit(NumberIn("-0.000")));
+}
+
 TEST(IntegerIn, ReadsLikeStrtolClampedToInt32)
 {
   struct Case {
