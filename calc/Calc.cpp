@@ -79,7 +79,7 @@ void CALC_OPERAND::Assign(std::string_view text)
 void CALC_OPERAND::Assign(const CALC_OPERAND &other)
 {
   if (other.Length >= 0) {
-    std::memcpy(Inline, other.Inline, other.Length);
+    std::memcpy(Inline, other.Inline, InlineCapacity); // a fixed size copies without a call
     Length = other.Length;
   } else {
     Long = other.Long;

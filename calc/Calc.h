@@ -141,7 +141,8 @@ private:
   const std::string &NoResult();
   int ScanNumberTo(std::string_view text, int &position, char *out);
   std::string_view ScanNameView(std::string_view text, int &position);
+  // Reads both operands before it writes `out`, which may be `left` itself (not `right`).
   void ApplyTo(int code, const CALC_OPERAND &left, const CALC_OPERAND &right, CALC_OPERAND &out);
-  void PushOperand(const CALC_OPERAND &operand);
+  CALC_OPERAND *OperandSlot(); // slot k for the next operand, the two above emptied; or code 6
   std::string_view EvaluateView(std::string_view text);
 };

@@ -15,27 +15,26 @@ constexpr unsigned char SymbolRound = 164;
 constexpr int CodeParenthesis = 246;
 } // namespace
 
-void CALC::PushOperand(std::string_view text)
-{
-  CALC_OPERAND operand;
-  operand.Assign(text);
-  PushOperand(operand);
-}
-
-void CALC::PushOperand(const CALC_OPERAND &operand)
+CALC_OPERAND *CALC::OperandSlot()
 {
   ErrorCode = 0;
   const int k = OperatorCount[Level];
   if (k >= MaxEntries) {
     ErrorCode = 6;
-    return;
+    return nullptr;
   }
   CALC_OPERAND *slots = Operand[Level];
-  slots[k].Assign(operand);
   slots[k + 1].Clear();
   slots[k + 2].Clear();
   OperandsUsed[Level] = std::max(OperandsUsed[Level], k + 1);
   AfterOperator[Level] = 0;
+  return &slots[k];
+}
+
+void CALC::PushOperand(std::string_view text)
+{
+  if (CALC_OPERAND *slot = OperandSlot())
+    slot->Assign(text);
 }
 
 void CALC::PushOperator(int code, int priority)
@@ -144,13 +143,11 @@ void CALC::ProcessOperator(unsigned char symbol)
   while (count > 0 && !parenthesisApplied && EntryPriority[level][count - 1] >= priority) {
     const int k = --count;
     const int entry = EntryCode[level][k];
-    CALC_OPERAND result;
-    ApplyTo(entry, Operand[level][k], Operand[level][k + 1], result);
+    // The result goes straight into slot k, where storing it would put it: no copy.
+    ApplyTo(entry, Operand[level][k], Operand[level][k + 1], Operand[level][k]);
     if (ErrorCode)
       return;
-    PushOperand(result);
-    if (ErrorCode)
-      return;
+    OperandSlot(); // empties the slots above, as storing an operand does; k < 80 always fits
     parenthesisApplied = entry == CodeParenthesis;
   }
   if (!parenthesisApplied)
