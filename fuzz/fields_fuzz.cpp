@@ -1,6 +1,7 @@
 // Field reading and writing, quoting and the number readers on random texts.
 // Input: separator, quote, field index, buffer size, flags, then the line, a NUL and the value.
 #include "Fields.h"
+#include "FuzzCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-#define CHECK(condition)                                                                           \
-  do {                                                                                             \
-    if (!(condition))                                                                              \
-      __builtin_trap();                                                                            \
-  } while (0)
 
 namespace
 {

@@ -1,15 +1,10 @@
 // The line reader over random bytes, against a plain reading of the line-end rules.
 #include "Fields.h"
+#include "FuzzCheck.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#define CHECK(condition)                                                                           \
-  do {                                                                                             \
-    if (!(condition))                                                                              \
-      __builtin_trap();                                                                            \
-  } while (0)
 
 namespace
 {

@@ -2,6 +2,7 @@
 // Input: the shape up to the first NUL; after it, a byte with the number of learning steps and
 // the Resume flags, then bytes that become input and target values.
 #include "Fields.h"
+#include "FuzzCheck.h"
 #include "Nilo.h"
 
 #include <climits>
@@ -10,12 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#define CHECK(condition)                                                                           \
-  do {                                                                                             \
-    if (!(condition))                                                                              \
-      __builtin_trap();                                                                            \
-  } while (0)
 
 namespace
 {
