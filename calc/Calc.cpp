@@ -1,6 +1,7 @@
 // The calculator's tables, character classes, token scanners and arithmetic.
 #include "Calc.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -108,7 +109,7 @@ std::string CALC::RemoveSpaces(std::string_view text)
   return result;
 }
 
-static bool IsDigit(char c)
+static constexpr bool IsDigit(char c)
 {
   return c >= '0' && c <= '9';
 }
@@ -221,8 +222,15 @@ std::string_view CALC::ScanNameView(std::string_view text, int &position)
     ErrorCode = 4;
     return {};
   }
-  int p = start;
-  while (p < length && (IsLetter(text[p]) || IsDigit(text[p])))
+  // A table of the name characters: one look-up a character instead of five comparisons.
+  static constexpr auto NameCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+    return table;
+  }();
+  int p = start + 1;
+  while (p < length && NameCharacters[static_cast<unsigned char>(text[p])])
     ++p;
   position = p;
   return text.substr(start, p - start);

@@ -107,7 +107,7 @@ public:
   // Character classes (bytes 128..255 belong to none, except 164, the rounding operator).
   static std::string RemoveSpaces(std::string_view text);
   static bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-  static bool IsLetter(char c)
+  static constexpr bool IsLetter(char c)
   {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
   }

@@ -119,8 +119,9 @@ int CALC_VAR::IndexOf(std::string_view name) const
 {
   for (size_t i = 0; i < NameList.size(); ++i) {
     const std::string &candidate = NameList[i];
+    // Most names are one letter: those need no call of memcmp.
     if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
-        candidate == name)
+        (name.size() <= 1 || std::memcmp(candidate.data(), name.data(), name.size()) == 0))
       return static_cast<int>(i);
   }
   return -1;
