@@ -42,7 +42,7 @@ public:
   static int NumberToChars(double value, char *out);
   // The same, and readBack = TextToNumber of the text written, mostly found without reading it.
   static int NumberToChars(double value, char *out, double &readBack);
-  static constexpr int NumberTextCapacity = 32;
+  static constexpr int NumberTextCapacity = 48; // room for fixed-size copies past the text
   // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
   // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
   static bool IsNormalFixed(std::string_view text);
@@ -54,7 +54,7 @@ public:
 class CALC_OPERAND
 {
 public:
-  static constexpr int InlineCapacity = 40;
+  static constexpr int InlineCapacity = 48;
   std::string_view Text() const
   {
     return Length >= 0 ? std::string_view(Inline, Length) : std::string_view(Long);

@@ -293,7 +293,9 @@ void WriteDigits(uint64_t value, char *digits)
   digits[0] = static_cast<char>('0' + high);
 }
 
-// The text of a rounded number: `count` significant digits (no trailing zero), d.ddd x 10^exponent.
+// The text of a rounded number: `count` significant digits (no trailing zero) of the 15 in
+// `digits` (which has room for 32), d.ddd x 10^exponent. The digits go over in copies of a
+// fixed 16 bytes, single moves instead of a loop; what lands past the text's end is ignored.
 int WriteRounded(bool negative, const char *digits, int count, int exponent, char *out)
 {
   int length = 0;
@@ -301,28 +303,26 @@ int WriteRounded(bool negative, const char *digits, int count, int exponent, cha
     out[length++] = '-';
   if (exponent >= -4 && exponent <= 14) { // fixed: 0.0001 .. 999999999999999
     if (exponent >= 0) {
-      for (int i = 0; i <= exponent; ++i)
-        out[length++] = i < count ? digits[i] : '0';
+      std::memcpy(out + length, digits, 16); // the integer part, zeros included
+      length += exponent + 1;
       if (count > exponent + 1) {
         out[length++] = '.';
-        for (int i = exponent + 1; i < count; ++i)
-          out[length++] = digits[i];
+        std::memcpy(out + length, digits + exponent + 1, 16);
+        length += count - exponent - 1;
       }
     } else {
-      out[length++] = '0';
-      out[length++] = '.';
-      for (int i = 0; i < -exponent - 1; ++i)
-        out[length++] = '0';
-      for (int i = 0; i < count; ++i)
-        out[length++] = digits[i];
+      std::memcpy(out + length, "0.000", 5);
+      length += 1 - exponent; // "0." and -exponent - 1 zeros
+      std::memcpy(out + length, digits, 16);
+      length += count;
     }
     return length;
   }
   out[length++] = digits[0];
   if (count > 1) {
     out[length++] = '.';
-    for (int i = 1; i < count; ++i)
-      out[length++] = digits[i];
+    std::memcpy(out + length, digits + 1, 16);
+    length += count - 1;
   }
   out[length++] = 'E';
   return static_cast<int>(
@@ -362,7 +362,7 @@ int CALC_VAR::NumberToChars(double value, char *out, double &readBack)
     const double magnitude = scale < 0 ? whole / ExactPowers[-scale] : whole * ExactPowers[scale];
     readBack = value < 0 ? -magnitude : magnitude;
   }
-  char digits[15];
+  char digits[32]; // 15 digits, and room for WriteRounded's fixed-size copies
   WriteDigits(rounded, digits);
   int count = 15;
   while (count > 1 && digits[count - 1] == '0')
