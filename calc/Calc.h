@@ -59,7 +59,6 @@ public:
   {
     return Length >= 0 ? std::string_view(Inline, Length) : std::string_view(Long);
   }
-  bool operator==(std::string_view text) const { return Text() == text; }
   void Clear() { Length = 0, Known = false, Normal = false; }
   void Assign(std::string_view text); // the value unknown, the text not known to be normal
   void Assign(const CALC_OPERAND &other);
