@@ -469,14 +469,24 @@ void TFormBase::ButtonVypocetClick()
 void TFormBase::ShowChart()
 {
   const CHART_SERIES series = ChartSeriesFromTable(Table);
-  const std::vector<double> *const values[] = {&series.Y, &series.YOut, &series.Error};
+  double CHART_POINT::*const values[] = {&CHART_POINT::Y, &CHART_POINT::YOut, &CHART_POINT::Error};
   for (int graph = 0; graph < 3; ++graph) {
-    QVector<QCPGraphData> points(qsizetype(series.X.size()));
-    for (size_t i = 0; i < series.X.size(); ++i)
-      points[qsizetype(i)] = QCPGraphData(series.X[i], (*values[graph])[i]);
+    const auto container = Chart->graph(graph)->data();
+    const double CHART_POINT::*value = values[graph];
     // Sorted by X already, equal X in table order: the graph must not sort again (its sort
-    // is not stable). The points are shared with the graph, not copied.
-    Chart->graph(graph)->data()->set(points, true);
+    // is not stable). The same number of points is written over the graph's own ones (each
+    // evaluation of unchanged data), sparing a fresh allocation of megabytes.
+    if (container->size() == int(series.size())) {
+      auto point = container->begin();
+      for (const CHART_POINT &source : series)
+        *point++ = QCPGraphData(source.X, source.*value);
+      continue;
+    }
+    QVector<QCPGraphData> points;
+    points.reserve(qsizetype(series.size()));
+    for (const CHART_POINT &source : series)
+      points.append(QCPGraphData(source.X, source.*value));
+    Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied
   }
   Chart->rescaleAxes();
   Chart->replot();

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <numeric>
 
 namespace
 {
@@ -217,32 +216,17 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
   const int yCol = grid.FindHeader("Y");
   const int yOutCol = grid.FindHeader("Y out");
   const int errorCol = grid.FindHeader("Chyba");
-  const int points = std::max(grid.RowCount() - 1, 0);
 
   CHART_SERIES series;
-  series.X.resize(points);
-  for (int i = 0; i < points; ++i)
-    series.X[i] = NumberIn(grid.CellText(xCol, i + 1));
+  series.reserve(size_t(std::max(grid.RowCount() - 1, 0)));
+  for (int row = 1; row < grid.RowCount(); ++row)
+    series.push_back({NumberIn(grid.CellText(xCol, row)), NumberIn(grid.CellText(yCol, row)),
+                      NumberIn(grid.CellText(yOutCol, row)),
+                      NumberIn(grid.CellText(errorCol, row))});
   // Each point goes in after any point of equal X: a stable order by X over table order.
-  std::vector<int> rows(points);
-  std::iota(rows.begin(), rows.end(), 1);
-  if (!std::is_sorted(series.X.begin(), series.X.end())) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&series](int a, int b) { return series.X[a - 1] < series.X[b - 1]; });
-    std::vector<double> sortedX(points);
-    for (int i = 0; i < points; ++i)
-      sortedX[i] = series.X[rows[i] - 1];
-    series.X = std::move(sortedX);
-  }
-
-  series.Y.resize(points);
-  series.YOut.resize(points);
-  series.Error.resize(points);
-  for (int i = 0; i < points; ++i) {
-    series.Y[i] = NumberIn(grid.CellText(yCol, rows[i]));
-    series.YOut[i] = NumberIn(grid.CellText(yOutCol, rows[i]));
-    series.Error[i] = NumberIn(grid.CellText(errorCol, rows[i]));
-  }
+  const auto byX = [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; };
+  if (!std::is_sorted(series.begin(), series.end(), byX))
+    std::stable_sort(series.begin(), series.end(), byX);
   return series;
 }
 

@@ -42,13 +42,12 @@ struct EVALUATION_RESULT {
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
 
 // The chart's three series, read back from the table's texts, ordered by ascending X
-// (equal X keep table order).
-struct CHART_SERIES {
-  std::vector<double> X;     // shared by the three series
-  std::vector<double> Y;     // series "Y"
-  std::vector<double> YOut;  // series "Y out"
-  std::vector<double> Error; // series "Chyba"
+// (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
+// "Chyba".
+struct CHART_POINT {
+  double X, Y, YOut, Error;
 };
+using CHART_SERIES = std::vector<CHART_POINT, ROW_ALLOCATOR<CHART_POINT>>;
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
 
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"

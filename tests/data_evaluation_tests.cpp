@@ -105,6 +105,15 @@ TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
   EXPECT_EQ(Column(grid, "Chyba"), errorA);
 }
 
+// One member of every chart point, in the series' order.
+static std::vector<double> Series(const CHART_SERIES &series, double CHART_POINT::*member)
+{
+  std::vector<double> values;
+  for (const CHART_POINT &point : series)
+    values.push_back(point.*member);
+  return values;
+}
+
 TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 {
   // Columns in another order than the generated layout: they are found by their headers.
@@ -124,10 +133,10 @@ TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
       grid.SetCell(col, row, rows[row - 1][col]);
 
   const CHART_SERIES series = ChartSeriesFromTable(grid);
-  EXPECT_EQ(series.X, (std::vector<double>{1, 1, 2, 3, 3}));
-  EXPECT_EQ(series.Y, (std::vector<double>{10, 11, 20, 30, 31}));
-  EXPECT_EQ(series.YOut, (std::vector<double>{10.5, 18, 0, 29, 33}));
-  EXPECT_EQ(series.Error, (std::vector<double>{0.5, 7, 0, -1, 2}));
+  EXPECT_EQ(Series(series, &CHART_POINT::X), (std::vector<double>{1, 1, 2, 3, 3}));
+  EXPECT_EQ(Series(series, &CHART_POINT::Y), (std::vector<double>{10, 11, 20, 30, 31}));
+  EXPECT_EQ(Series(series, &CHART_POINT::YOut), (std::vector<double>{10.5, 18, 0, 29, 33}));
+  EXPECT_EQ(Series(series, &CHART_POINT::Error), (std::vector<double>{0.5, 7, 0, -1, 2}));
   EXPECT_EQ(grid.Cells(3, 1), "3"); // the table keeps its order
 }
 
@@ -137,16 +146,16 @@ TEST(ChartSeriesFromTable, ValuesComeFromTheCellTexts)
   NILO_NETWORK net;
   EvaluateTable(net, grid);
   CHART_SERIES series = ChartSeriesFromTable(grid);
-  EXPECT_EQ(series.X, std::vector<double>{0}); // the one empty row
-  EXPECT_EQ(series.Y, std::vector<double>{0});
+  EXPECT_EQ(Series(series, &CHART_POINT::X), std::vector<double>{0}); // the one empty row
+  EXPECT_EQ(Series(series, &CHART_POINT::Y), std::vector<double>{0});
 
   grid = Table("y=x/3", "1", "2", "1");
   EvaluateTable(net, grid);
   series = ChartSeriesFromTable(grid);
-  EXPECT_EQ(series.X, (std::vector<double>{1, 2}));
-  EXPECT_EQ(series.Y, (std::vector<double>{0.3333333333, 0.6666666667}));
-  EXPECT_EQ(series.YOut, (std::vector<double>{0.3333333333, 0.3333333333}));
-  EXPECT_EQ(series.Error, (std::vector<double>{0, -0.3333333334}));
+  EXPECT_EQ(Series(series, &CHART_POINT::X), (std::vector<double>{1, 2}));
+  EXPECT_EQ(Series(series, &CHART_POINT::Y), (std::vector<double>{0.3333333333, 0.6666666667}));
+  EXPECT_EQ(Series(series, &CHART_POINT::YOut), (std::vector<double>{0.3333333333, 0.3333333333}));
+  EXPECT_EQ(Series(series, &CHART_POINT::Error), (std::vector<double>{0, -0.3333333334}));
 }
 
 class TrainNetworkTest : public ::testing::Test
