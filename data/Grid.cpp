@@ -46,6 +46,16 @@ void FreeRowArray(void *array, [[maybe_unused]] size_t bytes)
   ::operator delete(array);
 }
 
+void AdviseHugePages([[maybe_unused]] void *array, [[maybe_unused]] size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(array) + HugePage - 1) / HugePage * HugePage;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(array) + bytes) / HugePage * HugePage;
+  if (end > start)
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
 static_assert(sizeof(GridCell) == 16);
 
 GridCell::GridCell(std::string_view text)

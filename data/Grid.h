@@ -35,6 +35,9 @@ private:
 // rows costs a few dozen page faults instead of tens of thousands.
 void *AllocateRowArray(size_t bytes);
 void FreeRowArray(void *array, size_t bytes);
+// The same advice for a large array allocated elsewhere (a window toolkit's container), given
+// before its memory is first written; the whole huge pages inside [array, array + bytes) take it.
+void AdviseHugePages(void *array, size_t bytes);
 
 template <class T> struct ROW_ALLOCATOR {
   using value_type = T;
