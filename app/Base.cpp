@@ -264,6 +264,9 @@ void TFormBase::CreateChart()
   // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
   // per pixel column, but each of them steep) takes seconds to draw with its joins.
   Chart->setPlottingHint(QCP::phFastPolylines, true);
+  // Nothing is drawn on the overlay layer (no selection rectangle): drawn with the others into
+  // one paint buffer, each replot clears and composites one window-sized buffer instead of two.
+  Chart->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
   QFont titleFont(QStringLiteral("Liberation Sans"));
   titleFont.setStyleHint(QFont::SansSerif);
