@@ -145,9 +145,17 @@ int CALC::FindFunction(std::string_view name)
   // Variables are looked up after every failed search, so most names fail fast here.
   if (name.size() < 2 || name.size() > 5)
     return 0;
-  for (int i = 0; !FunctionNames[i].empty(); ++i)
-    if (FunctionNames[i][0] == name[0] && FunctionNames[i] == name)
+  // Byte by byte: these names are too short to be worth a call of memcmp.
+  for (int i = 0; !FunctionNames[i].empty(); ++i) {
+    const std::string_view candidate = FunctionNames[i];
+    if (candidate.size() != name.size())
+      continue;
+    size_t j = 0;
+    while (j < name.size() && candidate[j] == name[j])
+      ++j;
+    if (j == name.size())
       return i + 1;
+  }
   return 0;
 }
 

@@ -308,7 +308,7 @@ const std::string &CALC::Execute(const std::string &script)
     return Execute(std::string(script));
   std::string spaceless;
   std::string_view text = script;
-  if (script.find(' ') != std::string::npos) {
+  if (std::find(script.begin(), script.end(), ' ') != script.end()) {
     spaceless = RemoveSpaces(script);
     text = spaceless;
   }
@@ -344,10 +344,13 @@ const std::string &CALC::Execute(const std::string &script)
       if (ErrorCode)
         return NoResult();
     }
-    size_t separator = text.find(';', start);
-    if (separator == std::string_view::npos || static_cast<int>(separator) + 1 >= length)
+    // No ';' lies before i, where the search for '=' stopped.
+    int separator = i;
+    while (separator < length && text[separator] != ';')
+      ++separator;
+    if (separator + 1 >= length)
       break;
-    start = static_cast<int>(separator) + 1;
+    start = separator + 1;
   }
   ExecuteResult.assign(result);
   return ExecuteResult;
