@@ -1,7 +1,6 @@
 // The calculator's variable store and its two number conversions.
 #include "Calc.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -292,87 +291,52 @@ void RoundTo15Digits(double magnitude, uint64_t &digits, int &exponent)
   RoundExactly(magnitude, digits, exponent);
 }
 
-// The digits are worked on in registers, eight characters to a word, the first character in
-// the lowest byte (so written to memory they read in order on a little-endian machine): a text
-// built from many small stores and read back in wide copies would stall each of those copies.
-using DIGIT_WORDS = unsigned __int128;
-static_assert(std::endian::native == std::endian::little);
-
-// The 8 digits of n < 10^8 as characters: 4 + 4 digits, then 2 + 2 in each, then 1 + 1,
-// every division by 10^k done for all parts at once with a multiplication.
-uint64_t EightDigits(uint32_t n)
+// The 15 digits of 10^14 <= value < 10^15, two at a time in two independent halves.
+void WriteDigits(uint64_t value, char *digits)
 {
-  uint64_t x = n / 10000 | static_cast<uint64_t>(n % 10000) << 32;
-  const uint64_t hundreds = ((x * 5243) >> 19) & 0x0000007F0000007FULL; // x / 100 for x < 10^4
-  x = hundreds | (x - hundreds * 100) << 16;
-  const uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL; // x / 10 for x < 100
-  x = tens | (x - tens * 10) << 8;
-  return x | 0x3030303030303030ULL;
-}
-
-// The 15 digits of 10^14 <= value < 10^15 in the low 15 bytes (the 16th is zero).
-DIGIT_WORDS FifteenDigits(uint64_t value)
-{
-  const uint64_t high = EightDigits(static_cast<uint32_t>(value / 100000000)) >> 8; // its '0' out
-  const uint64_t low = EightDigits(static_cast<uint32_t>(value % 100000000));
-  return high | static_cast<DIGIT_WORDS>(low) << 56;
-}
-
-// How many of the 15 digits are left without the trailing zeros (at least 1).
-int SignificantDigits(DIGIT_WORDS digits)
-{
-  constexpr DIGIT_WORDS zeros = static_cast<DIGIT_WORDS>(0x30303030303030ULL) << 64 |
-                                0x3030303030303030ULL; // 15 characters '0'
-  const DIGIT_WORDS others = digits ^ zeros;           // nonzero bytes: digits other than '0'
-  const uint64_t upper = static_cast<uint64_t>(others >> 64);
-  if (upper)
-    return 16 - std::countl_zero(upper) / 8;
-  return 8 - std::countl_zero(static_cast<uint64_t>(others)) / 8;
-}
-
-// `digits` with a '.' after the first `integer` (1..14) of them: 16 bytes.
-DIGIT_WORDS WithPoint(DIGIT_WORDS digits, int integer)
-{
-  const int bits = 8 * integer;
-  const DIGIT_WORDS integerPart = digits & ((static_cast<DIGIT_WORDS>(1) << bits) - 1);
-  return integerPart | static_cast<DIGIT_WORDS>('.') << bits | (digits >> bits) << (bits + 8);
-}
-
-void Store(char *out, DIGIT_WORDS words)
-{
-  std::memcpy(out, &words, sizeof words);
+  static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
+                                  "25262728293031323334353637383940414243444546474849"
+                                  "50515253545556575859606162636465666768697071727374"
+                                  "75767778798081828384858687888990919293949596979899";
+  uint32_t high = static_cast<uint32_t>(value / 100000000); // 7 digits
+  uint32_t low = static_cast<uint32_t>(value % 100000000);  // 8 digits
+  for (int i = 14; i > 7; i -= 2, low /= 100)
+    std::memcpy(digits + i - 1, Pairs + 2 * (low % 100), 2);
+  for (int i = 6; i > 0; i -= 2, high /= 100)
+    std::memcpy(digits + i - 1, Pairs + 2 * (high % 100), 2);
+  digits[0] = static_cast<char>('0' + high);
 }
 
 // The text of a rounded number: `count` significant digits (no trailing zero) of the 15 in
-// `digits`, d.ddd x 10^exponent. Each part goes over in one store of 16 bytes; what lands past
-// the text's end is ignored.
-int WriteRounded(bool negative, DIGIT_WORDS digits, int count, int exponent, char *out)
+// `digits` (which has room for 32), d.ddd x 10^exponent. The digits go over in copies of a
+// fixed 16 bytes, single moves instead of a loop; what lands past the text's end is ignored.
+int WriteRounded(bool negative, const char *digits, int count, int exponent, char *out)
 {
   int length = 0;
   if (negative)
     out[length++] = '-';
   if (exponent >= -4 && exponent <= 14) { // fixed: 0.0001 .. 999999999999999
     if (exponent >= 0) {
+      std::memcpy(out + length, digits, 16); // the integer part, zeros included
+      length += exponent + 1;
       if (count > exponent + 1) {
-        Store(out + length, WithPoint(digits, exponent + 1));
-        length += count + 1;
-      } else {
-        Store(out + length, digits); // the integer part, zeros included
-        length += exponent + 1;
+        out[length++] = '.';
+        std::memcpy(out + length, digits + exponent + 1, 16);
+        length += count - exponent - 1;
       }
     } else {
       std::memcpy(out + length, "0.000", 5);
       length += 1 - exponent; // "0." and -exponent - 1 zeros
-      Store(out + length, digits);
+      std::memcpy(out + length, digits, 16);
       length += count;
     }
     return length;
   }
+  out[length++] = digits[0];
   if (count > 1) {
-    Store(out + length, WithPoint(digits, 1));
-    length += count + 1;
-  } else {
-    out[length++] = static_cast<char>(digits & 0xFF);
+    out[length++] = '.';
+    std::memcpy(out + length, digits + 1, 16);
+    length += count - 1;
   }
   out[length++] = 'E';
   return static_cast<int>(
@@ -412,8 +376,13 @@ int CALC_VAR::NumberToChars(double value, char *out, double &readBack)
     const double magnitude = scale < 0 ? whole / ExactPowers[-scale] : whole * ExactPowers[scale];
     readBack = value < 0 ? -magnitude : magnitude;
   }
-  const DIGIT_WORDS digits = FifteenDigits(rounded);
-  const int length = WriteRounded(value < 0, digits, SignificantDigits(digits), exponent, out);
+  char digits[32]; // 15 digits, and room for WriteRounded's fixed-size copies
+  WriteDigits(rounded, digits);
+  int count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+
+  const int length = WriteRounded(value < 0, digits, count, exponent, out);
   if (!exactScale)
     readBack = TextToNumber(std::string_view(out, length));
   return length;
