@@ -334,9 +334,10 @@ int ReadLine(BufferedFile &file, std::string &line)
 namespace
 {
 
-// Powers of ten up to 10^14, all exact in a double.
-constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+// Powers of ten up to 10^22, the largest one exact in a double.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The exact product a * b as hi + lo (Dekker's splitting; needs no fused multiply-add).
 void TwoProduct(double a, double b, double &hi, double &lo)
@@ -360,11 +361,11 @@ char *FormatFixedReal(double value, char *text)
   // log10(2) is about 1233 / 4096: a first guess of the decimal exponent, set right below.
   int exponent = std::clamp((std::ilogb(magnitude) * 1233) >> 12, -5, 9);
   double high, low;
-  TwoProduct(magnitude, PowersOfTen[9 - exponent], high, low);
+  TwoProduct(magnitude, ExactPowersOfTen[9 - exponent], high, low);
   while (high < 1e9 && exponent > -5)
-    TwoProduct(magnitude, PowersOfTen[9 - --exponent], high, low);
+    TwoProduct(magnitude, ExactPowersOfTen[9 - --exponent], high, low);
   while (high >= 1e10 && exponent < 9)
-    TwoProduct(magnitude, PowersOfTen[9 - ++exponent], high, low);
+    TwoProduct(magnitude, ExactPowersOfTen[9 - ++exponent], high, low);
   int64_t digits = (int64_t)high;
   double fraction = (high - (double)digits) + low;
   if (fraction < 0) {
@@ -429,11 +430,6 @@ std::string FormatReal(double value)
 
 namespace
 {
-
-// Exact powers of ten for the shortcut below.
-constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Digits with an optional point, read as m / 10^f in one division: when m < 2^53 and 10^f is
 // exact, that single correctly rounded operation gives the same double as the full conversion.
