@@ -392,9 +392,10 @@ bool TFormBase::eventFilter(QObject *watched, QEvent *event)
   bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (!enter && key->text() != QLatin1String(","))
     return false; // every other key passes unchanged
-  char typed = enter ? '\r' : ',';
+  const char original = enter ? '\r' : ',';
+  char typed = original;
   (this->*handler)(typed);
-  if (typed == ',' || enter)
+  if (typed == original)
     return false;
   // The handler replaced the key: the edit receives the replacement instead.
   QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QString(QChar(typed)),
