@@ -135,13 +135,52 @@ public:
 private:
   // Longest result text: the rounding operator's 15 integer digits, '.', 15 decimals and a sign.
   static constexpr int ResultCapacity = 40;
+
+  // One token of an expression, as the scanner found it.
+  struct TOKEN {
+    enum KIND : unsigned char { Number, Function, Variable, OpenParen, Operator };
+    KIND Kind;
+    unsigned char Code;      // the function's code, or the operator's symbol
+    bool Unended = false;    // an operand not followed by an operator, ';' or the end
+    int Start, End;          // where the scan stood before and after the token
+    int TextStart, TextSize; // the number's text in SCRIPT::Numbers, the variable's name
+  };
+  struct STATEMENT {
+    int Start;      // where the statement starts in SCRIPT::Text
+    int Equals;     // where its '=' is, or -1 when it is no assignment
+    int TargetSize; // the assigned variable's name starts the statement
+    int FirstToken, TokenCount;
+    int EndPosition; // where the scan of its expression stopped (relative to the expression)
+  };
+  // A script run without an error, kept in scanned form: running the same script again goes
+  // through the same stack operations without scanning its text.
+  struct SCRIPT {
+    std::string Source;  // the script as passed to Execute
+    std::string Text;    // without spaces
+    std::string Numbers; // the number tokens' texts, as ScanNumber wrote them
+    std::vector<TOKEN> Tokens;
+    std::vector<STATEMENT> Statements;
+    bool Valid = false; // Source ran through without an error
+    bool Busy = false;  // being run or recorded: a nested run on this level leaves it alone
+  };
+
   int OperandsUsed[MaxLevels]; // slots below this may be non-empty
   std::string ExecuteResult;   // what Execute returned last; keeps its capacity between runs
+  SCRIPT Scripts[MaxLevels];   // the last script run on each level
   const std::string &NoResult();
+  const std::string &ExecuteScanned(SCRIPT &script);
+  // Scans and runs a script; `record`, when given, gets it in scanned form.
+  const std::string &ExecuteText(const std::string &script, SCRIPT *record);
   int ScanNumberTo(std::string_view text, int &position, char *out);
   std::string_view ScanNameView(std::string_view text, int &position);
   // Reads both operands before it writes `out`, which may be `left` itself (not `right`).
   void ApplyTo(int code, const CALC_OPERAND &left, const CALC_OPERAND &right, CALC_OPERAND &out);
   CALC_OPERAND *OperandSlot(); // slot k for the next operand, the two above emptied; or code 6
-  std::string_view EvaluateView(std::string_view text);
+  void BeginExpression();
+  // Scans one token at `position`; false with ErrorCode on a lexical error.
+  bool ScanToken(std::string_view text, int &position, TOKEN &token, char *number);
+  // Does what the token asks of the stacks; false with ErrorCode and the error's position.
+  bool RunToken(const TOKEN &token, std::string_view operand, int &position);
+  std::string_view EndExpression(int position);
+  std::string_view EvaluateView(std::string_view text, SCRIPT *record = nullptr);
 };

@@ -154,7 +154,7 @@ void CALC::ProcessOperator(unsigned char symbol)
     PushOperator(code, priority);
 }
 
-std::string_view CALC::EvaluateView(std::string_view text)
+void CALC::BeginExpression()
 {
   ErrorCode = 0;
   ErrorPosition = 0;
@@ -167,7 +167,10 @@ std::string_view CALC::EvaluateView(std::string_view text)
   for (int slot = 0; slot < OperandsUsed[level]; ++slot)
     Operand[level][slot].Clear();
   OperandsUsed[level] = 0;
+}
 
+bool CALC::ScanToken(std::string_view text, int &p, TOKEN &token, char *number)
+{
   const int length = static_cast<int>(text.size());
   auto operandEnds = [&](int at) {
     return at >= length || text[at] == ';' || IsOperatorChar(text[at]);
@@ -175,117 +178,179 @@ std::string_view CALC::EvaluateView(std::string_view text)
   // An operand directly after ')' would silently replace the parenthesis' value.
   auto afterCloseParen = [&](int at) { return at >= 1 && text[at - 1] == ')'; };
 
+  const char c = p < length ? text[p] : '\0';
+  token.Start = p;
+  token.Unended = false;
+  if (p < length && IsNumberStart(c)) {
+    if (afterCloseParen(p)) {
+      ErrorCode = 1;
+      return false;
+    }
+    token.Kind = TOKEN::Number;
+    token.TextSize = ScanNumberTo(text, p, number);
+    if (ErrorCode)
+      return false;
+    token.Unended = !operandEnds(p);
+  } else if (p < length && IsLetter(c)) {
+    if (afterCloseParen(p)) {
+      ErrorCode = 1;
+      return false;
+    }
+    std::string_view name = ScanNameView(text, p);
+    if (int function = FindFunction(name)) {
+      token.Kind = TOKEN::Function;
+      token.Code = static_cast<unsigned char>(function);
+    } else {
+      token.Kind = TOKEN::Variable;
+      token.TextStart = token.Start;
+      token.TextSize = static_cast<int>(name.size());
+      token.Unended = !operandEnds(p);
+    }
+  } else if (p < length && IsOpenParen(c)) {
+    token.Kind = TOKEN::OpenParen;
+    ++p;
+  } else {
+    if (p >= length || !IsOperatorChar(c)) {
+      ErrorCode = 1;
+      return false;
+    }
+    ++p;
+    unsigned char symbol = static_cast<unsigned char>(c);
+    const char next = p < length ? text[p] : '\0';
+    if (c == '>' && next == '=')
+      symbol = SymbolGreaterEqual;
+    else if (c == '<' && next == '=')
+      symbol = SymbolLessEqual;
+    else if (c == '<' && next == '>')
+      symbol = SymbolNotEqual;
+    if (symbol != static_cast<unsigned char>(c))
+      ++p;
+    token.Kind = TOKEN::Operator;
+    token.Code = symbol;
+  }
+  token.End = p;
+  return true;
+}
+
+bool CALC::RunToken(const TOKEN &token, std::string_view operand, int &position)
+{
+  const int level = Level;
+  position = token.End;
+  switch (token.Kind) {
+  case TOKEN::Number:
+    PushOperand(operand);
+    if (ErrorCode)
+      return false;
+    if (token.Unended) {
+      ErrorCode = 1;
+      return false;
+    }
+    ExpectOperand[level] = 0;
+    AfterFunction[level] = 0;
+    return true;
+  case TOKEN::Function:
+    AfterFunction[level] = 0;
+    PushOperator(token.Code, FunctionPriority);
+    if (ErrorCode)
+      return false;
+    AfterFunction[level] = 1;
+    return true;
+  case TOKEN::Variable: {
+    AfterFunction[level] = 0;
+    int index = Vars.IndexOf(operand);
+    if (index < 0) {
+      ErrorCode = 11;
+      return false;
+    }
+    Vars.Error = 0;
+    PushOperand(Vars.ValueList[index]); // exactly as stored
+    if (ErrorCode)
+      return false;
+    ExpectOperand[level] = 0;
+    if (token.Unended) {
+      ErrorCode = 1;
+      return false;
+    }
+    return true;
+  }
+  case TOKEN::OpenParen:
+    // '(' only at the start, after an operator, a function name or another '('.
+    if (!AfterOperator[level] && !AfterFunction[level] && token.Start >= 1) {
+      position = token.Start;
+      ErrorCode = 1;
+      return false;
+    }
+    ++OpenParens[level];
+    PushOperator(CodeParenthesis, static_cast<unsigned char>(OpenParens[level]));
+    if (ErrorCode)
+      return false;
+    AfterOperator[level] = 0;
+    ExpectOperand[level] = 1;
+    AfterFunction[level] = 1;
+    return true;
+  case TOKEN::Operator:
+    if (AfterOperator[level]) {
+      position = token.Start;
+      ErrorCode = 14;
+      return false;
+    }
+    ProcessOperator(token.Code);
+    if (ErrorCode)
+      return false;
+    if (token.Code != ')')
+      AfterOperator[level] = 1;
+    AfterFunction[level] = 0;
+    return true;
+  }
+  return false;
+}
+
+std::string_view CALC::EndExpression(int position)
+{
+  if (!ErrorCode)
+    ProcessOperator(SymbolEnd);
+  if (!ErrorCode && OpenParens[Level] > 0)
+    ErrorCode = 13;
+  if (ErrorCode) {
+    ErrorPosition = position;
+    return {};
+  }
+  return Operand[Level][0].Text();
+}
+
+std::string_view CALC::EvaluateView(std::string_view text, SCRIPT *record)
+{
+  BeginExpression();
+  const int length = static_cast<int>(text.size());
   int p = 0;
   do {
-    const char c = p < length ? text[p] : '\0';
-    if (p < length && c == ';')
+    if (p < length && text[p] == ';')
       break;
-    if (p < length && IsNumberStart(c)) {
-      if (afterCloseParen(p)) {
-        ErrorCode = 1;
-        break;
+    TOKEN token;
+    char number[CALC_VAR::NumberTextCapacity];
+    if (!ScanToken(text, p, token, number))
+      break;
+    std::string_view operand;
+    if (token.Kind == TOKEN::Number)
+      operand = std::string_view(number, token.TextSize);
+    else if (token.Kind == TOKEN::Variable)
+      operand = text.substr(token.TextStart, token.TextSize);
+    if (record) {
+      if (token.Kind == TOKEN::Number) {
+        token.TextStart = static_cast<int>(record->Numbers.size());
+        record->Numbers.append(operand);
       }
-      char number[CALC_VAR::NumberTextCapacity];
-      int numberLength = ScanNumberTo(text, p, number);
-      if (ErrorCode)
-        break;
-      PushOperand(std::string_view(number, numberLength));
-      if (ErrorCode)
-        break;
-      if (!operandEnds(p)) {
-        ErrorCode = 1;
-        break;
-      }
-      ExpectOperand[level] = 0;
-      AfterFunction[level] = 0;
-    } else if (p < length && IsLetter(c)) {
-      if (afterCloseParen(p)) {
-        ErrorCode = 1;
-        break;
-      }
-      std::string_view name = ScanNameView(text, p);
-      if (ErrorCode)
-        break;
-      AfterFunction[level] = 0;
-      if (int function = FindFunction(name)) {
-        PushOperator(function, FunctionPriority);
-        if (ErrorCode)
-          break;
-        AfterFunction[level] = 1;
-        continue;
-      }
-      int index = Vars.IndexOf(name);
-      if (index < 0) {
-        ErrorCode = 11;
-        break;
-      }
-      Vars.Error = 0;
-      PushOperand(Vars.ValueList[index]); // exactly as stored
-      if (ErrorCode)
-        break;
-      ExpectOperand[level] = 0;
-      if (!operandEnds(p)) {
-        ErrorCode = 1;
-        break;
-      }
-    } else if (p < length && IsOpenParen(c)) {
-      // '(' only at the start, after an operator, a function name or another '('.
-      if (!AfterOperator[level] && !AfterFunction[level] && p >= 1) {
-        ErrorCode = 1;
-        break;
-      }
-      ++p;
-      ++OpenParens[level];
-      PushOperator(CodeParenthesis, static_cast<unsigned char>(OpenParens[level]));
-      if (ErrorCode)
-        break;
-      AfterOperator[level] = 0;
-      ExpectOperand[level] = 1;
-      AfterFunction[level] = 1;
-    } else {
-      if (p >= length || !IsOperatorChar(c)) {
-        ErrorCode = 1;
-        break;
-      }
-      if (AfterOperator[level]) {
-        ErrorCode = 14;
-        break;
-      }
-      ++p;
-      unsigned char symbol = static_cast<unsigned char>(c);
-      const char next = p < length ? text[p] : '\0';
-      if (c == '>' && next == '=')
-        symbol = SymbolGreaterEqual;
-      else if (c == '<' && next == '=')
-        symbol = SymbolLessEqual;
-      else if (c == '<' && next == '>')
-        symbol = SymbolNotEqual;
-      if (symbol != static_cast<unsigned char>(c))
-        ++p;
-      ProcessOperator(symbol);
-      if (ErrorCode)
-        break;
-      if (symbol != ')')
-        AfterOperator[level] = 1;
-      AfterFunction[level] = 0;
+      record->Tokens.push_back(token);
     }
+    if (!RunToken(token, operand, p))
+      break;
   } while (p < length);
-
-  if (ErrorCode) {
-    ErrorPosition = p;
-    return {};
+  if (record) {
+    STATEMENT &statement = record->Statements.back();
+    statement.TokenCount = static_cast<int>(record->Tokens.size()) - statement.FirstToken;
+    statement.EndPosition = p;
   }
-  ProcessOperator(SymbolEnd);
-  if (ErrorCode) {
-    ErrorPosition = p;
-    return {};
-  }
-  if (OpenParens[level] > 0) {
-    ErrorPosition = p;
-    ErrorCode = 13;
-    return {};
-  }
-  return Operand[level][0].Text();
+  return EndExpression(p);
 }
 
 std::string CALC::Evaluate(std::string_view expression)
@@ -302,16 +367,79 @@ const std::string &CALC::NoResult()
   return ExecuteResult;
 }
 
+const std::string &CALC::ExecuteScanned(SCRIPT &script)
+{
+  ErrorCode = 0;
+  ErrorPosition = 0;
+  Assigned = 0;
+  const std::string_view text = script.Text;
+  std::string_view result;
+  for (const STATEMENT &statement : script.Statements) {
+    const bool assignment = statement.Equals >= 0;
+    const int expressionStart = assignment ? statement.Equals + 1 : statement.Start;
+    if (assignment)
+      Assigned = 1;
+    BeginExpression();
+    int p = statement.EndPosition;
+    const TOKEN *token = script.Tokens.data() + statement.FirstToken;
+    for (int i = 0; i < statement.TokenCount; ++i, ++token) {
+      std::string_view operand;
+      if (token->Kind == TOKEN::Number)
+        operand = std::string_view(script.Numbers).substr(token->TextStart, token->TextSize);
+      else if (token->Kind == TOKEN::Variable)
+        operand = text.substr(expressionStart + token->TextStart, token->TextSize);
+      if (!RunToken(*token, operand, p))
+        break;
+    }
+    if (!ErrorCode)
+      p = statement.EndPosition;
+    result = EndExpression(p);
+    if (ErrorCode) {
+      if (assignment)
+        ErrorPosition += expressionStart;
+      return NoResult();
+    }
+    if (assignment)
+      Vars.SetValue(text.substr(statement.Start, statement.TargetSize), result);
+  }
+  ExecuteResult.assign(result);
+  return ExecuteResult;
+}
+
 const std::string &CALC::Execute(const std::string &script)
 {
   if (&script == &ExecuteResult) // the last result run as a script: host functions overwrite it
     return Execute(std::string(script));
+  // A script run again (a sweep runs one script for every point) skips the scanning. A host
+  // function's own Execute runs a level higher, on its own record.
+  SCRIPT &scanned = Scripts[Level];
+  if (scanned.Busy)
+    return ExecuteText(script, nullptr);
+  scanned.Busy = true;
+  const bool again = scanned.Valid && scanned.Source == script;
+  if (!again) {
+    scanned.Valid = false;
+    scanned.Source = script;
+    scanned.Numbers.clear();
+    scanned.Tokens.clear();
+    scanned.Statements.clear();
+  }
+  const std::string &result = again ? ExecuteScanned(scanned) : ExecuteText(script, &scanned);
+  scanned.Valid = again || !ErrorCode; // errors of values leave the scan valid
+  scanned.Busy = false;
+  return result;
+}
+
+const std::string &CALC::ExecuteText(const std::string &script, SCRIPT *record)
+{
   std::string spaceless;
   std::string_view text = script;
   if (std::find(script.begin(), script.end(), ' ') != script.end()) {
     spaceless = RemoveSpaces(script);
     text = spaceless;
   }
+  if (record)
+    record->Text.assign(text);
   ErrorCode = 0;
   ErrorPosition = 0;
   Assigned = 0;
@@ -323,13 +451,18 @@ const std::string &CALC::Execute(const std::string &script)
     int i = start;
     while (i < length && text[i] != '=' && text[i] != ';')
       ++i;
-    if (i < length && text[i] == '=') {
+    const bool assignment = i < length && text[i] == '=';
+    if (assignment && i == start) {
       Assigned = 1;
-      if (i == start) {
-        ErrorCode = 1;
-        return NoResult();
-      }
-      result = EvaluateView(text.substr(i + 1));
+      ErrorCode = 1;
+      return NoResult();
+    }
+    if (record)
+      record->Statements.push_back(
+          {start, assignment ? i : -1, 0, static_cast<int>(record->Tokens.size()), 0, 0});
+    if (assignment) {
+      Assigned = 1;
+      result = EvaluateView(text.substr(i + 1), record);
       if (ErrorCode) {
         ErrorPosition += i + 1;
         return NoResult();
@@ -338,9 +471,11 @@ const std::string &CALC::Execute(const std::string &script)
       std::string_view target = ScanNameView(text, position);
       if (ErrorCode)
         return NoResult();
+      if (record)
+        record->Statements.back().TargetSize = static_cast<int>(target.size());
       Vars.SetValue(target, result);
     } else {
-      result = EvaluateView(text.substr(start));
+      result = EvaluateView(text.substr(start), record);
       if (ErrorCode)
         return NoResult();
     }

@@ -5,5 +5,6 @@ if(TARGET nilo_calc)
     ${CMAKE_CURRENT_LIST_DIR}/calc_engine_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calc_vars_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calc_script_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calc_rerun_test.cpp
     LIBS nilo_calc)
 endif()
