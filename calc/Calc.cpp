@@ -271,9 +271,18 @@ void CALC::ApplyTo(int code, const CALC_OPERAND &left, const CALC_OPERAND &right
 {
   ErrorCode = 0;
   // The parenthesis' value, already normal: a text that NumberToChars wrote comes back unchanged.
-  if (code == 246 && (right.Normal || CALC_VAR::IsNormalFixed(right.Text()))) {
-    out.Assign(right);
-    return;
+  if (code == 246) {
+    double value;
+    if (right.Normal) {
+      out.Assign(right);
+      return;
+    }
+    if (CALC_VAR::IsNormalFixed(right.Text(), value)) { // read once, for the operation to come
+      out.Assign(right);
+      out.Known = out.Normal = true;
+      out.Value = value;
+      return;
+    }
   }
   // Functions, the parenthesis and the unary minus use only their right operand.
   const bool usesLeft = code > CALC::FunctionCount && code != 246 && code != 247;

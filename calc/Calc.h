@@ -46,6 +46,8 @@ public:
   // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
   // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
   static bool IsNormalFixed(std::string_view text);
+  // The same, and when true `value` = TextToNumber(text).
+  static bool IsNormalFixed(std::string_view text, double &value);
 };
 
 // An operand slot. Its text lies inline when it fits (every number text does), so storing it

@@ -390,37 +390,57 @@ int CALC_VAR::NumberToChars(double value, char *out, double &readBack)
 
 bool CALC_VAR::IsNormalFixed(std::string_view text)
 {
+  double value;
+  return IsNormalFixed(text, value);
+}
+
+bool CALC_VAR::IsNormalFixed(std::string_view text, double &value)
+{
   // A decimal with at most 15 significant digits is the 15-digit rounding of the double
   // nearest to it, so a text in the exact form NumberToChars writes comes back unchanged.
+  // Its digits and their power of ten are exact doubles: one division reads it.
   const char *p = text.data();
   const char *end = p + text.size();
-  if (p < end && *p == '-')
+  const bool negative = p < end && *p == '-';
+  if (negative)
     ++p;
   if (p == end)
     return false;
   const char *integer = p;
-  while (p < end && IsDigit(*p))
-    ++p;
+  uint64_t digits = 0;
+  for (; p < end && IsDigit(*p); ++p)
+    digits = digits * 10 + (*p - '0');
   const int integerDigits = static_cast<int>(p - integer);
-  if (integerDigits == 0 || (integerDigits > 1 && *integer == '0'))
+  if (integerDigits == 0 || integerDigits > 15 || (integerDigits > 1 && *integer == '0'))
     return false;
   const bool zeroInteger = *integer == '0';
-  if (p == end) // a whole number: "0" only unsigned
-    return !(zeroInteger && text[0] == '-') && integerDigits <= 15;
-  if (*p != '.' || ++p == end)
-    return false;
-  const char *fraction = p;
-  while (p < end && IsDigit(*p))
-    ++p;
-  if (p != end || end[-1] == '0')
-    return false;
-  const int fractionDigits = static_cast<int>(end - fraction);
-  if (!zeroInteger)
-    return integerDigits + fractionDigits <= 15;
-  int leadingZeros = 0; // 0.0001 is the smallest fixed magnitude
-  while (fraction[leadingZeros] == '0')
-    ++leadingZeros;
-  return leadingZeros <= 3 && fractionDigits - leadingZeros <= 15;
+  int fractionDigits = 0;
+  if (p == end) { // a whole number: "0" only unsigned
+    if (zeroInteger && negative)
+      return false;
+  } else {
+    if (*p != '.' || ++p == end)
+      return false;
+    const char *fraction = p;
+    for (; p < end && IsDigit(*p) && p - fraction < 19; ++p)
+      digits = digits * 10 + (*p - '0');
+    if (p != end || end[-1] == '0')
+      return false;
+    fractionDigits = static_cast<int>(end - fraction);
+    if (!zeroInteger) {
+      if (integerDigits + fractionDigits > 15)
+        return false;
+    } else {
+      int leadingZeros = 0; // 0.0001 is the smallest fixed magnitude
+      while (fraction[leadingZeros] == '0')
+        ++leadingZeros;
+      if (leadingZeros > 3 || fractionDigits - leadingZeros > 15)
+        return false;
+    }
+  }
+  const double magnitude = static_cast<double>(digits) / ExactPowers[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 std::string CALC_VAR::NumberToText(double value)

@@ -275,8 +275,11 @@ TEST(CalcVar, NormalFixedTextsAreExactlyThoseThatComeBackUnchanged)
     std::string text;
     for (int length = random() % 20 + 1; length > 0; --length)
       text += alphabet[random() % alphabet.size()];
-    if (CALC_VAR::IsNormalFixed(text)) {
+    double value = 0;
+    if (CALC_VAR::IsNormalFixed(text, value)) {
       ASSERT_EQ(CALC_VAR::NumberToText(CALC_VAR::TextToNumber(text)), text);
+      ASSERT_EQ(value, CALC_VAR::TextToNumber(text)) << text;
+      ASSERT_EQ(std::signbit(value), std::signbit(CALC_VAR::TextToNumber(text))) << text;
       ++accepted;
     }
   }
