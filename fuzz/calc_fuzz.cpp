@@ -65,16 +65,10 @@ bool EmptyResultAllowed(CALC &calc, const std::string &script)
   return CALC::FindFunction(expression) == 0 && index >= 0 && calc.Vars.ValueList[index].empty();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// A calculator as every run here starts it: variables chosen by the script's bytes, and host
+// functions that nest on the same calculator.
+void Prepare(CALC &calc, unsigned selector)
 {
-  const std::string script(reinterpret_cast<const char *>(data), size);
-  unsigned selector = 0;
-  for (unsigned char c : script)
-    selector = selector * 31 + c;
-
-  CALC calc;
   calc.Vars.SetValue("x", VariableTexts[selector % VariableTextCount]);
   calc.Vars.SetValue("y", VariableTexts[selector / 16 % VariableTextCount]);
   calc.Vars.SetValue("a", VariableTexts[selector / 256 % VariableTextCount]);
@@ -87,7 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         calc.Execute("use1(" + CALC_VAR::NumberToText(argument + 1) + ")+a"));
   };
   calc.UserFunction[1] = [](double argument) { return 1 / argument; };
+}
 
+std::string Outcome(const CALC &calc, const std::string &result)
+{
+  std::string outcome = result + "|" + std::to_string(calc.ErrorCode) + "|" +
+                        std::to_string(calc.ErrorPosition) + "|" + std::to_string(calc.Assigned);
+  for (size_t i = 0; i < calc.Vars.NameList.size(); ++i)
+    outcome += "|" + calc.Vars.NameList[i] + "=" + calc.Vars.ValueList[i];
+  return outcome;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const std::string script(reinterpret_cast<const char *>(data), size);
+  unsigned selector = 0;
+  for (unsigned char c : script)
+    selector = selector * 31 + c;
+
+  CALC calc;
+  Prepare(calc, selector);
   calc.ErrorCode = 0;
   const std::string result = calc.Execute(script);
 
@@ -103,5 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   Require(!HoldsNonFinite(result));
   for (const std::string &value : calc.Vars.ValueList)
     Require(!HoldsNonFinite(value));
+
+  // Run again, the script is replayed from its scanned form; after another script in between
+  // it is scanned afresh. Both must end alike (rnd draws from one sequence: left out).
+  if (script.find("rnd") == std::string::npos) {
+    CALC fresh;
+    Prepare(fresh, selector);
+    fresh.Execute(script);
+    fresh.Execute("0");
+    const std::string replayed = calc.Execute(script);
+    const std::string rescanned = fresh.Execute(script);
+    Require(Outcome(calc, replayed) == Outcome(fresh, rescanned));
+  }
   return 0;
 }
