@@ -1,11 +1,13 @@
 #include "Fields.h"
 
-#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -339,126 +341,212 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The exact product a * b as hi + lo (Dekker's splitting; needs no fused multiply-add).
-void TwoProduct(double a, double b, double &hi, double &lo)
+// The doubles nearest to 10^-4 .. 10^10, where the first digit of a fixed text moves.
+constexpr double DecimalSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3,
+                                   1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10};
+
+// 10^0 .. 10^19, all that fit in 64 bits.
+constexpr auto IntegerPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t &entry : powers) {
+    entry = power;
+    power *= 10; // wraps after the last one, which is not used
+  }
+  return powers;
+}();
+
+// "00" .. "99": two digits written by one copy.
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                              "25262728293031323334353637383940414243444546474849"
+                              "50515253545556575859606162636465666768697071727374"
+                              "75767778798081828384858687888990919293949596979899";
+
+// 8 bytes of text as a number whose lowest byte is the first character, whatever the machine.
+uint64_t LoadEight(const char *text)
 {
-  constexpr double split = 134217729.0; // 2^27 + 1
-  hi = a * b;
-  double ca = split * a, aHigh = ca - (ca - a), aLow = a - aHigh;
-  double cb = split * b, bHigh = cb - (cb - b), bLow = b - bHigh;
-  lo = ((aHigh * bHigh - hi) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  if constexpr (std::endian::native == std::endian::big)
+    word = __builtin_bswap64(word);
+  return word;
+}
+
+// The two characters of value < 100 as a number, the first in the low byte.
+uint64_t DigitPair(uint32_t value)
+{
+  uint16_t pair;
+  std::memcpy(&pair, DigitPairs + 2 * value, sizeof pair);
+  if constexpr (std::endian::native == std::endian::big)
+    pair = __builtin_bswap16(pair);
+  return pair;
 }
 
 // "%.10g" for magnitudes whose text has no exponent (decimal exponent -4..9), which is nearly
-// every number of a data table, at a fraction of the cost of the general conversion. The ten
-// digits come from the exact product of the value and a power of ten; when the tenth digit's
-// rounding is in doubt (a near tie) it returns nullptr and the caller takes the general path.
-char *FormatFixedReal(double value, char *text)
+// every number of a data table, at a fraction of the cost of the general conversion. The value
+// times a power of ten is an exact 128-bit integer product over a power of two, so the ten
+// digits and the rounding of the tenth are exact; only an exact tie (whose rounding is the
+// general conversion's business) returns 0 and takes the general path. Otherwise it returns
+// the text's length; the text is `text` with a minus sign, else text + 1. `text` has room for
+// 24 characters: the digits go over in 8-byte stores.
+int FormatFixedReal(double value, char *text)
 {
   double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-4 && magnitude < 1e10))
-    return nullptr;
-  // log10(2) is about 1233 / 4096: a first guess of the decimal exponent, set right below.
-  int exponent = std::clamp((std::ilogb(magnitude) * 1233) >> 12, -5, 9);
-  double high, low;
-  TwoProduct(magnitude, ExactPowersOfTen[9 - exponent], high, low);
-  while (high < 1e9 && exponent > -5)
-    TwoProduct(magnitude, ExactPowersOfTen[9 - --exponent], high, low);
-  while (high >= 1e10 && exponent < 9)
-    TwoProduct(magnitude, ExactPowersOfTen[9 - ++exponent], high, low);
-  int64_t digits = (int64_t)high;
-  double fraction = (high - (double)digits) + low;
-  if (fraction < 0) {
-    --digits;
-    fraction += 1;
-  } else if (fraction >= 1) {
-    ++digits;
-    fraction -= 1;
-  }
-  if (fraction > 0.5 - 1e-7 && fraction < 0.5 + 1e-7)
-    return nullptr;
-  if (fraction > 0.5)
-    ++digits;
-  if (digits >= 10000000000) { // rounded up to the next power of ten
-    digits /= 10;
+    return 0;
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  // magnitude = significand / 2^shift, with shift 19..66 in this range (a normal number).
+  const int binaryExponent = int(bits >> 52) - 1023;
+  const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+  const int shift = 52 - binaryExponent;
+  // floor(log10(2) * binaryExponent), log10(2) being about 1233 / 4096: the decimal exponent
+  // or one less, told apart by the next power of ten. The doubles nearest to 10^-4 .. 10^-1
+  // lie a little above those powers, so no double falls between a power and its stand-in.
+  int exponent = (binaryExponent * 1233) >> 12;
+  exponent += magnitude >= DecimalSteps[exponent + 5];
+  // magnitude * 10^(9 - exponent) = product / 2^shift: the ten digits and the rest.
+  const unsigned __int128 product =
+      (unsigned __int128)significand * IntegerPowersOfTen[9 - exponent];
+  const unsigned __int128 one = (unsigned __int128)1 << shift;
+  const unsigned __int128 rest = product & (one - 1), half = one >> 1;
+  if (rest == half)
+    return 0;
+  uint64_t digits = uint64_t(product >> shift) + (rest > half);
+  if (digits == 10000000000) { // rounded up to the next power of ten
+    digits = 1000000000;
     ++exponent;
   }
-  if (digits < 1000000000 || exponent < -4 || exponent > 9)
-    return nullptr;
+  if (digits < 1000000000 || digits >= 10000000000 || exponent > 9)
+    return 0; // "1e+10", or (never met) a wrong first guess
 
-  char ten[10];
-  uint32_t halves[2] = {uint32_t(digits / 100000), uint32_t(digits % 100000)};
-  for (int half = 0; half < 2; ++half)
-    for (int i = 4; i >= 0; --i, halves[half] /= 10)
-      ten[half * 5 + i] = char('0' + halves[half] % 10);
-  int last = 9; // the last digit kept: trailing zeros go
-  while (last > 0 && ten[last] == '0')
-    --last;
+  // The ten digits: the first two, then eight from four independent pairs.
+  const uint32_t firstTwo = uint32_t(digits / 100000000);
+  const uint32_t lastEight = uint32_t(digits % 100000000);
+  const uint32_t upper = lastEight / 10000, lower = lastEight % 10000;
+  const uint64_t eight = DigitPair(upper / 100) | DigitPair(upper % 100) << 16 |
+                         DigitPair(lower / 100) << 32 | DigitPair(lower % 100) << 48;
+  const uint64_t firstPair = DigitPair(firstTwo);
+  // The last digit kept (trailing zeros go): the highest of the eight that is not 0.
+  const uint64_t eightValues = eight - 0x3030303030303030;
+  const int last = eightValues ? 2 + (63 - __builtin_clzll(eightValues)) / 8 : firstTwo % 10 != 0;
 
-  char *out = text;
-  if (value < 0)
-    *out++ = '-';
-  if (exponent < 0) {
-    *out++ = '0';
-    *out++ = '.';
-    for (int i = -1; i > exponent; --i)
-      *out++ = '0';
-    for (int i = 0; i <= last; ++i)
-      *out++ = ten[i];
-  } else {
-    for (int i = 0; i <= exponent; ++i)
-      *out++ = ten[i];
-    if (last > exponent) {
-      *out++ = '.';
-      for (int i = exponent + 1; i <= last; ++i)
-        *out++ = ten[i];
+  // The characters go straight from the registers; later stores overwrite earlier ones.
+  auto store = [](char *at, uint64_t characters) {
+    if constexpr (std::endian::native == std::endian::big)
+      characters = __builtin_bswap64(characters);
+    std::memcpy(at, &characters, sizeof characters);
+  };
+  text[0] = '-';
+  char *out = text + 1;
+  int length;
+  if (exponent >= 0) { // the integer digits, the point, the rest of the ten
+    store(out, firstPair);
+    store(out + 2, eight);
+    out[exponent + 1] = '.';
+    if (exponent > 0) {
+      if (exponent < 9) // ten integer digits leave none for a fraction
+        store(out + exponent + 2, eight >> 8 * (exponent - 1));
+    } else {
+      out[2] = char(firstPair >> 8);
+      store(out + 3, eight);
     }
+    length = last > exponent ? last + 2 : exponent + 1;
+  } else {                    // "0.", -exponent - 1 zeros, the ten digits
+    store(out, 0x3030302E30); // "0.000"
+    store(out + 1 - exponent, firstPair);
+    store(out + 3 - exponent, eight);
+    length = 2 - exponent + last;
   }
-  return out;
+  return length + (value < 0);
 }
 
 } // namespace
 
 std::string FormatReal(double value)
 {
-  char text[64];
-  char *end = FormatFixedReal(value, text);
-  if (!end)
-    end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10).ptr;
+  char text[64] = {};
+  if (int length = FormatFixedReal(value, text)) {
+    const char *start = value < 0 ? text : text + 1;
+    if (length > 15)
+      return std::string(start, length);
+    // A copy of a fixed size is a few moves; one of any size is a slow block copy.
+    std::string fixed(start, 15);
+    fixed.resize(length);
+    return fixed;
+  }
+  char *end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10).ptr;
   return std::string(text, end);
 }
 
 namespace
 {
 
-// Digits with an optional point, read as m / 10^f in one division: when m < 2^53 and 10^f is
-// exact, that single correctly rounded operation gives the same double as the full conversion.
-bool ReadShortDecimal(const char *digit, const char *end, double &value)
+// Marks (top bit of the byte) the bytes of `word` that are not decimal digits. A byte's carry
+// or borrow reaches only higher bytes, so the lowest mark is always right.
+uint64_t NonDigitBytes(uint64_t word)
 {
-  uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  bool fraction = false;
-  for (; digit < end; ++digit) {
-    if (*digit == '.') {
-      fraction = true;
-      continue;
-    }
-    if (++digits > 19)
-      return false;
-    mantissa = mantissa * 10 + uint64_t(*digit - '0');
-    fractionDigits += fraction;
+  return ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+}
+
+// The number written by eight digit values 0..9, the lowest byte the first digit.
+uint64_t EightDigitsValue(uint64_t values)
+{
+  values = values * 10 + (values >> 8); // pairs in bytes 0, 2, 4, 6
+  return (((values & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((values >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
+// Adds the first digits of `word` (the lowest byte first) to `mantissa`; returns their count.
+int TakeDigits(uint64_t word, uint64_t &mantissa)
+{
+  uint64_t nonDigits = NonDigitBytes(word);
+  uint64_t values = word - 0x3030303030303030; // right in the bytes below the first non-digit
+  if (nonDigits == 0) {
+    mantissa = mantissa * 100000000 + EightDigitsValue(values);
+    return 8;
   }
-  if (mantissa > (uint64_t(1) << 53) || fractionDigits > 22)
-    return false;
-  value = double(mantissa) / ExactPowersOfTen[fractionDigits];
-  return true;
+  int count = __builtin_ctzll(nonDigits) / 8;
+  if (count > 0) // the digits moved to the top, zeros before them
+    mantissa = mantissa * IntegerPowersOfTen[count] + EightDigitsValue(values << (64 - 8 * count));
+  return count;
+}
+
+// The digit run at p, its value added to `mantissa` (which wraps past 19 digits, when the
+// caller no longer uses it). Returns the run's end. A text of eight bytes or more is read eight
+// bytes at a time; near its end its last eight bytes are loaded and shifted down, so that
+// nothing outside [text, end) is read. Always inlined: a call costs more than the digits.
+inline __attribute__((always_inline)) const char *ReadDigits(const char *text, const char *p,
+                                                             const char *end, uint64_t &mantissa)
+{
+  if (end - text < 8) {
+    for (; p < end && IsDigit(*p); ++p)
+      mantissa = mantissa * 10 + uint64_t(*p - '0');
+    return p;
+  }
+  for (;;) {
+    const std::ptrdiff_t left = end - p;
+    uint64_t word;
+    if (left >= 8)
+      word = LoadEight(p);
+    else if (left > 0)
+      word = LoadEight(end - 8) >> 8 * (8 - left); // zeros above: no digits
+    else
+      return p;
+    const int count = TakeDigits(word, mantissa);
+    p += count;
+    if (count < 8)
+      return p;
+  }
 }
 
 } // namespace
 
 double NumberIn(std::string_view text)
 {
-  const char *p = text.data();
+  const char *begin = text.data();
+  const char *p = begin;
   const char *end = p + text.size();
   while (p < end && IsWhiteSpace(*p))
     ++p;
@@ -470,34 +558,45 @@ double NumberIn(std::string_view text)
     if (!negative)
       number = p;
   }
-  const char *mantissa = p;
-  while (p < end && IsDigit(*p))
-    ++p;
+  // One pass: the digits go into the mantissa while the number's extent is found.
+  uint64_t mantissa = 0;
+  const char *digitsStart = p;
+  p = ReadDigits(begin, p, end, mantissa);
   const char *integerEnd = p;
-  bool hasDigits = p > mantissa;
+  std::ptrdiff_t digitCount = p - digitsStart; // counts of a text of any length
+  std::ptrdiff_t fractionDigits = 0;
   if (p < end && *p == '.') {
     const char *fraction = ++p;
-    while (p < end && IsDigit(*p))
-      ++p;
-    hasDigits = hasDigits || p > fraction;
+    p = ReadDigits(begin, p, end, mantissa);
+    fractionDigits = p - fraction;
   }
-  if (!hasDigits)
+  digitCount += fractionDigits;
+  if (digitCount == 0)
     return 0.0;
   const char *mantissaEnd = p;
+  int exponent = 0;
   if (p < end && (*p == 'e' || *p == 'E')) {
-    const char *exponent = p + 1;
-    if (exponent < end && (*exponent == '+' || *exponent == '-'))
-      ++exponent;
-    if (exponent < end && IsDigit(*exponent)) {
-      p = exponent;
-      while (p < end && IsDigit(*p))
-        ++p;
+    const char *e = p + 1;
+    bool negativeExponent = false;
+    if (e < end && (*e == '+' || *e == '-')) {
+      negativeExponent = *e == '-';
+      ++e;
+    }
+    if (e < end && IsDigit(*e)) {
+      for (p = e; p < end && IsDigit(*p); ++p)
+        if (exponent < 100000)
+          exponent = exponent * 10 + (*p - '0');
+      if (negativeExponent)
+        exponent = -exponent;
     }
   }
-  if (mantissaEnd == p) { // no exponent: most texts take the shortcut
-    double value;
-    if (ReadShortDecimal(mantissa, mantissaEnd, value))
-      return negative ? -value : value;
+  // With m < 2^53 and an exact power of ten, the single correctly rounded multiplication or
+  // division gives the same double as the full conversion.
+  const std::ptrdiff_t power = exponent - fractionDigits;
+  if (digitCount <= 19 && mantissa <= (uint64_t(1) << 53) && power >= -22 && power <= 22) {
+    double value = power < 0 ? double(mantissa) / ExactPowersOfTen[-power]
+                             : double(mantissa) * ExactPowersOfTen[power];
+    return negative ? -value : value;
   }
   double value = 0.0;
   auto result = std::from_chars(number, p, value, std::chars_format::general);
@@ -506,25 +605,25 @@ double NumberIn(std::string_view text)
 
   // Out of range: the decimal power of the first significant digit tells overflow from
   // underflow. Too large gives the largest finite double, too small gives 0, sign kept.
-  long long power = 0;
-  const char *digit = mantissa;
+  long long magnitudePower = 0;
+  const char *digit = digitsStart;
   while (digit < mantissaEnd && (*digit == '0' || *digit == '.'))
     ++digit;
   if (digit < integerEnd)
-    power = integerEnd - digit;
+    magnitudePower = integerEnd - digit;
   else
-    power = -(digit - integerEnd - 1);
+    magnitudePower = -(digit - integerEnd - 1);
   if (mantissaEnd < p) {
     const char *e = mantissaEnd + 1;
     bool negativeExponent = *e == '-';
     if (*e == '+' || *e == '-')
       ++e;
-    long long exponent = 0;
-    for (; e < p && exponent < 100000; ++e)
-      exponent = exponent * 10 + (*e - '0');
-    power += negativeExponent ? -exponent : exponent;
+    long long written = 0;
+    for (; e < p && written < 100000; ++e)
+      written = written * 10 + (*e - '0');
+    magnitudePower += negativeExponent ? -written : written;
   }
-  double magnitude = power > 0 ? DBL_MAX : 0.0;
+  double magnitude = magnitudePower > 0 ? DBL_MAX : 0.0;
   return negative ? -magnitude : magnitude;
 }
 

@@ -107,6 +107,8 @@ TEST(FormatReal, MatchesPrintfAcrossFixedMagnitudes)
                           0.00012345678905,
                           2.5,
                           0.1,
+                          0.01, // the powers of ten below 1 are not exact doubles
+                          0.001,
                           6.299999999999994,
                           99999.80000133287};
   for (double edge : edges)
@@ -117,6 +119,31 @@ TEST(FormatReal, MatchesPrintfAcrossFixedMagnitudes)
     ASSERT_EQ(FormatReal(value / 1024), Printf10g(value / 1024)) << value;
     ASSERT_EQ(FormatReal(value), Printf10g(value)) << value;
   }
+}
+
+// An exact tie of the tenth digit at every decimal exponent of the fixed form: (D + 1/2) x
+// 10^(E-9) = q x 2^(E-10) for odd q, where q x 5^(9-E) = 2D + 1 (E = 9 is covered above).
+TEST(FormatReal, MatchesPrintfOnExactTies)
+{
+  std::mt19937_64 random(3);
+  for (int exponent = -4; exponent <= 8; ++exponent) {
+    uint64_t five = 1;
+    for (int i = exponent; i < 9; ++i)
+      five *= 5;
+    const uint64_t low = (2000000000 + five - 1) / five, high = (20000000000 - 1) / five;
+    for (int i = 0; i < 2000; ++i) {
+      const uint64_t q = (low + random() % (high - low + 1)) | 1;
+      if (q > high)
+        continue;
+      const double value = std::ldexp(double(q), exponent - 10);
+      ASSERT_EQ(FormatReal(value), Printf10g(value)) << value;
+      ASSERT_EQ(FormatReal(-value), Printf10g(-value)) << value;
+      const double next = std::nextafter(value, 1e300), previous = std::nextafter(value, 0.0);
+      ASSERT_EQ(FormatReal(next), Printf10g(next)) << next;
+      ASSERT_EQ(FormatReal(previous), Printf10g(previous)) << previous;
+    }
+  }
+  EXPECT_EQ(FormatReal(0.00018310546875), "0.0001831054688"); // 3 x 2^-14, a tie going to even
 }
 
 TEST(NumberIn, TakesTheLongestDecimalPrefix)
@@ -219,6 +246,66 @@ TEST(NumberIn, AgreesWithStrtodOnFixedTexts)
     EXPECT_EQ(NumberIn(text), std::strtod(text, nullptr)) << text;
   EXPECT_TRUE(std::signbit(NumberIn("-0")));
   EXPECT_TRUE(std::signbit(NumberIn("-0.000")));
+}
+
+// The digits are read eight bytes at a time, a short text one at a time; the exponent of the
+// calculator's texts ("1.5E-5") takes the shortcut while the power of ten stays exact.
+TEST(NumberIn, AgreesWithStrtodOnExponentsAndLongDigitRuns)
+{
+  const char *texts[] = {"8.41470984807897E-6",
+                         "-5.44021110889370E-5",
+                         "1.23456789012345E-5",
+                         "1E22",
+                         "1e23",
+                         "1e-22",
+                         "1e-23",
+                         "123.456e20",
+                         "123.456e21",
+                         "0.5e-22",
+                         "5e-23",
+                         "9007199254740993e-22",
+                         "9007199254740992e22",
+                         "4.5e15",
+                         "1e0022",
+                         "1e-0",
+                         "5.e3",
+                         "+.5e1",
+                         "12345678e-30",
+                         "0000000000000000001",
+                         "00000000000000000001",
+                         "0.000000000000000001e5",
+                         "1234567890123456789",
+                         "12345678901234567890",
+                         "1844674407370955161.5e-3",
+                         "99999999999999999999e-20",
+                         "12345678.87654321",
+                         "1234567.887654321",
+                         "0.1234567",
+                         "0.12345678",
+                         "123456789012345.6",
+                         "12345678",
+                         "123456781",
+                         "    12345678.9e1x"};
+  for (const char *text : texts)
+    EXPECT_EQ(NumberIn(text), std::strtod(text, nullptr)) << text;
+  EXPECT_TRUE(std::signbit(NumberIn("-0e5")));
+  EXPECT_TRUE(std::signbit(NumberIn("-0.0E-30")));
+}
+
+// A view ending inside a longer text reads only the view: every prefix of texts whose next
+// bytes are digits, points and exponents, so that reading one byte too far changes the value.
+TEST(NumberIn, ReadsEveryPrefixAsItsOwnText)
+{
+  const std::string texts[] = {"0.84147098480789712345678",  "-1234567890.123456789e-12",
+                               "12345678901234567890123456", " .1234567812345678E+123",
+                               "98765432.12345678.9",        "1.5E-512345678"};
+  for (const std::string &text : texts)
+    for (size_t length = 0; length <= text.size(); ++length) {
+      const std::string prefix = text.substr(0, length);
+      EXPECT_EQ(NumberIn(std::string_view(text.data(), length)),
+                std::strtod(prefix.c_str(), nullptr))
+          << prefix;
+    }
 }
 
 TEST(IntegerIn, ReadsLikeStrtolClampedToInt32)

@@ -1,0 +1,128 @@
+// Times the number texts on the data generation's sweep: FormatReal of x = 0, 0.1, 0.2, ...
+// (accumulated, as the sweep makes them) and NumberIn of the calculator's 15-digit results.
+#include "Fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <time.h>
+#include <vector>
+
+namespace
+{
+
+int Calls = 1000000; // a profiler run may ask for fewer (first argument)
+constexpr int Runs = 7;
+
+// CPU time of this thread: the machine is shared, and waiting for a core is no cost of ours.
+double ThreadNanoseconds()
+{
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e9 + now.tv_nsec;
+}
+
+double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The median time per call of `body` (which makes Calls calls) over Runs runs.
+template <typename Body> void Report(const char *task, Body body)
+{
+  std::vector<double> times;
+  double checksum = 0;
+  for (int run = 0; run < Runs; ++run) {
+    double start = ThreadNanoseconds();
+    checksum = body();
+    times.push_back((ThreadNanoseconds() - start) / Calls);
+  }
+  std::printf("text task=%s calls=%d ns_per_call=%.1f checksum=%.6g\n", task, Calls, Median(times),
+              checksum);
+}
+
+// The text the calculator writes for a result: 15 significant digits, fixed from 1e-4 to
+// 1e15, else one digit, the point and "E" with the exponent's plain digits ("1.5E-5").
+std::string CalculatorText(double value)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15G", value);
+  std::string result = text;
+  size_t e = result.find('E');
+  if (e != std::string::npos) {
+    int exponent = std::atoi(text + e + 1);
+    result.resize(e + 1);
+    result += std::to_string(exponent);
+  }
+  return result;
+}
+
+// Texts laid end to end in one block, as views; few enough to stay in the cache, as the one
+// result text of the sweep does.
+struct TEXTS {
+  std::string Bytes;
+  std::vector<std::string_view> Views;
+};
+
+template <typename Make> TEXTS MakeTexts(int count, Make make)
+{
+  TEXTS texts;
+  std::vector<size_t> lengths;
+  for (int i = 0; i < count; ++i) {
+    std::string text = make(i);
+    texts.Bytes += text;
+    lengths.push_back(text.size());
+  }
+  size_t start = 0;
+  for (size_t length : lengths) {
+    texts.Views.emplace_back(texts.Bytes.data() + start, length);
+    start += length;
+  }
+  return texts;
+}
+
+void ReadTexts(const char *task, const TEXTS &texts)
+{
+  const size_t mask = texts.Views.size() - 1; // a power of two
+  Report(task, [&] {
+    double sum = 0;
+    for (int i = 0; i < Calls; ++i)
+      sum += NumberIn(texts.Views[i & mask]);
+    return sum;
+  });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc > 1)
+    Calls = std::max(1, std::atoi(argv[1]));
+
+  Report("formatreal", [] {
+    double length = 0;
+    double x = 0;
+    for (int i = 0; i < Calls; ++i, x += 0.1)
+      length += FormatReal(x).size();
+    return length;
+  });
+  Report("formatreal_results", [] {
+    double length = 0;
+    double x = 0;
+    for (int i = 0; i < Calls; ++i, x += 0.1)
+      length += FormatReal(std::sin(x)).size();
+    return length;
+  });
+
+  constexpr int Count = 4096;
+  ReadTexts("numberin", MakeTexts(Count, [](int i) { return CalculatorText(std::sin(i * 0.1)); }));
+  ReadTexts("numberin_exponent",
+            MakeTexts(Count, [](int i) { return CalculatorText(std::sin(i * 0.1) * 1e-5); }));
+  ReadTexts("numberin_short", MakeTexts(Count, [](int i) { return FormatReal(i * 0.5); }));
+  return 0;
+}
