@@ -147,30 +147,54 @@ private:
     int Start, End;          // where the scan stood before and after the token
     int TextStart, TextSize; // the number's text in SCRIPT::Numbers, the variable's name
   };
+  // What a run without errors did to the operand slots: stored an operand in slot Slot (a
+  // number's text in SCRIPT::Numbers, or a variable's value), or applied Code to slots Slot and
+  // Slot + 1. The order of these steps depends on the text alone.
+  struct STEP {
+    TOKEN::KIND Kind; // Number, Variable, or Operator for an application
+    unsigned char Code;
+    unsigned char Slot;
+    int TextStart, TextSize; // as in the number's or the variable's token
+  };
   struct STATEMENT {
     int Start;      // where the statement starts in SCRIPT::Text
     int Equals;     // where its '=' is, or -1 when it is no assignment
     int TargetSize; // the assigned variable's name starts the statement
     int FirstToken, TokenCount;
     int EndPosition; // where the scan of its expression stopped (relative to the expression)
+    int FirstStep, StepCount;
+    // The level's state after the statement, which also depends on the text alone: the
+    // counters, and the entries written (codes, then priorities, in SCRIPT::Entries).
+    int OperatorCount, AfterOperator, ExpectOperand, OpenParens, AfterFunction;
+    int FirstEntry, EntryCount;
   };
   // A script run without an error, kept in scanned form: running the same script again goes
-  // through the same stack operations without scanning its text.
+  // through the same stack operations without scanning its text; when no step draws random
+  // numbers or calls a host function, it goes through the steps alone.
   struct SCRIPT {
     std::string Source;  // the script as passed to Execute
     std::string Text;    // without spaces
     std::string Numbers; // the number tokens' texts, as ScanNumber wrote them
+    std::string Entries; // STATEMENT::FirstEntry
     std::vector<TOKEN> Tokens;
+    std::vector<STEP> Steps;
     std::vector<STATEMENT> Statements;
-    bool Valid = false; // Source ran through without an error
-    bool Busy = false;  // being run or recorded: a nested run on this level leaves it alone
+    bool Valid = false;     // Source ran through without an error
+    bool StepsOnly = false; // Valid, and its steps have no side effects
+    bool Busy = false;      // being run or recorded: a nested run on this level leaves it alone
   };
 
   int OperandsUsed[MaxLevels]; // slots below this may be non-empty
   std::string ExecuteResult;   // what Execute returned last; keeps its capacity between runs
   SCRIPT Scripts[MaxLevels];   // the last script run on each level
+  SCRIPT *Recording = nullptr; // the script whose steps the run on RecordingLevel records
+  int RecordingLevel = 0;
+  int RecordingEntries = 0; // entries written so far by the statement being recorded
   const std::string &NoResult();
-  const std::string &ExecuteScanned(SCRIPT &script);
+  // Runs a scanned script from statement `first` on (the earlier ones have run).
+  const std::string &ExecuteScanned(SCRIPT &script, size_t first);
+  const std::string &ExecuteSteps(SCRIPT &script);
+  void RecordStep(TOKEN::KIND kind, int code, int slot, int textStart = 0, int textSize = 0);
   // Scans and runs a script; `record`, when given, gets it in scanned form.
   const std::string &ExecuteText(const std::string &script, SCRIPT *record);
   int ScanNumberTo(std::string_view text, int &position, char *out);

@@ -2,6 +2,7 @@
 #include "Calc.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -48,6 +49,15 @@ void CALC::PushOperator(int code, int priority)
   EntryCode[Level][k] = static_cast<unsigned char>(code);
   EntryPriority[Level][k] = static_cast<unsigned char>(priority);
   OperatorCount[Level] = k + 1;
+  if (Recording && Level == RecordingLevel && k >= RecordingEntries)
+    RecordingEntries = k + 1;
+}
+
+void CALC::RecordStep(TOKEN::KIND kind, int code, int slot, int textStart, int textSize)
+{
+  if (Recording && Level == RecordingLevel)
+    Recording->Steps.push_back({kind, static_cast<unsigned char>(code),
+                                static_cast<unsigned char>(slot), textStart, textSize});
 }
 
 void CALC::OperatorCode(unsigned char symbol, int &code, int &priority)
@@ -143,6 +153,7 @@ void CALC::ProcessOperator(unsigned char symbol)
   while (count > 0 && !parenthesisApplied && EntryPriority[level][count - 1] >= priority) {
     const int k = --count;
     const int entry = EntryCode[level][k];
+    RecordStep(TOKEN::Operator, entry, k);
     // The result goes straight into slot k, where storing it would put it: no copy.
     ApplyTo(entry, Operand[level][k], Operand[level][k + 1], Operand[level][k]);
     if (ErrorCode)
@@ -238,6 +249,7 @@ bool CALC::RunToken(const TOKEN &token, std::string_view operand, int &position)
   position = token.End;
   switch (token.Kind) {
   case TOKEN::Number:
+    RecordStep(token.Kind, 0, OperatorCount[level], token.TextStart, token.TextSize);
     PushOperand(operand);
     if (ErrorCode)
       return false;
@@ -263,6 +275,7 @@ bool CALC::RunToken(const TOKEN &token, std::string_view operand, int &position)
       return false;
     }
     Vars.Error = 0;
+    RecordStep(token.Kind, 0, OperatorCount[level], token.TextStart, token.TextSize);
     PushOperand(Vars.ValueList[index]); // exactly as stored
     if (ErrorCode)
       return false;
@@ -321,6 +334,8 @@ std::string_view CALC::EndExpression(int position)
 std::string_view CALC::EvaluateView(std::string_view text, SCRIPT *record)
 {
   BeginExpression();
+  if (record)
+    RecordingEntries = 0;
   const int length = static_cast<int>(text.size());
   int p = 0;
   do {
@@ -345,12 +360,24 @@ std::string_view CALC::EvaluateView(std::string_view text, SCRIPT *record)
     if (!RunToken(token, operand, p))
       break;
   } while (p < length);
-  if (record) {
+  std::string_view result = EndExpression(p);
+  if (record && !ErrorCode) {
     STATEMENT &statement = record->Statements.back();
     statement.TokenCount = static_cast<int>(record->Tokens.size()) - statement.FirstToken;
     statement.EndPosition = p;
+    statement.StepCount = static_cast<int>(record->Steps.size()) - statement.FirstStep;
+    const int level = Level;
+    statement.OperatorCount = OperatorCount[level];
+    statement.AfterOperator = AfterOperator[level];
+    statement.ExpectOperand = ExpectOperand[level];
+    statement.OpenParens = OpenParens[level];
+    statement.AfterFunction = AfterFunction[level];
+    statement.FirstEntry = static_cast<int>(record->Entries.size());
+    statement.EntryCount = RecordingEntries;
+    record->Entries.append(reinterpret_cast<const char *>(EntryCode[level]), RecordingEntries);
+    record->Entries.append(reinterpret_cast<const char *>(EntryPriority[level]), RecordingEntries);
   }
-  return EndExpression(p);
+  return result;
 }
 
 std::string CALC::Evaluate(std::string_view expression)
@@ -367,14 +394,16 @@ const std::string &CALC::NoResult()
   return ExecuteResult;
 }
 
-const std::string &CALC::ExecuteScanned(SCRIPT &script)
+const std::string &CALC::ExecuteScanned(SCRIPT &script, size_t first)
 {
   ErrorCode = 0;
   ErrorPosition = 0;
-  Assigned = 0;
+  if (first == 0)
+    Assigned = 0;
   const std::string_view text = script.Text;
   std::string_view result;
-  for (const STATEMENT &statement : script.Statements) {
+  for (size_t index = first; index < script.Statements.size(); ++index) {
+    const STATEMENT &statement = script.Statements[index];
     const bool assignment = statement.Equals >= 0;
     const int expressionStart = assignment ? statement.Equals + 1 : statement.Start;
     if (assignment)
@@ -406,6 +435,61 @@ const std::string &CALC::ExecuteScanned(SCRIPT &script)
   return ExecuteResult;
 }
 
+const std::string &CALC::ExecuteSteps(SCRIPT &script)
+{
+  ErrorCode = 0;
+  ErrorPosition = 0;
+  Assigned = 0;
+  const int level = Level;
+  const std::string_view text = script.Text;
+  std::string_view result;
+  for (size_t index = 0; index < script.Statements.size(); ++index) {
+    const STATEMENT &statement = script.Statements[index];
+    const bool assignment = statement.Equals >= 0;
+    const int expressionStart = assignment ? statement.Equals + 1 : statement.Start;
+    if (assignment)
+      Assigned = 1;
+    BeginExpression();
+    const STEP *step = script.Steps.data() + statement.FirstStep;
+    for (int i = 0; i < statement.StepCount; ++i, ++step) {
+      OperatorCount[level] = step->Slot; // where the stacks stood at this step
+      if (step->Kind == TOKEN::Operator) {
+        CALC_OPERAND *slots = Operand[level];
+        ApplyTo(step->Code, slots[step->Slot], slots[step->Slot + 1], slots[step->Slot]);
+        if (ErrorCode) // a value error: the scanned run repeats the statement and tells where
+          return ExecuteScanned(script, index);
+        OperandSlot();
+        continue;
+      }
+      std::string_view operand;
+      if (step->Kind == TOKEN::Number) {
+        operand = std::string_view(script.Numbers).substr(step->TextStart, step->TextSize);
+      } else {
+        int variable = Vars.IndexOf(text.substr(expressionStart + step->TextStart, step->TextSize));
+        if (variable < 0)
+          return ExecuteScanned(script, index);
+        Vars.Error = 0;
+        operand = Vars.ValueList[variable];
+      }
+      OperandSlot()->Assign(operand);
+    }
+    // The counters and entries as the stack operations would have left them.
+    OperatorCount[level] = statement.OperatorCount;
+    AfterOperator[level] = statement.AfterOperator;
+    ExpectOperand[level] = statement.ExpectOperand;
+    OpenParens[level] = statement.OpenParens;
+    AfterFunction[level] = statement.AfterFunction;
+    const char *entries = script.Entries.data() + statement.FirstEntry;
+    std::memcpy(EntryCode[level], entries, statement.EntryCount);
+    std::memcpy(EntryPriority[level], entries + statement.EntryCount, statement.EntryCount);
+    result = Operand[level][0].Text();
+    if (assignment)
+      Vars.SetValue(text.substr(statement.Start, statement.TargetSize), result);
+  }
+  ExecuteResult.assign(result);
+  return ExecuteResult;
+}
+
 const std::string &CALC::Execute(const std::string &script)
 {
   if (&script == &ExecuteResult) // the last result run as a script: host functions overwrite it
@@ -413,20 +497,44 @@ const std::string &CALC::Execute(const std::string &script)
   // A script run again (a sweep runs one script for every point) skips the scanning. A host
   // function's own Execute runs a level higher, on its own record.
   SCRIPT &scanned = Scripts[Level];
-  if (scanned.Busy)
-    return ExecuteText(script, nullptr);
-  scanned.Busy = true;
-  const bool again = scanned.Valid && scanned.Source == script;
-  if (!again) {
-    scanned.Valid = false;
-    scanned.Source = script;
-    scanned.Numbers.clear();
-    scanned.Tokens.clear();
-    scanned.Statements.clear();
+  const bool again = !scanned.Busy && scanned.Valid && scanned.Source == script;
+  if (again) {
+    scanned.Busy = true;
+    const std::string &result =
+        scanned.StepsOnly ? ExecuteSteps(scanned) : ExecuteScanned(scanned, 0);
+    scanned.Busy = false; // errors of values leave the scan valid
+    return result;
   }
-  const std::string &result = again ? ExecuteScanned(scanned) : ExecuteText(script, &scanned);
-  scanned.Valid = again || !ErrorCode; // errors of values leave the scan valid
-  scanned.Busy = false;
+  SCRIPT *record = scanned.Busy ? nullptr : &scanned;
+  if (record) {
+    record->Busy = true;
+    record->Valid = record->StepsOnly = false;
+    record->Source = script;
+    record->Numbers.clear();
+    record->Entries.clear();
+    record->Tokens.clear();
+    record->Steps.clear();
+    record->Statements.clear();
+  }
+  SCRIPT *outerRecording = Recording;
+  const int outerLevel = RecordingLevel, outerEntries = RecordingEntries;
+  Recording = record;
+  RecordingLevel = Level;
+  const std::string &result = ExecuteText(script, record);
+  Recording = outerRecording;
+  RecordingLevel = outerLevel;
+  RecordingEntries = outerEntries;
+  if (record) {
+    record->Valid = !ErrorCode;
+    // Random numbers and host functions are side effects: a statement that fails part way
+    // can only be repeated without them.
+    record->StepsOnly =
+        record->Valid &&
+        std::none_of(record->Steps.begin(), record->Steps.end(), [](const STEP &step) {
+          return step.Kind == TOKEN::Operator && step.Code >= 19 && step.Code <= 22;
+        });
+    record->Busy = false;
+  }
   return result;
 }
 
@@ -457,9 +565,14 @@ const std::string &CALC::ExecuteText(const std::string &script, SCRIPT *record)
       ErrorCode = 1;
       return NoResult();
     }
-    if (record)
-      record->Statements.push_back(
-          {start, assignment ? i : -1, 0, static_cast<int>(record->Tokens.size()), 0, 0});
+    if (record) {
+      STATEMENT statement{};
+      statement.Start = start;
+      statement.Equals = assignment ? i : -1;
+      statement.FirstToken = static_cast<int>(record->Tokens.size());
+      statement.FirstStep = static_cast<int>(record->Steps.size());
+      record->Statements.push_back(statement);
+    }
     if (assignment) {
       Assigned = 1;
       result = EvaluateView(text.substr(i + 1), record);

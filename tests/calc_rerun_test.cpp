@@ -63,8 +63,8 @@ private:
       return Pick({"0", "1", "2.5", "0.1", "1e3", "3E-2", "007", "1.50", "123456789012345678"});
     case 1:
       return Below(30) == 0 ? "zz" : Pick({"x", "a", "b", "y"}); // zz is never set
-    case 2:
-      return "pi";
+    case 2: // often fine for the first value of x and failing for the second
+      return Pick({"pi", "(1/x)", "ln(x)", "sqr(x)", "x^0.5", "exp(x*300)"});
     case 3:
     case 4: {
       std::string call = Pick({"sin", "cos", "ln", "sqr", "exp", "int", "use1", "use2", "acotg",
@@ -90,16 +90,21 @@ struct HostedCalc {
   }
 };
 
+// Everything a run leaves on level 0 that a caller can see.
 std::string State(CALC &calc, const std::string &result)
 {
-  std::string state = result + "|" + std::to_string(calc.ErrorCode) + "|" +
-                      std::to_string(calc.ErrorPosition) + "|" + std::to_string(calc.Assigned) +
-                      "|" + std::to_string(calc.OperatorCount[0]) + "|" +
-                      std::to_string(calc.OpenParens[0]) + "|";
+  std::string state = result;
+  auto add = [&state](std::string_view part) { state.append("|").append(part); };
+  for (int number : {calc.ErrorCode, calc.ErrorPosition, calc.Assigned, calc.OperatorCount[0],
+                     calc.OpenParens[0], calc.AfterOperator[0], calc.ExpectOperand[0],
+                     calc.AfterFunction[0], calc.Vars.Error})
+    add(std::to_string(number));
   for (size_t i = 0; i < calc.Vars.NameList.size(); ++i)
-    state += calc.Vars.NameList[i] + "=" + calc.Vars.ValueList[i] + ",";
-  for (int slot = 0; slot < 4; ++slot)
-    state += std::string(calc.Operand[0][slot].Text()) + ",";
+    add(calc.Vars.NameList[i] + "=" + calc.Vars.ValueList[i]);
+  for (int slot = 0; slot < CALC::OperandSlots; ++slot)
+    add(calc.Operand[0][slot].Text());
+  for (int entry = 0; entry < CALC::MaxEntries; ++entry)
+    add(std::to_string(calc.EntryCode[0][entry] * 256 + calc.EntryPriority[0][entry]));
   return state;
 }
 
@@ -107,25 +112,58 @@ TEST(CalcRerun, ReplayedScriptLeavesWhatAFreshScanLeaves)
 {
   const char *values[] = {"0", "-1", "2.5", "1E300", "-0.5", "3"};
   ScriptMaker maker(20261215);
-  int replayedWithoutError = 0;
+  int replayedWithoutError = 0, replayedWithError = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::string script = maker.Script();
-    const std::string first = values[round % 6], second = values[(round / 6 + round) % 6];
+    // Values that let the first run succeed more often than the later ones.
+    const char *runValues[] = {values[2 + round % 2 * 3], values[round / 2 % 6],
+                               values[round / 12 % 6]};
     HostedCalc replayed, rescanned;
-    for (HostedCalc *hosted : {&replayed, &rescanned}) {
-      for (const char *name : {"a", "b", "y"})
-        hosted->calc.Vars.SetValue(name, "1.5");
-      hosted->calc.Vars.SetValue("x", first);
-      hosted->calc.Execute(script);
-      hosted->calc.Vars.SetValue("x", second);
+    for (const char *name : {"a", "b", "y"}) {
+      replayed.calc.Vars.SetValue(name, "1.5");
+      rescanned.calc.Vars.SetValue(name, "1.5");
     }
-    rescanned.calc.Execute("0"); // another script in between: the next run scans afresh
-    const std::string result = replayed.calc.Execute(script);
-    const std::string expected = rescanned.calc.Execute(script);
+    std::string result, expected;
+    bool earlierRunsFine = true;
+    for (int run = 0; run < 3; ++run) {
+      replayed.calc.Vars.SetValue("x", runValues[run]);
+      rescanned.calc.Vars.SetValue("x", runValues[run]);
+      result = replayed.calc.Execute(script);
+      // Another script text (spaces are dropped) with the same meaning is scanned afresh.
+      expected = rescanned.calc.Execute(script + std::string(run, ' '));
+      if (run < 2)
+        earlierRunsFine = earlierRunsFine && replayed.calc.ErrorCode == 0;
+      if (run == 0) { // other work on the same stacks between the runs
+        replayed.calc.Evaluate("(1+2)*(3-4)^2/5");
+        rescanned.calc.Evaluate("(1+2)*(3-4)^2/5");
+      }
+    }
     ASSERT_EQ(State(replayed.calc, result), State(rescanned.calc, expected)) << script;
-    replayedWithoutError += replayed.calc.ErrorCode == 0;
+    if (earlierRunsFine)
+      (replayed.calc.ErrorCode == 0 ? replayedWithoutError : replayedWithError)++;
   }
-  EXPECT_GT(replayedWithoutError, 200); // the scripts really reach the replay
+  // The scripts really reach the replay, with and without errors of values.
+  EXPECT_GT(replayedWithoutError, 200);
+  EXPECT_GT(replayedWithError, 50);
+}
+
+TEST(CalcRerun, StatementFailingOnReplayDoesNotRepeatTheOnesBefore)
+{
+  CALC calc;
+  calc.Vars.SetValue("a", "0");
+  const std::string script = "a=a+1;y=1/x";
+  for (const char *x : {"1", "2", "0", "0", "4"}) {
+    calc.Vars.SetValue("x", x);
+    calc.Execute(script);
+  }
+  EXPECT_EQ(calc.Vars.GetValue("a"), "5");
+  EXPECT_EQ(calc.Vars.GetValue("y"), "0.25");
+  calc.Vars.SetValue("x", "0");
+  EXPECT_EQ(calc.Execute(script), "");
+  EXPECT_EQ(calc.ErrorCode, 8);
+  EXPECT_EQ(calc.ErrorPosition, 11);
+  EXPECT_EQ(calc.Assigned, 1);
+  EXPECT_EQ(calc.Vars.GetValue("a"), "6");
 }
 
 TEST(CalcRerun, ScriptRunByAHostFunctionOfItselfIsScannedAgain)
