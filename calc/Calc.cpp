@@ -68,9 +68,15 @@ void CALC_OPERAND::Assign(std::string_view text)
 {
   Known = false;
   Normal = false;
-  if (text.size() <= InlineCapacity) {
-    text.copy(Inline, text.size());
-    Length = static_cast<int>(text.size());
+  const size_t size = text.size();
+  if (size >= 4 && size <= 16) { // most number texts: two overlapping moves instead of a call
+    const size_t half = size >= 8 ? 8 : 4;
+    std::memcpy(Inline, text.data(), half);
+    std::memcpy(Inline + size - half, text.data() + size - half, half);
+    Length = static_cast<int>(size);
+  } else if (size <= InlineCapacity) {
+    text.copy(Inline, size);
+    Length = static_cast<int>(size);
   } else {
     Long.assign(text);
     Length = -1;
