@@ -480,8 +480,10 @@ const std::string &CALC::ExecuteSteps(SCRIPT &script)
     OpenParens[level] = statement.OpenParens;
     AfterFunction[level] = statement.AfterFunction;
     const char *entries = script.Entries.data() + statement.FirstEntry;
-    std::memcpy(EntryCode[level], entries, statement.EntryCount);
-    std::memcpy(EntryPriority[level], entries + statement.EntryCount, statement.EntryCount);
+    for (int i = 0; i < statement.EntryCount; ++i) { // a few bytes: no library call
+      EntryCode[level][i] = static_cast<unsigned char>(entries[i]);
+      EntryPriority[level][i] = static_cast<unsigned char>(entries[statement.EntryCount + i]);
+    }
     result = Operand[level][0].Text();
     if (assignment)
       Vars.SetValue(text.substr(statement.Start, statement.TargetSize), result);
