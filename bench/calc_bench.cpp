@@ -17,7 +17,7 @@ namespace
 {
 
 int Points = 1000000; // a profiler run may ask for fewer (first argument)
-constexpr int Runs = 3;
+constexpr int Runs = 5; // medians: the machine is shared and single runs stray
 
 struct SWEEP {
   double NanosecondsPerPoint;
