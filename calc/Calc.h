@@ -191,9 +191,14 @@ private:
   int RecordingLevel = 0;
   int RecordingEntries = 0; // entries written so far by the statement being recorded
   const std::string &NoResult();
-  // Runs a scanned script from statement `first` on (the earlier ones have run).
-  const std::string &ExecuteScanned(SCRIPT &script, size_t first);
-  const std::string &ExecuteSteps(SCRIPT &script);
+  const std::string &ExecuteScanned(SCRIPT &script);
+  // A statement of a scanned script through its tokens; the result, or "" and ErrorCode.
+  std::string_view RunTokens(const SCRIPT &script, const STATEMENT &statement);
+  // The same through its steps alone; false and ErrorCode at an error (no position).
+  bool RunSteps(const SCRIPT &script, const STATEMENT &statement, std::string_view &result);
+  // A number token's text, or a variable's name, of a statement.
+  static std::string_view RecordedText(const SCRIPT &script, const STATEMENT &statement,
+                                       TOKEN::KIND kind, int start, int size);
   void RecordStep(TOKEN::KIND kind, int code, int slot, int textStart = 0, int textSize = 0);
   // Scans and runs a script; `record`, when given, gets it in scanned form.
   const std::string &ExecuteText(const std::string &script, SCRIPT *record);

@@ -394,99 +394,95 @@ const std::string &CALC::NoResult()
   return ExecuteResult;
 }
 
-const std::string &CALC::ExecuteScanned(SCRIPT &script, size_t first)
+std::string_view CALC::RecordedText(const SCRIPT &script, const STATEMENT &statement,
+                                    TOKEN::KIND kind, int start, int size)
 {
-  ErrorCode = 0;
-  ErrorPosition = 0;
-  if (first == 0)
-    Assigned = 0;
-  const std::string_view text = script.Text;
-  std::string_view result;
-  for (size_t index = first; index < script.Statements.size(); ++index) {
-    const STATEMENT &statement = script.Statements[index];
-    const bool assignment = statement.Equals >= 0;
-    const int expressionStart = assignment ? statement.Equals + 1 : statement.Start;
-    if (assignment)
-      Assigned = 1;
-    BeginExpression();
-    int p = statement.EndPosition;
-    const TOKEN *token = script.Tokens.data() + statement.FirstToken;
-    for (int i = 0; i < statement.TokenCount; ++i, ++token) {
-      std::string_view operand;
-      if (token->Kind == TOKEN::Number)
-        operand = std::string_view(script.Numbers).substr(token->TextStart, token->TextSize);
-      else if (token->Kind == TOKEN::Variable)
-        operand = text.substr(expressionStart + token->TextStart, token->TextSize);
-      if (!RunToken(*token, operand, p))
-        break;
-    }
-    if (!ErrorCode)
-      p = statement.EndPosition;
-    result = EndExpression(p);
-    if (ErrorCode) {
-      if (assignment)
-        ErrorPosition += expressionStart;
-      return NoResult();
-    }
-    if (assignment)
-      Vars.SetValue(text.substr(statement.Start, statement.TargetSize), result);
-  }
-  ExecuteResult.assign(result);
-  return ExecuteResult;
+  if (kind == TOKEN::Number)
+    return std::string_view(script.Numbers).substr(start, size);
+  const int expressionStart = statement.Equals >= 0 ? statement.Equals + 1 : statement.Start;
+  return std::string_view(script.Text).substr(expressionStart + start, size); // a variable
 }
 
-const std::string &CALC::ExecuteSteps(SCRIPT &script)
+std::string_view CALC::RunTokens(const SCRIPT &script, const STATEMENT &statement)
+{
+  BeginExpression();
+  int p = statement.EndPosition;
+  const TOKEN *token = script.Tokens.data() + statement.FirstToken;
+  for (int i = 0; i < statement.TokenCount; ++i, ++token) {
+    std::string_view operand;
+    if (token->Kind == TOKEN::Number || token->Kind == TOKEN::Variable)
+      operand = RecordedText(script, statement, token->Kind, token->TextStart, token->TextSize);
+    if (!RunToken(*token, operand, p))
+      break;
+  }
+  if (!ErrorCode)
+    p = statement.EndPosition;
+  return EndExpression(p);
+}
+
+bool CALC::RunSteps(const SCRIPT &script, const STATEMENT &statement, std::string_view &result)
+{
+  const int level = Level;
+  BeginExpression();
+  const STEP *step = script.Steps.data() + statement.FirstStep;
+  for (int i = 0; i < statement.StepCount; ++i, ++step) {
+    OperatorCount[level] = step->Slot; // where the stacks stood at this step
+    if (step->Kind == TOKEN::Operator) {
+      CALC_OPERAND *slots = Operand[level];
+      ApplyTo(step->Code, slots[step->Slot], slots[step->Slot + 1], slots[step->Slot]);
+      if (ErrorCode)
+        return false;
+      OperandSlot();
+      continue;
+    }
+    std::string_view operand =
+        RecordedText(script, statement, step->Kind, step->TextStart, step->TextSize);
+    if (step->Kind == TOKEN::Variable) {
+      const int variable = Vars.IndexOf(operand);
+      if (variable < 0)
+        return false;
+      Vars.Error = 0;
+      operand = Vars.ValueList[variable];
+    }
+    OperandSlot()->Assign(operand);
+  }
+  // The counters and entries as the stack operations would have left them.
+  OperatorCount[level] = statement.OperatorCount;
+  AfterOperator[level] = statement.AfterOperator;
+  ExpectOperand[level] = statement.ExpectOperand;
+  OpenParens[level] = statement.OpenParens;
+  AfterFunction[level] = statement.AfterFunction;
+  const char *entries = script.Entries.data() + statement.FirstEntry;
+  for (int i = 0; i < statement.EntryCount; ++i) { // a few bytes: no library call
+    EntryCode[level][i] = static_cast<unsigned char>(entries[i]);
+    EntryPriority[level][i] = static_cast<unsigned char>(entries[statement.EntryCount + i]);
+  }
+  result = Operand[level][0].Text();
+  return true;
+}
+
+const std::string &CALC::ExecuteScanned(SCRIPT &script)
 {
   ErrorCode = 0;
   ErrorPosition = 0;
   Assigned = 0;
-  const int level = Level;
-  const std::string_view text = script.Text;
   std::string_view result;
-  for (size_t index = 0; index < script.Statements.size(); ++index) {
-    const STATEMENT &statement = script.Statements[index];
+  for (const STATEMENT &statement : script.Statements) {
     const bool assignment = statement.Equals >= 0;
-    const int expressionStart = assignment ? statement.Equals + 1 : statement.Start;
     if (assignment)
       Assigned = 1;
-    BeginExpression();
-    const STEP *step = script.Steps.data() + statement.FirstStep;
-    for (int i = 0; i < statement.StepCount; ++i, ++step) {
-      OperatorCount[level] = step->Slot; // where the stacks stood at this step
-      if (step->Kind == TOKEN::Operator) {
-        CALC_OPERAND *slots = Operand[level];
-        ApplyTo(step->Code, slots[step->Slot], slots[step->Slot + 1], slots[step->Slot]);
-        if (ErrorCode) // a value error: the scanned run repeats the statement and tells where
-          return ExecuteScanned(script, index);
-        OperandSlot();
-        continue;
-      }
-      std::string_view operand;
-      if (step->Kind == TOKEN::Number) {
-        operand = std::string_view(script.Numbers).substr(step->TextStart, step->TextSize);
-      } else {
-        int variable = Vars.IndexOf(text.substr(expressionStart + step->TextStart, step->TextSize));
-        if (variable < 0)
-          return ExecuteScanned(script, index);
-        Vars.Error = 0;
-        operand = Vars.ValueList[variable];
-      }
-      OperandSlot()->Assign(operand);
+    // At an error on the steps the tokens repeat the statement (nothing it did is seen yet:
+    // its steps have no side effects) and tell where.
+    if (!(script.StepsOnly && RunSteps(script, statement, result)))
+      result = RunTokens(script, statement);
+    if (ErrorCode) {
+      if (assignment)
+        ErrorPosition += statement.Equals + 1;
+      return NoResult();
     }
-    // The counters and entries as the stack operations would have left them.
-    OperatorCount[level] = statement.OperatorCount;
-    AfterOperator[level] = statement.AfterOperator;
-    ExpectOperand[level] = statement.ExpectOperand;
-    OpenParens[level] = statement.OpenParens;
-    AfterFunction[level] = statement.AfterFunction;
-    const char *entries = script.Entries.data() + statement.FirstEntry;
-    for (int i = 0; i < statement.EntryCount; ++i) { // a few bytes: no library call
-      EntryCode[level][i] = static_cast<unsigned char>(entries[i]);
-      EntryPriority[level][i] = static_cast<unsigned char>(entries[statement.EntryCount + i]);
-    }
-    result = Operand[level][0].Text();
     if (assignment)
-      Vars.SetValue(text.substr(statement.Start, statement.TargetSize), result);
+      Vars.SetValue(std::string_view(script.Text).substr(statement.Start, statement.TargetSize),
+                    result);
   }
   ExecuteResult.assign(result);
   return ExecuteResult;
@@ -502,8 +498,7 @@ const std::string &CALC::Execute(const std::string &script)
   const bool again = !scanned.Busy && scanned.Valid && scanned.Source == script;
   if (again) {
     scanned.Busy = true;
-    const std::string &result =
-        scanned.StepsOnly ? ExecuteSteps(scanned) : ExecuteScanned(scanned, 0);
+    const std::string &result = ExecuteScanned(scanned);
     scanned.Busy = false; // errors of values leave the scan valid
     return result;
   }
