@@ -175,7 +175,7 @@ private:
     std::string Source;  // the script as passed to Execute
     std::string Text;    // without spaces
     std::string Numbers; // the number tokens' texts, as ScanNumber wrote them
-    std::string Entries; // STATEMENT::FirstEntry
+    std::string Entries; // the entries each statement leaves (STATEMENT::FirstEntry)
     std::vector<TOKEN> Tokens;
     std::vector<STEP> Steps;
     std::vector<STATEMENT> Statements;
