@@ -179,9 +179,10 @@ private:
     std::vector<TOKEN> Tokens;
     std::vector<STEP> Steps;
     std::vector<STATEMENT> Statements;
-    bool Valid = false;     // Source ran through without an error
-    bool StepsOnly = false; // Valid, and its steps have no side effects
-    bool Busy = false;      // being run or recorded: a nested run on this level leaves it alone
+    int FunctionPriority = 0; // CALC::FunctionPriority when it was scanned: it orders the steps
+    bool Valid = false;       // Source ran through without an error
+    bool StepsOnly = false;   // Valid, and its steps have no side effects
+    bool Busy = false;        // being run or recorded: a nested run on this level leaves it alone
   };
 
   int OperandsUsed[MaxLevels]; // slots below this may be non-empty

@@ -495,7 +495,8 @@ const std::string &CALC::Execute(const std::string &script)
   // A script run again (a sweep runs one script for every point) skips the scanning. A host
   // function's own Execute runs a level higher, on its own record.
   SCRIPT &scanned = Scripts[Level];
-  const bool again = !scanned.Busy && scanned.Valid && scanned.Source == script;
+  const bool again = !scanned.Busy && scanned.Valid && scanned.Source == script &&
+                     scanned.FunctionPriority == FunctionPriority;
   if (again) {
     scanned.Busy = true;
     const std::string &result = ExecuteScanned(scanned);
@@ -507,6 +508,7 @@ const std::string &CALC::Execute(const std::string &script)
     record->Busy = true;
     record->Valid = record->StepsOnly = false;
     record->Source = script;
+    record->FunctionPriority = FunctionPriority;
     record->Numbers.clear();
     record->Entries.clear();
     record->Tokens.clear();

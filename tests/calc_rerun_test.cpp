@@ -166,6 +166,18 @@ TEST(CalcRerun, StatementFailingOnReplayDoesNotRepeatTheOnesBefore)
   EXPECT_EQ(calc.Vars.GetValue("a"), "6");
 }
 
+TEST(CalcRerun, ChangedFunctionPriorityIsHeededOnTheNextRun)
+{
+  // With a function priority below the power's, sin(1)^2 takes the power first.
+  CALC calc, fresh;
+  EXPECT_EQ(calc.Execute("y=sin(1)^2"), "0.708073418273572");
+  calc.FunctionPriority = fresh.FunctionPriority = 200;
+  const std::string expected = fresh.Execute("y=sin(1)^2");
+  EXPECT_EQ(expected, "0.841470984807897");
+  EXPECT_EQ(calc.Execute("y=sin(1)^2"), expected);
+  EXPECT_EQ(calc.Execute("y=sin(1)^2"), expected);
+}
+
 TEST(CalcRerun, ScriptRunByAHostFunctionOfItselfIsScannedAgain)
 {
   // The host runs the same script one level up while the outer run replays it.
