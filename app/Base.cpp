@@ -548,7 +548,7 @@ void TFormBase::BitBtnSaveClick()
   SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
   const std::string name = NetworkNameText(FromQt(EditFce->text()), FromQt(EditOd->text()),
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
-  if (Net.SaveToIni(ToFileSystem(SaveDialog.FileName), name, "") != 0)
+  if (SaveToIni(Net, ToFileSystem(SaveDialog.FileName), name, "") != 0)
     throw std::runtime_error(
         FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
@@ -559,14 +559,13 @@ void TFormBase::BitBtnLoadClick()
   if (!OpenDialog.Execute(this))
     return;
   std::string shape;
-  if (!Net.LoadFromIni(ToFileSystem(OpenDialog.FileName), IniName, IniType, shape))
+  if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape))
     ShowMessage(this, TooLargeMessage);
-  QLineEdit *const sourceEdits[] = {EditFce, EditOd, EditDo, EditPo}; // fields 1..4 of "Name"
-  for (int field = 1; field <= 4; ++field) {
-    std::string text;
-    GetField(IniName, ';', text, field);
-    sourceEdits[field - 1]->setText(ToQt(text));
-  }
+  const DATA_SOURCE source = DataSourceFromName(IniName);
+  EditFce->setText(ToQt(source.Formula));
+  EditOd->setText(ToQt(source.From));
+  EditDo->setText(ToQt(source.To));
+  EditPo->setText(ToQt(source.Step));
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(shape));
   ShowSynapseCount();

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Encoding.h"
 #include "Fields.h"
+#include "NetFile.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -153,9 +154,9 @@ int main(int argc, char *argv[])
   Net.Build("1-256-256-1");
   const std::string netFile = ToFileSystem(folder.filePath(QStringLiteral("big.ini")));
   int saved = 0;
-  const double save = Fastest(3, [&] { saved = Net.SaveToIni(netFile, "bench", ""); });
+  const double save = Fastest(3, [&] { saved = SaveToIni(Net, netFile, "bench", ""); });
   std::string name, type, shape;
-  const double load = Fastest(3, [&] { Net.LoadFromIni(netFile, name, type, shape); });
+  const double load = Fastest(3, [&] { LoadFromIni(Net, netFile, name, type, shape); });
   std::printf("netfile shape=1-256-256-1 save_seconds=%.4f load_seconds=%.4f%s\n", save, load,
               saved == 0 && shape == "1-256-256-1" ? "" : " FAILED");
   return 0;

@@ -1,3 +1,3 @@
-if(TARGET nilo_net)
-  nilo_fuzzer(netfile ${CMAKE_CURRENT_LIST_DIR}/netfile_fuzz.cpp nilo_net)
+if(TARGET nilo_data)
+  nilo_fuzzer(netfile ${CMAKE_CURRENT_LIST_DIR}/netfile_fuzz.cpp nilo_data)
 endif()

@@ -11,7 +11,7 @@ if(TARGET nilo_net)
     add_executable(net_tests_${arch} $<TARGET_OBJECTS:net_test_cases> ${net_source_dir}/Nilo.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/net_kernel_arch.cpp)
     target_compile_definitions(net_tests_${arch} PRIVATE NILO_KERNEL_ARCH="${arch}")
-    target_include_directories(net_tests_${arch} PRIVATE ${net_source_dir})
+    target_include_directories(net_tests_${arch} PRIVATE ${net_source_dir}/include)
     target_link_libraries(net_tests_${arch} PRIVATE nilo_text GTest::gtest GTest::gtest_main)
     gtest_discover_tests(net_tests_${arch} TEST_PREFIX "${arch}:" DISCOVERY_TIMEOUT 60)
   endforeach()

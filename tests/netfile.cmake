@@ -1,3 +1,3 @@
-if(TARGET nilo_net)
-  nilo_gtest(netfile_tests ${CMAKE_CURRENT_LIST_DIR}/netfile_test.cpp LIBS nilo_net)
+if(TARGET nilo_data)
+  nilo_gtest(netfile_tests ${CMAKE_CURRENT_LIST_DIR}/netfile_test.cpp LIBS nilo_data)
 endif()

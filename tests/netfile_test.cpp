@@ -149,7 +149,7 @@ protected:
   // Saves `net` under the default data source and returns the file's lines.
   std::vector<std::string> SaveDefault(NILO_NETWORK &net, const fs::path &path)
   {
-    EXPECT_EQ(net.SaveToIni(path.string(), DefaultName, ""), 0);
+    EXPECT_EQ(SaveToIni(net, path.string(), DefaultName, ""), 0);
     return Lines(ReadBytes(path));
   }
 
@@ -170,7 +170,7 @@ TEST_F(NetFileTest, DefaultNetworkWritesItsKeysInOrder)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
   const fs::path path = Folder / "net.ini";
-  EXPECT_EQ(net.SaveToIni(path.string(), NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), ""), 0);
+  EXPECT_EQ(SaveToIni(net, path.string(), NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), ""), 0);
   const std::string text = ReadBytes(path);
 
   // CR LF after every line, no bare LF.
@@ -250,12 +250,12 @@ TEST_F(NetFileTest, SaveAndLoadRestoreTheNetwork)
     ASSERT_TRUE(saved.Build(shape));
     FillDistinct(saved);
     const fs::path path = Folder / (shape + ".ini");
-    ASSERT_EQ(saved.SaveToIni(path.string(), DefaultName, "kind"), 0);
+    ASSERT_EQ(SaveToIni(saved, path.string(), DefaultName, "kind"), 0);
 
     NILO_NETWORK loaded;
     ASSERT_TRUE(loaded.Build("2-2")); // whatever was there before goes
     std::string name, type, loadedShape;
-    EXPECT_TRUE(loaded.LoadFromIni(path.string(), name, type, loadedShape));
+    EXPECT_TRUE(LoadFromIni(loaded, path.string(), name, type, loadedShape));
     EXPECT_EQ(name, DefaultName);
     EXPECT_EQ(type, "kind");
     EXPECT_EQ(loadedShape, shape);
@@ -277,7 +277,7 @@ TEST_F(NetFileTest, LongWeightListsAreNotCut)
 
   NILO_NETWORK loaded;
   std::string name, type, shape;
-  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
   const auto &output = loaded.Layers[2].Neurons[0];
   EXPECT_EQ(output.Weight[299], Stored(net.Layers[2].Neurons[0].Weight[299]));
   EXPECT_EQ(output.Bias, Stored(net.Layers[2].Neurons[0].Bias));
@@ -299,12 +299,12 @@ TEST_F(NetFileTest, DataSourceSurvivesInTheNameValue)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-2-1"));
     const fs::path path = Folder / "source.ini";
-    ASSERT_EQ(net.SaveToIni(path.string(), NetworkNameText(c.formula, c.from, c.to, c.step), ""),
+    ASSERT_EQ(SaveToIni(net, path.string(), NetworkNameText(c.formula, c.from, c.to, c.step), ""),
               0);
     EXPECT_EQ(ValueOf(Lines(ReadBytes(path)), "Name"), c.nameValue);
 
     std::string name, type, shape;
-    net.LoadFromIni(path.string(), name, type, shape);
+    LoadFromIni(net, path.string(), name, type, shape);
     std::string field;
     const std::string expected[] = {"NiloFce - test environment", c.formula, c.from, c.to, c.step};
     for (int i = 0; i < 5; ++i) {
@@ -326,7 +326,7 @@ TEST_F(NetFileTest, FileNameGetsTheIniExtension)
 
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
-  ASSERT_EQ(net.SaveToIni(ChangeFileExt((Folder / "net.txt").string(), ".ini"), DefaultName, ""),
+  ASSERT_EQ(SaveToIni(net, ChangeFileExt((Folder / "net.txt").string(), ".ini"), DefaultName, ""),
             0);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"net.ini"});
 }
@@ -350,7 +350,7 @@ TEST_F(NetFileTest, HandWrittenFileLoads)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-8-1"));
     std::string name, type = "old", shape;
-    ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+    ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape));
     EXPECT_EQ(name, "hand");
     EXPECT_EQ(type, "");
     EXPECT_EQ(shape, "2-3-1");
@@ -386,7 +386,7 @@ TEST_F(NetFileTest, NeuronWithoutInputsStoresItsBiasAlone)
 
   NILO_NETWORK loaded;
   std::string name, type, shape;
-  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
   ASSERT_EQ(loaded.LayerCount, 3);
   EXPECT_EQ(loaded.Layers[1].NeuronCount, 0);
   EXPECT_EQ(loaded.Layers[2].Neurons[0].InputCount, 0);
@@ -407,7 +407,7 @@ TEST_F(NetFileTest, InputLayerWeightsAreNotRead)
 
   NILO_NETWORK loaded;
   std::string name, type, shape;
-  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
   const auto &input = loaded.Layers[0].Neurons[0];
   ASSERT_EQ(input.InputCount, 1);
   EXPECT_EQ(input.Weight[0], 1.0);
@@ -444,7 +444,7 @@ TEST_F(NetFileTest, MissingAndShortWeightLists)
 
       NILO_NETWORK net;
       std::string name, type, shape;
-      ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+      ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape));
       const auto &output = net.Layers[2].Neurons[0];
       EXPECT_EQ(output.Output, 0.0); // no "Neuron2-0" key
       for (int i = 0; i < 4; ++i) {
@@ -486,7 +486,7 @@ TEST_F(NetFileTest, SmallerNetworkLeavesSurplusKeys)
 
   NILO_NETWORK loaded;
   std::string name, type, shape;
-  ASSERT_TRUE(loaded.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
   ExpectSameNetwork(small, loaded);
 }
 
@@ -533,7 +533,7 @@ TEST_F(NetFileTest, OtherSectionsAndKeysAreKept)
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
   std::string name, type, shape;
-  ASSERT_TRUE(net.LoadFromIni(path.string(), name, type, shape));
+  ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape));
   EXPECT_EQ(shape, "1-2-1");
 }
 
@@ -545,12 +545,12 @@ TEST_F(NetFileTest, FailedSaveLeavesTheOldFile)
   const std::string old = "[NEURON NETWORK]\r\nNetwork=1-1\r\n";
 
   // A folder that does not exist cannot be written, whoever asks.
-  EXPECT_EQ(net.SaveToIni((Folder / "missing" / "net.ini").string(), DefaultName, ""), -1);
+  EXPECT_EQ(SaveToIni(net, (Folder / "missing" / "net.ini").string(), DefaultName, ""), -1);
   EXPECT_TRUE(FolderEntries().empty());
 
   // A folder that is a file.
   WriteBytes(Folder / "plain", old);
-  EXPECT_EQ(net.SaveToIni((Folder / "plain" / "net.ini").string(), DefaultName, ""), -1);
+  EXPECT_EQ(SaveToIni(net, (Folder / "plain" / "net.ini").string(), DefaultName, ""), -1);
   EXPECT_EQ(ReadBytes(Folder / "plain"), old);
 
   if (root) {
@@ -559,13 +559,13 @@ TEST_F(NetFileTest, FailedSaveLeavesTheOldFile)
   const fs::path target = Folder / "net.ini";
   WriteBytes(target, old);
   fs::permissions(target, fs::perms::owner_read);
-  EXPECT_EQ(net.SaveToIni(target.string(), DefaultName, ""), -1);
+  EXPECT_EQ(SaveToIni(net, target.string(), DefaultName, ""), -1);
   EXPECT_EQ(ReadBytes(target), old);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"net.ini", "plain"}));
 
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(Folder, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(net.SaveToIni(target.string(), DefaultName, ""), -1);
+  EXPECT_EQ(SaveToIni(net, target.string(), DefaultName, ""), -1);
   EXPECT_EQ(ReadBytes(target), old);
   fs::permissions(Folder, fs::perms::owner_all);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"net.ini", "plain"}));
@@ -580,7 +580,7 @@ TEST_F(NetFileTest, FileWithoutTheSectionLoadsTheEmptyNetwork)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-8-1"));
     std::string name = "n", type = "t", shape = "s";
-    EXPECT_TRUE(net.LoadFromIni((Folder / file).string(), name, type, shape));
+    EXPECT_TRUE(LoadFromIni(net, (Folder / file).string(), name, type, shape));
     EXPECT_EQ(name, "");
     EXPECT_EQ(type, "");
     EXPECT_EQ(shape, "");
@@ -597,7 +597,7 @@ TEST_F(NetFileTest, ShapeTooLargeToBuildLoadsTheEmptyNetwork)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
   std::string name, type, shape;
-  EXPECT_FALSE(net.LoadFromIni(path.string(), name, type, shape));
+  EXPECT_FALSE(LoadFromIni(net, path.string(), name, type, shape));
   EXPECT_EQ(name, "big");
   EXPECT_EQ(shape, "1-2000000000-2000000000-1");
   EXPECT_EQ(net.LayerCount, 0);

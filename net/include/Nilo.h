@@ -147,12 +147,6 @@ public:
   // One back-propagation step with momentum towards target; Resume 0 starts over first.
   void Learn(const NILO_DATA &input, const NILO_DATA &target, int Resume);
 
-  // Network file (section "NEURON NETWORK"). SaveToIni returns 0, or -1 when the file could not
-  // be written (the old file is then unchanged). LoadFromIni returns Build's result.
-  int SaveToIni(const std::string &fileName, const std::string &name, const std::string &type);
-  bool LoadFromIni(const std::string &fileName, std::string &name, std::string &type,
-                   std::string &shape);
-
   int LayerCount = 0;
   std::vector<NILO_LAYER> Layers; // empty when LayerCount is 0
   int SynapseCount = 0;           // sum of size(i) * size(i-1) over the parsed sizes

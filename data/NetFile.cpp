@@ -236,8 +236,8 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   return true;
 }
 
-int NILO_NETWORK::SaveToIni(const std::string &fileName, const std::string &name,
-                            const std::string &type)
+int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
+              const std::string &type)
 {
   // An existing file is merged into, so it must be readable, and it must be writable: a file
   // the user has made read-only stays as it is.
@@ -247,17 +247,17 @@ int NILO_NETWORK::SaveToIni(const std::string &fileName, const std::string &name
   if (exists && (access(fileName.c_str(), W_OK) != 0 || !ReadWholeFile(fileName, existing)))
     return -1;
   std::string text;
-  if (!NetworkFileText(*this, existing, name, type, text))
+  if (!NetworkFileText(net, existing, name, type, text))
     return -1;
   return ReplaceFile(fileName, text, exists ? &old.st_mode : nullptr) ? 0 : -1;
 }
 
-bool NILO_NETWORK::LoadFromIni(const std::string &fileName, std::string &name, std::string &type,
-                               std::string &shape)
+bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
+                 std::string &type, std::string &shape)
 {
   std::string text;
   ReadWholeFile(fileName, text); // a missing or unreadable file reads as empty
-  return LoadNetworkFromText(*this, text, name, type, shape);
+  return LoadNetworkFromText(net, text, name, type, shape);
 }
 
 std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
@@ -278,4 +278,14 @@ std::string NetworkNameText(const std::string &formula, const std::string &from,
   for (int i = 0; i < 5; ++i)
     SetField(name, ';', fields[i], i, '"');
   return name;
+}
+
+DATA_SOURCE DataSourceFromName(const std::string &name)
+{
+  DATA_SOURCE source;
+  GetField(name, ';', source.Formula, 1);
+  GetField(name, ';', source.From, 2);
+  GetField(name, ';', source.To, 3);
+  GetField(name, ';', source.Step, 4);
+  return source;
 }

@@ -1,12 +1,20 @@
 // The network file: an INI text with the section "NEURON NETWORK" that holds the shape, every
 // weight, bias, change and output, and the data source the network was trained on.
-// NILO_NETWORK::SaveToIni and NILO_NETWORK::LoadFromIni (declared in Nilo.h) read and write the
-// file; the functions below are their in-memory halves and the window's small text helpers.
+// SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
 #include <string>
 
 class NILO_NETWORK;
+
+// Writes the network's keys into the "NEURON NETWORK" section of the file. Returns 0, or -1 when
+// the file could not be written (the old file is then unchanged).
+int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
+              const std::string &type);
+// Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values. Returns
+// Build's result.
+bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
+                 std::string &type, std::string &shape);
 
 // The text of `existing` (the old file's bytes, empty for a new file) with the network's keys
 // written into its "NEURON NETWORK" section: keys already present are replaced where they stand,
@@ -29,3 +37,8 @@ std::string ChangeFileExt(const std::string &fileName, const std::string &ext);
 // its X from, to and step, as ";"-separated fields.
 std::string NetworkNameText(const std::string &formula, const std::string &from,
                             const std::string &to, const std::string &step);
+// The data source stored in a "Name" value: formula, X from, to and step (fields 1..4).
+struct DATA_SOURCE {
+  std::string Formula, From, To, Step;
+};
+DATA_SOURCE DataSourceFromName(const std::string &name);

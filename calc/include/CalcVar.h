@@ -1,0 +1,42 @@
+// The calculator's variable store and its 15-digit number texts.
+// Texts are 8-bit strings (Windows-1250); names are compared byte by byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The variable store: names and their value texts in creation order, compared byte by byte.
+class CALC_VAR
+{
+public:
+  int Error = 0;                      // 0, or 12 after GetValue of an absent name
+  std::vector<std::string> NameList;  // names in creation order
+  std::vector<std::string> ValueList; // ValueList[i] belongs to NameList[i]
+
+  CALC_VAR() = default;
+  CALC_VAR(const CALC_VAR &) = delete;
+  CALC_VAR &operator=(const CALC_VAR &) = delete;
+
+  int IndexOf(std::string_view name) const; // 0-based index, or -1
+  bool Exists(std::string_view name) const;
+  // The stored text, valid until the next SetValue; "" and Error 12 when absent. A reference:
+  // the caller copies only when it keeps the text.
+  const std::string &GetValue(std::string_view name);
+  void SetValue(std::string_view name, std::string_view value); // replaces or appends
+
+  // The leading decimal number of a text ('.' as the point whatever the locale), 0 when none.
+  static double TextToNumber(std::string_view text);
+  // 15 significant digits, fixed for 0.0001 <= |value| < 1e15, else like 2.5E-7.
+  static std::string NumberToText(double value);
+  // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
+  static int NumberToChars(double value, char *out);
+  // The same, and readBack = TextToNumber of the text written, mostly found without reading it.
+  static int NumberToChars(double value, char *out, double &readBack);
+  static constexpr int NumberTextCapacity = 48; // room for fixed-size copies past the text
+  // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
+  // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
+  static bool IsNormalFixed(std::string_view text);
+  // The same, and when true `value` = TextToNumber(text).
+  static bool IsNormalFixed(std::string_view text, double &value);
+};
