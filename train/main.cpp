@@ -175,7 +175,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   std::string formula = ToWindows1250(options.Formula), from = ToWindows1250(options.From),
               to = ToWindows1250(options.To), step = ToWindows1250(options.Step);
   bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
-  bool loaded = !options.Load.empty();
+  const bool loaded = !options.Load.empty();
   std::string shape;
   if (loaded) {
     // The load button only offers files that exist; here a missing one is an error.
