@@ -1,7 +1,8 @@
 // Times nilofce-train as a user runs it (a child process: start-up, data, training, evaluation,
 // printing) on the default data against the engine alone in this process: the same network
 // built and seeded, the same table's normalised columns, the same Learn calls, nothing else.
-// Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread).
+// Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread);
+// a run of the program with no cycles shows its own cost apart from the learning.
 #include "DataSet.h"
 #include "Fields.h"
 #include "Nilo.h"
@@ -37,9 +38,9 @@ double Seconds(clockid_t clock)
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-TIMES RunProgram()
+TIMES RunProgram(int cycleCount)
 {
-  const std::string cycles = std::to_string(Cycles), seed = std::to_string(Seed);
+  const std::string cycles = std::to_string(cycleCount), seed = std::to_string(Seed);
   const char *arguments[] = {NILOFCE_TRAIN, "--shape",    Shape,     "--cycles", cycles.c_str(),
                              "--seed",      seed.c_str(), "--quiet", nullptr};
   posix_spawn_file_actions_t actions;
@@ -105,21 +106,27 @@ double Fastest(const std::vector<double> &values)
 
 int main()
 {
-  std::vector<double> programWall, programCpu, engineWall, engineCpu;
+  std::vector<double> programWall, programCpu, engineWall, engineCpu, fixedWall, fixedCpu;
   double checksum = 0;
   for (int run = 0; run < Runs; ++run) {
-    const TIMES program = RunProgram();
+    const TIMES program = RunProgram(Cycles);
+    const TIMES fixed = RunProgram(0);
     const TIMES engine = RunEngine(checksum);
     programWall.push_back(program.Wall);
     programCpu.push_back(program.Cpu);
     engineWall.push_back(engine.Wall);
     engineCpu.push_back(engine.Cpu);
+    fixedWall.push_back(fixed.Wall);
+    fixedCpu.push_back(fixed.Cpu);
   }
   const double pw = Fastest(programWall), pc = Fastest(programCpu);
   const double ew = Fastest(engineWall), ec = Fastest(engineCpu);
   std::printf("nilofce-train %s, %d cycles on the default data (64 rows), fastest of %d:\n"
               "  wall: program %.3f s, engine alone %.3f s, ratio %.3f\n"
-              "  CPU:  program %.3f s, engine alone %.3f s, ratio %.3f   (checksum %.6f)\n",
-              Shape, Cycles, Runs, pw, ew, pw / ew, pc, ec, pc / ec, checksum);
+              "  CPU:  program %.3f s, engine alone %.3f s, ratio %.3f   (checksum %.6f)\n"
+              "  the program's own cost (0 cycles: start-up, data, evaluation): wall %.4f s, "
+              "CPU %.4f s\n",
+              Shape, Cycles, Runs, pw, ew, pw / ew, pc, ec, pc / ec, checksum, Fastest(fixedWall),
+              Fastest(fixedCpu));
   return 0;
 }
