@@ -1,0 +1,397 @@
+// nilofce-train run as a child process: its files and table against the library calls the window
+// makes, its network file loaded by the window, its messages and exit statuses, its curve and
+// its progress line.
+#include "app_support.h"
+
+#include "DataSet.h"
+#include "Fields.h"
+#include "NetFile.h"
+#include "Nilo.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <pty.h>
+#include <unistd.h>
+
+namespace
+{
+struct RESULT {
+  int Status;
+  QByteArray Out, Err;
+};
+
+// Runs the program with `arguments` under `locale`; `terminal`, when given, is its standard error.
+RESULT RunTrain(const QStringList &arguments, const QString &locale = "cs_CZ.UTF-8",
+                int terminal = -1)
+{
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("LC_ALL", locale);
+  process.setProcessEnvironment(environment);
+  if (terminal >= 0)
+    process.setChildProcessModifier([terminal] { dup2(terminal, STDERR_FILENO); });
+  process.start(QStringLiteral(NILOFCE_TRAIN), arguments);
+  if (!process.waitForFinished(120000))
+    qFatal("nilofce-train did not finish");
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray ReadAll(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The table as the program writes it: TAB-separated lines, the header line first.
+QByteArray TableText(const StringGridData &grid)
+{
+  QByteArray text;
+  for (int row = 0; row < grid.RowCount(); ++row)
+    for (int col = 0; col < grid.ColCount(); ++col) {
+      text += QByteArray::fromStdString(grid.Cells(col, row));
+      text += col + 1 < grid.ColCount() ? '\t' : '\n';
+    }
+  return text;
+}
+
+// Column `header` of a table file, over its data lines.
+QStringList TableColumn(const QByteArray &table, const char *header)
+{
+  QList<QByteArray> lines = table.split('\n');
+  lines.removeAll(QByteArray());
+  const int col = int(lines.first().split('\t').indexOf(header));
+  QStringList texts;
+  for (int line = 1; line < lines.size(); ++line)
+    texts << QString::fromLatin1(lines[line].split('\t').value(col));
+  return texts;
+}
+
+const char *const Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+} // namespace
+
+class TrainTest : public QObject
+{
+  Q_OBJECT
+
+  QTemporaryDir Folder;
+
+  QString Path(const QString &name) const { return Folder.filePath(name); }
+
+  // A network file of `shape` trained on y=x over 0..1 in steps of 0.25 (5 rows).
+  QString SavedNetwork(const QString &name, const QString &shape = "1-4-1")
+  {
+    const RESULT run =
+        RunTrain({"--shape", shape, "--formula", "y=x", "--from", "0", "--to", "1", "--step",
+                  "0.25", "--cycles", "20", "--seed", "5", "--save", Path(name)});
+    if (run.Status != 0)
+      qFatal("saving %s failed: %s", qPrintable(name), run.Err.constData());
+    return Path(name);
+  }
+
+private slots:
+  void initTestCase() { QVERIFY(Folder.isValid()); }
+
+  void seededRunMatchesTheLibrary()
+  {
+    const RESULT run = RunTrain({"--shape",   "1-3-2-1",
+                                 "--formula", "a=2;y=a*x*x",
+                                 "--from",    "-1",
+                                 "--to",      "1",
+                                 "--step",    "0.25",
+                                 "--cycles",  "40",
+                                 "--runs",    "3",
+                                 "--seed",    "7",
+                                 "--save",    Path("seeded"),
+                                 "--table",   Path("seeded.txt"),
+                                 "--curve",   Path("seeded-curve.txt")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Err, QByteArray()); // no terminal, no progress line
+
+    // The same steps through the libraries: build, seed, data, three runs, save.
+    NILO_NETWORK net;
+    QVERIFY(net.Build("1-3-2-1"));
+    SeedRandomWeights(7);
+    net.RandomizeWeights();
+    StringGridData grid;
+    const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
+    QVERIFY(data.Message.empty());
+    NormalizeTable(grid);
+    bool start = true;
+    EVALUATION_RESULT evaluation;
+    QByteArray curve;
+    for (int r = 0; r < 3; ++r) {
+      TrainNetwork(net, grid, 40, start, {});
+      evaluation = EvaluateTable(net, grid);
+      const std::string meanError =
+          evaluation.LabelChybaNW.substr(std::string("Chyba Y norm out ").size());
+      curve +=
+          QByteArray::fromStdString(FormatSampleCount(net.SampleCount) + "\t" + meanError + "\n");
+    }
+    std::string file;
+    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file));
+
+    QCOMPARE(ReadAll(Path("seeded.ini")), QByteArray::fromStdString(file));
+    QCOMPARE(ReadAll(Path("seeded.txt")), TableText(grid));
+    QCOMPARE(ReadAll(Path("seeded-curve.txt")), curve);
+    QCOMPARE(run.Out, QByteArray::fromStdString(evaluation.LabelChyba + "\n" +
+                                                evaluation.LabelChybaNW + "\n") +
+                          "Celkem vzorů 1080\n");
+  }
+
+  void seedAloneFixesAnUntrainedNetwork()
+  {
+    // No learning step draws the weights here: the seed must reach the built network itself.
+    QByteArray files[3];
+    const char *seeds[] = {"4", "4", "5"};
+    for (int i = 0; i < 3; ++i) {
+      const QString path = Path(QStringLiteral("untrained-%1.ini").arg(i));
+      QCOMPARE(RunTrain({"--runs", "0", "--seed", seeds[i], "--save", path}).Status, 0);
+      files[i] = ReadAll(path);
+    }
+    QCOMPARE(files[0], files[1]);
+    QVERIFY(files[0] != files[2]);
+  }
+
+  void windowLoadsTheFileAndGoesOnAlike()
+  {
+    const QString saved = SavedNetwork("for-window.ini", "1-3-2-1");
+    const RESULT loaded = RunTrain({"--load", saved, "--runs", "0", "--table", Path("l.txt")});
+    QCOMPARE(loaded.Status, 0);
+    const RESULT trained = RunTrain(
+        {"--load", saved, "--cycles", "7", "--table", Path("t.txt"), "--save", Path("t.ini")});
+    QCOMPARE(trained.Status, 0);
+
+    // The window loads the file: every cell and label as the program evaluated it.
+    DialogRecorder recorder;
+    TFormBase form;
+    recorder.FileAnswers << saved;
+    form.BitBtnLoadClick();
+    QCOMPARE(form.EditFce->text(), QStringLiteral("y=x"));
+    QCOMPARE(form.EditNet->text(), QStringLiteral("1-3-2-1"));
+    const QByteArray loadedTable = ReadAll(Path("l.txt"));
+    for (const char *header : Headers)
+      QCOMPARE(Column(form, header), TableColumn(loadedTable, header));
+    QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
+                 form.LabelCelkem->text() + "\n",
+             QString::fromUtf8(loaded.Out));
+
+    // Seven cycles in the window from the loaded weights: the program's run and save.
+    form.EditPocet->setText(QStringLiteral("7"));
+    form.ButtonNaucitClick();
+    const QByteArray trainedTable = ReadAll(Path("t.txt"));
+    for (const char *header : Headers)
+      QCOMPARE(Column(form, header), TableColumn(trainedTable, header));
+    QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
+                 form.LabelCelkem->text() + "\n",
+             QString::fromUtf8(trained.Out));
+    recorder.FileAnswers << Path("from-window.ini");
+    form.BitBtnSaveClick();
+    QCOMPARE(ReadAll(Path("from-window.ini")), ReadAll(Path("t.ini")));
+    QVERIFY(recorder.Messages.isEmpty());
+    QVERIFY(recorder.Errors.isEmpty());
+  }
+
+  void errorsGiveTheWindowsMessageAndStatus_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString big = Path("big.ini");
+    WriteFile(big, "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
+                   "Type=\r\nNetwork=1-5000-5000-1\r\n");
+    const QString empty = Path("empty.ini");
+    WriteFile(empty, "[OTHER]\r\nName=x\r\n");
+
+    QTest::newRow("shape with an empty layer")
+        << QStringList{"--shape", "1-x-1"} << "Neplatný tvar neuronové sítě '1-x-1'.";
+    QTest::newRow("shape of one layer")
+        << QStringList{"--shape", "5"} << "Neplatný tvar neuronové sítě '5'.";
+    QTest::newRow("empty shape") << QStringList{"--shape", ""}
+                                 << "Neplatný tvar neuronové sítě ''.";
+    QTest::newRow("network file without the section")
+        << QStringList{"--load", empty} << "Neplatný tvar neuronové sítě ''.";
+    QTest::newRow("network too large")
+        << QStringList{"--shape", "1-5000-5000-1"} << "Síť je příliš velká.";
+    QTest::newRow("stored network too large")
+        << QStringList{"--load", big} << "Síť je příliš velká.";
+    QTest::newRow("calculator error")
+        << QStringList{"--formula", "y=(x"} << "ERROR MAKRO 13 - 'y=(x' - Chybí uzavírací závorky.";
+    QTest::newRow("Czech formula in the calculator's message")
+        << QStringList{"--formula", "ž=x"} << "ERROR MAKRO 4 - 'ž=x' - Slovo nezačíná písmenem.";
+    QTest::newRow("formula without y")
+        << QStringList{"--formula", "sin(x)"} << "ERROR MAKRO 12 - 'get y' - Proměnná nenalezena.";
+    QTest::newRow("step not above 0")
+        << QStringList{"--step", "0"} << "Krok X po musí být větší než 0.";
+    QTest::newRow("data file missing") << QStringList{"--formula", "file=/nonexistent/data.txt"}
+                                       << "Nelze otevřít soubor '/nonexistent/data.txt'.";
+    QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
+                                          << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
+    QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}
+                                << "Nelze uložit soubor '/nonexistent/síť.ini'";
+    QTest::newRow("table fails") << QStringList{"--table", "/nonexistent/t.txt"}
+                                 << "Nelze uložit soubor '/nonexistent/t.txt'";
+    QTest::newRow("curve fails") << QStringList{"--curve", "/nonexistent/c.txt"}
+                                 << "Nelze uložit soubor '/nonexistent/c.txt'";
+  }
+
+  void errorsGiveTheWindowsMessageAndStatus()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const RESULT run = RunTrain(arguments + QStringList{"--cycles", "1"});
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
+    QCOMPARE(run.Out, QByteArray());
+  }
+
+  void badOptionsGiveTheUsageAndStatus2_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown option") << QStringList{"--bogus"};
+    QTest::newRow("argument without option") << QStringList{"1-8-1"};
+    QTest::newRow("cycles not a number") << QStringList{"--cycles", "abc"};
+    QTest::newRow("negative cycles") << QStringList{"--cycles", "-5"};
+    QTest::newRow("negative runs") << QStringList{"--runs", "-1"};
+    QTest::newRow("negative seed") << QStringList{"--seed", "-1"};
+    QTest::newRow("missing value") << QStringList{"--save"};
+    QTest::newRow("shape and load") << QStringList{"--shape", "1-2-1", "--load", "x.ini"};
+  }
+
+  void badOptionsGiveTheUsageAndStatus2()
+  {
+    QFETCH(QStringList, arguments);
+    const RESULT run = RunTrain(arguments);
+    QCOMPARE(run.Status, 2);
+    QVERIFY2(run.Err.endsWith("Run with --help for more information.\n"), run.Err.constData());
+    QCOMPARE(run.Out, QByteArray());
+  }
+
+  void messagesKeepWindows1250BytesOffUtf8()
+  {
+    const RESULT run = RunTrain({"--shape", "1-5000-5000-1"}, "C");
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(run.Err, QByteArray("S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.\n"));
+  }
+
+  void defaultsAreTheWindows()
+  {
+    const RESULT run = RunTrain({"--table", Path("defaults.txt")});
+    QCOMPARE(run.Status, 0);
+    const QStringList x = TableColumn(ReadAll(Path("defaults.txt")), "X");
+    QCOMPARE(x.size(), 64);
+    QCOMPARE(x.first(), QStringLiteral("0"));
+    QCOMPARE(x.last(), QStringLiteral("6.3"));
+    QVERIFY(run.Out.endsWith("Celkem vzorů 64000\n"));
+  }
+
+  void czechFileNamesReachTheFiles()
+  {
+    QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("data")));
+    WriteFile(Path("data/síť.txt"), "0\t0\r\n1\t2\r\n");
+    const QString formula = "file=" + Path("data/síť.txt");
+    const RESULT run = RunTrain({"--formula", formula, "--runs", "0", "--table",
+                                 Path("data/tabulka.txt"), "--save", Path("data/výsledek")});
+    QCOMPARE(run.Status, 0);
+    const QByteArray table = ReadAll(Path("data/tabulka.txt"));
+    QCOMPARE(TableColumn(table, "Y"), (QStringList{"0", "2"}));
+    // The data source is stored as the window stores it: Windows-1250 bytes.
+    const QByteArray stored = ReadAll(Path("data/výsledek.ini"));
+    const std::string name =
+        "Name=NiloFce - test environment;" + FromQt(formula) + ";0;6.3;0.1\r\n";
+    QVERIFY(stored.contains(QByteArray::fromStdString(name)));
+  }
+
+  void loadTakesTheStoredSourceUnlessTold_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("y");
+    QTest::addColumn<QString>("sampleCount");
+    QTest::newRow("stored source")
+        << QStringList{"--cycles", "2"} << QStringList{"0", "0.25", "0.5", "0.75", "1"} << "10";
+    QTest::newRow("another end") << QStringList{"--to", "0.5", "--cycles", "3"}
+                                 << QStringList{"0", "0.25", "0.5"} << "9";
+    QTest::newRow("another formula") << QStringList{"--formula", "y=2*x", "--runs", "0"}
+                                     << QStringList{"0", "0.5", "1", "1.5", "2"} << "?";
+  }
+
+  void loadTakesTheStoredSourceUnlessTold()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, y);
+    QFETCH(QString, sampleCount);
+    const QString saved = SavedNetwork("source.ini");
+    const RESULT run =
+        RunTrain(QStringList{"--load", saved, "--table", Path("source.txt")} + arguments);
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(TableColumn(ReadAll(Path("source.txt")), "Y"), y);
+    QVERIFY2(run.Out.endsWith("Celkem vzorů " + sampleCount.toUtf8() + "\n"), run.Out.constData());
+  }
+
+  void startDrawsFreshWeightsForALoadedNetwork()
+  {
+    const QString saved = SavedNetwork("start.ini");
+    const QStringList common{"--load", saved, "--cycles", "1", "--seed", "9"};
+    const RESULT goOn = RunTrain(common);
+    const RESULT fresh = RunTrain(common + QStringList{"--start"});
+    const RESULT freshAgain = RunTrain(common + QStringList{"--start"});
+    QCOMPARE(fresh.Out, freshAgain.Out);
+    QVERIFY(fresh.Out != goOn.Out);
+  }
+
+  void curveFallsRunByRunForSineOn181()
+  {
+    const RESULT run =
+        RunTrain({"--runs", "5", "--cycles", "200", "--seed", "3", "--curve", Path("curve.txt")});
+    QCOMPARE(run.Status, 0);
+    QList<QByteArray> lines = ReadAll(Path("curve.txt")).split('\n');
+    QCOMPARE(lines.takeLast(), QByteArray());
+    QCOMPARE(lines.size(), 5);
+    double previous = 1e9;
+    for (int r = 0; r < lines.size(); ++r) {
+      const QList<QByteArray> fields = lines[r].split('\t');
+      QCOMPARE(fields.size(), 2);
+      QCOMPARE(fields[0], QByteArray::number((r + 1) * 200 * 64));
+      const double error = NumberIn(fields[1].toStdString());
+      QVERIFY2(error < previous, lines[r].constData());
+      previous = error;
+    }
+  }
+
+  void progressOnlyOnATerminal()
+  {
+    int master = -1, slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const QStringList arguments{"--runs", "2", "--cycles", "50"};
+    const RESULT shown = RunTrain(arguments, "cs_CZ.UTF-8", slave);
+    const RESULT quiet = RunTrain(arguments + QStringList{"--quiet"}, "cs_CZ.UTF-8", slave);
+    close(slave);
+    QByteArray terminal;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(master, buffer, sizeof buffer)) > 0)
+      terminal.append(buffer, count);
+    close(master);
+    QCOMPARE(shown.Status, 0);
+    QCOMPARE(quiet.Status, 0);
+    // Without --quiet the last cycle at least is drawn, and the line erased at the end.
+    QVERIFY2(terminal.startsWith("\rBěh "), terminal.constData());
+    QVERIFY2(terminal.contains("\rBěh 2/2  cyklus 50/50  zbývá 0 s\x1B[K"), terminal.constData());
+    QVERIFY(terminal.endsWith("\r\x1B[K"));
+    QCOMPARE(terminal.count("\r\x1B[K"), 1);
+  }
+
+  void helpIsTheReadmes()
+  {
+    const RESULT run = RunTrain({"--help"});
+    QCOMPARE(run.Status, 0);
+    QVERIFY(run.Out.startsWith("Trains a NiloFce network"));
+    QVERIFY2(ReadAll(QStringLiteral(NILO_README)).contains(run.Out),
+             "README.md does not show the --help output");
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(TrainTest)
+#include "train_test.moc"

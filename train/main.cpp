@@ -1,0 +1,302 @@
+// nilofce-train: the window's bench without the window, for batch experiments. It builds or loads
+// a network, makes the data as "Nová data" does, trains it in runs as "Naučit" does, evaluates
+// after every run, and writes the network file, the table and the learning curve. Its messages
+// are the window's, on standard error; the exit status is 0, 1 after an error, 2 for bad options.
+//
+// The libraries speak Windows-1250. On a UTF-8 locale the texts from the command line are
+// converted to it and the messages back (iconv); on any other locale the bytes pass unchanged.
+// File names from the command line are opened as they are, as the window opens the names its
+// dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
+#include "DataSet.h"
+#include "Fields.h"
+#include "NetFile.h"
+#include "Nilo.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+#include <limits>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// The window's messages, and the program's own texts, in Windows-1250.
+const char *const TooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+const char *const CannotOpenMessage = "Nelze otev\xF8\xEDt soubor '";             // + name + "'."
+const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '";                 // + name + "'"
+const char *const BadShapeMessage = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '"; // + shape + "'."
+const char *const SampleCountLabel = "Celkem vzor\xF9 ";
+const char *const ProgressRun = "B\xECh ";
+const char *const ProgressCycle = "  cyklus ";
+const char *const ProgressLeft = "  zb\xFDv\xE1 ";
+
+bool Utf8Locale = false;
+
+// `text` converted with iconv; a character the other side lacks becomes `replacement`.
+std::string Convert(const std::string &text, const char *to, const char *from, char replacement)
+{
+  iconv_t converter = iconv_open(to, from);
+  if (converter == iconv_t(-1))
+    return text;
+  const bool fromUtf8 = std::strcmp(from, "UTF-8") == 0;
+  std::string out;
+  char *in = const_cast<char *>(text.data());
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char buffer[256];
+    char *outNext = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t done = iconv(converter, &in, &inLeft, &outNext, &outLeft);
+    out.append(buffer, size_t(outNext - buffer));
+    if (done == size_t(-1) && errno != E2BIG) {
+      // One replacement for the whole character, continuation bytes of UTF-8 included.
+      out += replacement;
+      ++in, --inLeft;
+      while (fromUtf8 && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80)
+        ++in, --inLeft;
+    }
+  }
+  iconv_close(converter);
+  return out;
+}
+
+// A text from the command line (the locale's encoding) as the libraries take it; a character
+// Windows-1250 lacks becomes byte 26, as in the window.
+std::string ToWindows1250(const std::string &text)
+{
+  return Utf8Locale ? Convert(text, "WINDOWS-1250", "UTF-8", '\x1A') : text;
+}
+
+// A library text in the locale's encoding, for the terminal and for file names.
+std::string FromWindows1250(const std::string &text)
+{
+  return Utf8Locale ? Convert(text, "UTF-8", "WINDOWS-1250", '?') : text;
+}
+
+int Fail(const std::string &message)
+{
+  std::fprintf(stderr, "%s\n", FromWindows1250(message).c_str());
+  return 1;
+}
+
+struct OPTIONS {
+  std::string Shape = "1-8-1";
+  std::string Formula = "y=sin(x)", From = "0", To = "6.3", Step = "0.1";
+  std::string Load, Save, Table, Curve;
+  int Cycles = 1000;
+  int Runs = 1;
+  bool Start = false;
+  uint32_t Seed = 0;
+  bool Seeded = false;
+  bool Quiet = false;
+};
+
+// A network that can learn y = f(x): an input and an output layer, no layer without neurons.
+bool CanLearn(const NILO_NETWORK &net)
+{
+  if (net.LayerCount < 2)
+    return false;
+  for (const NILO_LAYER &layer : net.Layers)
+    if (layer.NeuronCount < 1)
+      return false;
+  return true;
+}
+
+// The progress line on a terminal: the run, the cycle and the time left, drawn at most ten
+// times a second and erased at the end.
+class PROGRESS
+{
+public:
+  PROGRESS(bool shown, int runs, int cycles) : Shown(shown), Runs(runs), Cycles(cycles) {}
+
+  void CycleDone(int run, int cycle)
+  {
+    if (!Shown)
+      return;
+    const auto now = Clock::now();
+    const bool last = run == Runs && cycle == Cycles;
+    if (!last && now - LastDrawn < std::chrono::milliseconds(100))
+      return;
+    LastDrawn = now;
+    const double done = double(run - 1) * Cycles + cycle;
+    const double total = double(Runs) * Cycles;
+    const double elapsed = std::chrono::duration<double>(now - Began).count();
+    const long left = long(elapsed / done * (total - done) + 0.5);
+    const std::string line = std::string(ProgressRun) + std::to_string(run) + "/" +
+                             std::to_string(Runs) + ProgressCycle + std::to_string(cycle) + "/" +
+                             std::to_string(Cycles) + ProgressLeft + std::to_string(left) + " s";
+    std::fprintf(stderr, "\r%s\x1B[K", FromWindows1250(line).c_str());
+    std::fflush(stderr);
+    Drawn = true;
+  }
+
+  void Erase()
+  {
+    if (Drawn)
+      std::fprintf(stderr, "\r\x1B[K");
+    Drawn = false;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+  bool Shown;
+  int Runs, Cycles;
+  Clock::time_point Began = Clock::now();
+  Clock::time_point LastDrawn = Began;
+  bool Drawn = false;
+};
+
+// The table as TAB-separated lines, the header line first.
+bool WriteTable(const StringGridData &grid, const std::string &path)
+{
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  for (int row = 0; row < grid.RowCount(); ++row)
+    for (int col = 0; col < grid.ColCount(); ++col) {
+      const std::string_view cell = grid.CellText(col, row);
+      std::fwrite(cell.data(), 1, cell.size(), file);
+      std::fputc(col + 1 < grid.ColCount() ? '\t' : '\n', file);
+    }
+  const bool written = !std::ferror(file);
+  return std::fclose(file) == 0 && written;
+}
+
+int Run(const OPTIONS &options, const CLI::App &app)
+{
+  NILO_NETWORK net;
+  std::string formula = ToWindows1250(options.Formula), from = ToWindows1250(options.From),
+              to = ToWindows1250(options.To), step = ToWindows1250(options.Step);
+  bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
+  const bool loaded = !options.Load.empty();
+  std::string shape;
+  if (loaded) {
+    // The load button only offers files that exist; here a missing one is an error.
+    std::FILE *file = std::fopen(options.Load.c_str(), "rb");
+    if (!file)
+      return Fail(CannotOpenMessage + ToWindows1250(options.Load) + "'.");
+    std::fclose(file);
+    std::string name, type;
+    if (!LoadFromIni(net, options.Load, name, type, shape))
+      return Fail(TooLargeMessage);
+    // The stored data source, unless the command line names another.
+    const DATA_SOURCE source = DataSourceFromName(name);
+    const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
+    formula = given("--formula") ? formula : source.Formula;
+    from = given("--from") ? from : source.From;
+    to = given("--to") ? to : source.To;
+    step = given("--step") ? step : source.Step;
+    start = options.Start; // loading unticks "Start"
+  } else {
+    shape = ToWindows1250(options.Shape);
+    if (!net.Build(shape))
+      return Fail(TooLargeMessage);
+  }
+  if (!CanLearn(net))
+    return Fail(BadShapeMessage + shape + "'.");
+  if (options.Seeded) {
+    // Build has seeded the generator from the clock: seed it again and, for a new network,
+    // draw its weights from the seed.
+    SeedRandomWeights(options.Seed);
+    if (!loaded)
+      net.RandomizeWeights();
+  }
+
+  StringGridData grid;
+  const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, FromWindows1250);
+  if (!data.Message.empty())
+    return Fail(data.Message);
+  NormalizeTable(grid);
+  EVALUATION_RESULT evaluation = EvaluateTable(net, grid);
+
+  std::FILE *curve = nullptr;
+  if (!options.Curve.empty() && !(curve = std::fopen(options.Curve.c_str(), "wb")))
+    return Fail(CannotSaveMessage + ToWindows1250(options.Curve) + "'");
+
+  PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
+  for (int run = 1; run <= options.Runs; ++run) {
+    TrainNetwork(net, grid, options.Cycles, start,
+                 [&](int cycle) { progress.CycleDone(run, cycle); });
+    evaluation = EvaluateTable(net, grid);
+    if (curve) {
+      // The mean normalised error as its label shows it, without the label's words.
+      const std::string error = evaluation.LabelChybaNW.substr(std::strlen("Chyba Y norm out "));
+      std::fprintf(curve, "%s\t%s\n", FormatSampleCount(net.SampleCount).c_str(), error.c_str());
+      std::fflush(curve); // a long batch shows its curve as it goes
+    }
+  }
+  progress.Erase();
+  if (curve && (std::ferror(curve) | std::fclose(curve)))
+    return Fail(CannotSaveMessage + ToWindows1250(options.Curve) + "'");
+
+  if (!options.Save.empty()) {
+    const std::string path = ChangeFileExt(options.Save, ".ini");
+    if (SaveToIni(net, path, NetworkNameText(formula, from, to, step), "") != 0)
+      return Fail(CannotSaveMessage + ToWindows1250(path) + "'");
+  }
+  if (!options.Table.empty() && !WriteTable(grid, options.Table))
+    return Fail(CannotSaveMessage + ToWindows1250(options.Table) + "'");
+
+  // After a load the window shows "?" until a run has counted the learning steps.
+  const std::string sampleCount =
+      loaded && options.Runs == 0 ? "?" : FormatSampleCount(net.SampleCount);
+  std::printf("%s\n%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str(),
+              FromWindows1250(SampleCountLabel + sampleCount).c_str());
+  return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+  std::setlocale(LC_CTYPE, ""); // only the character set: number texts never follow the locale
+  Utf8Locale = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  OPTIONS options;
+  // Counts may be 0; CLI11's own NonNegativeNumber words its message with a 300-digit bound.
+  const CLI::Validator NotNegative =
+      CLI::Range(0, std::numeric_limits<int>::max()).description("NONNEGATIVE");
+  CLI::App app{"Trains a NiloFce network without the window: makes the data, trains the network "
+               "in runs, evaluates it after each run and saves what is asked for.",
+               "nilofce-train"};
+  auto *shape = app.add_option("--shape", options.Shape, "Network shape: layer sizes joined by '-'")
+                    ->capture_default_str();
+  app.add_option("--formula", options.Formula,
+                 "Calculator script that sets y from x, or file=<name> of X TAB Y lines")
+      ->capture_default_str();
+  app.add_option("--from", options.From, "X from")->capture_default_str();
+  app.add_option("--to", options.To, "X to")->capture_default_str();
+  app.add_option("--step", options.Step, "X step")->capture_default_str();
+  auto *load = app.add_option("--load", options.Load,
+                              "Network file to go on training; its data source unless "
+                              "--formula, --from, --to or --step say otherwise");
+  shape->excludes(load);
+  app.add_option("--cycles", options.Cycles, "Cycles of one run (every row once per cycle)")
+      ->capture_default_str()
+      ->check(NotNegative);
+  app.add_option("--runs", options.Runs, "Training runs, each evaluated")
+      ->capture_default_str()
+      ->check(NotNegative);
+  app.add_flag("--start", options.Start,
+               "Draw fresh weights before the first run (always so for a built network)");
+  auto *seed =
+      app.add_option("--seed", options.Seed, "Seed of the weight generator (default: the clock)");
+  app.add_option("--save", options.Save, "Save the network file here (extension .ini)");
+  app.add_option("--table", options.Table, "Write the table here as TAB-separated lines");
+  app.add_option("--curve", options.Curve,
+                 "Write SampleCount TAB mean normalised error here after each run");
+  app.add_flag("--quiet", options.Quiet, "No progress line on the terminal");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError &error) {
+    return app.exit(error) == 0 ? 0 : 2;
+  }
+  options.Seeded = seed->count() > 0;
+  return Run(options, app);
+}
