@@ -512,6 +512,7 @@ void TFormBase::ButtonNaucitClick()
 
 void TFormBase::Train()
 {
+  const bool wasFinite = NetworkIsFinite(Net);
   const int cycles = IntegerIn(FromQt(EditPocet->text()));
   ProgressBar->setValue(0);
   if (cycles < 0)
@@ -533,6 +534,9 @@ void TFormBase::Train()
   CheckBoxStart->setChecked(start);
   SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
   ButtonVypocetClick();
+  // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
+  if (wasFinite && !NetworkIsFinite(Net))
+    ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
 }
 
 void TFormBase::TimerTimer()
@@ -541,6 +545,41 @@ void TFormBase::TimerTimer()
     ButtonNaucitClick();
 }
 
+namespace
+{
+const QString NotFiniteSaveMessage =
+    QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.");
+
+QString LoadFailureMessage(LOAD_STATUS status, const QString &fileName)
+{
+  switch (status) {
+  case LOAD_STATUS::CannotOpen:
+    return QStringLiteral("Nelze otevřít soubor '%1'.").arg(fileName);
+  case LOAD_STATUS::NoNetwork:
+    return QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.").arg(fileName);
+  case LOAD_STATUS::TooLarge:
+  case LOAD_STATUS::Loaded:
+    break;
+  }
+  return TooLargeMessage;
+}
+
+// A data file that the loaded formula names relative to the current folder, missing there but
+// present beside the network file: that folder becomes the current one, as the folder of a
+// picked data file does, so that the name as stored opens it.
+void FindDataBesideNetworkFile(const std::string &formula, const QString &networkFile)
+{
+  if (!formula.starts_with("file="))
+    return;
+  const QString name = FromFileSystem(FileSystemName(formula.substr(5)));
+  if (name.isEmpty() || QDir::isAbsolutePath(name) || QFileInfo::exists(name))
+    return;
+  const QDir folder = QFileInfo(networkFile).absoluteDir();
+  if (QFileInfo::exists(folder.filePath(name)))
+    QDir::setCurrent(folder.path());
+}
+} // namespace
+
 void TFormBase::BitBtnSaveClick()
 {
   if (!SaveDialog.Execute(this))
@@ -548,7 +587,12 @@ void TFormBase::BitBtnSaveClick()
   SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
   const std::string name = NetworkNameText(FromQt(EditFce->text()), FromQt(EditOd->text()),
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
-  if (SaveToIni(Net, ToFileSystem(SaveDialog.FileName), name, "") != 0)
+  const int saved = SaveToIni(Net, ToFileSystem(SaveDialog.FileName), name, "");
+  if (saved == -2) {
+    ShowMessage(this, NotFiniteSaveMessage);
+    return;
+  }
+  if (saved != 0)
     throw std::runtime_error(
         FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
@@ -558,9 +602,13 @@ void TFormBase::BitBtnLoadClick()
 {
   if (!OpenDialog.Execute(this))
     return;
+  // A file that does not load changes nothing: the network, the edits, the table and labels stay.
   std::string shape;
-  if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape))
-    ShowMessage(this, TooLargeMessage);
+  LOAD_RESULT loaded;
+  if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape, &loaded)) {
+    ShowMessage(this, LoadFailureMessage(loaded.Status, OpenDialog.FileName));
+    return;
+  }
   const DATA_SOURCE source = DataSourceFromName(IniName);
   EditFce->setText(ToQt(source.Formula));
   EditOd->setText(ToQt(source.From));
@@ -572,5 +620,12 @@ void TFormBase::BitBtnLoadClick()
   SetLabel(LabelCelkem, QStringLiteral("?"));
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
+  FindDataBesideNetworkFile(source.Formula, OpenDialog.FileName);
   ButtonDataClick();
+  if (loaded.IncompleteNeurons > 0)
+    ShowMessage(this,
+                QStringLiteral("Soubor '%1' je neúplný: %2 neuronů má chybějící váhy (doplněny "
+                               "náhodně).")
+                    .arg(OpenDialog.FileName)
+                    .arg(loaded.IncompleteNeurons));
 }

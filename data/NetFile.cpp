@@ -1,21 +1,17 @@
-// The network file: writing and reading the "NEURON NETWORK" section.
+// The network file: writing and reading the "NEURON NETWORK" section of an INI text.
 #include "NetFile.h"
 
 #include "Fields.h"
 #include "Nilo.h"
+#include "SafeFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
+#include <algorithm>
+#include <cmath>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
-
-// Bytes pass through untouched (Windows-1250); CSimpleIniA matches names without regard to case.
-// The packaged header keeps its template definitions behind SI_IMPLEMENTATION.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -65,152 +61,174 @@ template <class Store> void ReadWeightList(std::string_view list, int count, Sto
   }
 }
 
-// SimpleIni writes bare LF line ends; the file format wants CR LF.
-std::string WithCrLf(const std::string &text)
+// ---- The INI text, line by line ----
+// One reading of the INI rules serves both the loader and the writer, so that a saved network
+// always reads back: lines end at CR LF, LF or CR; blanks (space, tab) around names and values
+// are ignored; "[name]" starts a section; a line whose first character is ";" or "#" is a
+// comment; "key=value" is a key; names compare without regard to ASCII case; a key given twice
+// in the section counts with its last value.
+
+bool IsBlank(char c)
 {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+char Lower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct CaseHash {
+  size_t operator()(std::string_view text) const
+  {
+    size_t hash = 14695981039346656037ull; // FNV-1a
+    for (char c : text)
+      hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return hash;
   }
-  return out;
-}
-
-bool ReadWholeFile(const std::string &path, std::string &text)
-{
-  text.clear();
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file)
-    return false;
-  char buffer[64 * 1024];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text.append(buffer, count);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  if (!ok)
-    text.clear();
-  return ok;
-}
-
-bool WriteAll(int descriptor, const std::string &text)
-{
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t written = write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
+};
+struct CaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const
+  {
+    if (a.size() != b.size())
       return false;
-    done += static_cast<size_t>(written);
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Lower(a[i]) != Lower(b[i]))
+        return false;
+    return true;
   }
-  return true;
+};
+template <class Value>
+using CaseMap = std::unordered_map<std::string_view, Value, CaseHash, CaseEqual>;
+
+struct INI_LINE {
+  enum { Other, Section, Key } Kind;
+  std::string_view Name;  // the section's or the key's name
+  std::string_view Value; // the key's value
+};
+
+INI_LINE ReadIniLine(std::string_view content)
+{
+  const std::string_view line = Trimmed(content);
+  if (line.starts_with('[')) {
+    const size_t close = line.find(']');
+    if (close != std::string_view::npos)
+      return {INI_LINE::Section, Trimmed(line.substr(1, close - 1)), {}};
+  }
+  const size_t equals = line.find('=');
+  if (line.starts_with(';') || line.starts_with('#') || equals == std::string_view::npos)
+    return {INI_LINE::Other, {}, {}};
+  const std::string_view key = Trimmed(line.substr(0, equals));
+  if (key.empty())
+    return {INI_LINE::Other, {}, {}};
+  return {INI_LINE::Key, key, Trimmed(line.substr(equals + 1))};
 }
 
-// Makes the rename itself durable; a failure here no longer endangers the file's contents.
-void SyncFolderOf(const std::string &path)
+// Calls visit(content, lineEnd) for every line of the text: `content` without its line end,
+// `lineEnd` the CR LF, LF or CR after it (empty for a last line without one). A UTF-8 byte order
+// mark before the first line belongs to no line's content.
+template <class Visit> void ForEachLine(std::string_view text, Visit visit)
 {
-  size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    fsync(descriptor);
-    close(descriptor);
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (start > 0)
+    visit(std::string_view(), text.substr(0, 3)); // passed on as a "line end" of no line
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    size_t next = end;
+    if (next < text.size())
+      next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+    visit(text.substr(start, end - start), text.substr(end, next - end));
+    start = next;
   }
 }
 
-// Replaces the file by `text` all at once: written to a new file beside it and renamed over it,
-// so a failed save leaves the old file as it was. `mode` keeps the old file's permissions.
-bool ReplaceFile(const std::string &path, const std::string &text, const mode_t *mode)
+bool IsNetworkSection(std::string_view name)
 {
-  std::string temporary;
-  int descriptor = -1;
-  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporary = path + ".~" + std::to_string(attempt);
-    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST)
-      return false;
-  }
-  if (descriptor < 0)
-    return false;
-  bool ok = (!mode || fchmod(descriptor, *mode & 07777) == 0) && WriteAll(descriptor, text) &&
-            fsync(descriptor) == 0;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  SyncFolderOf(path);
-  return true;
+  return CaseEqual()(name, Section);
 }
 
-} // namespace
-
-bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
-                     const std::string &type, std::string &text)
+// The keys of the "NEURON NETWORK" section (of every section of that name), viewing `text`.
+// False when the text has no such section.
+bool SectionKeys(std::string_view text, CaseMap<std::string_view> &keys)
 {
-  CSimpleIniA ini;
-  ini.SetSpaces(false);
-  if (ini.LoadData(existing) < 0)
-    return false;
-  bool ok = true;
-  auto write = [&](const std::string &key, const std::string &value) {
-    ok = ok && ini.SetValue(Section, key.c_str(), value.c_str()) >= 0;
-  };
+  bool found = false, inSection = false;
+  ForEachLine(text, [&](std::string_view content, std::string_view) {
+    const INI_LINE line = ReadIniLine(content);
+    if (line.Kind == INI_LINE::Section) {
+      inSection = IsNetworkSection(line.Name);
+      found = found || inSection;
+    } else if (line.Kind == INI_LINE::Key && inSection) {
+      keys[line.Name] = line.Value;
+    }
+  });
+  return found;
+}
 
+// A key's value, empty when the key is missing.
+std::string_view ValueOf(const CaseMap<std::string_view> &keys, std::string_view key)
+{
+  const auto found = keys.find(key);
+  return found == keys.end() ? std::string_view() : found->second;
+}
+
+// The network's keys and values in the order of writing.
+std::vector<std::pair<std::string, std::string>>
+NetworkKeys(const NILO_NETWORK &net, const std::string &name, const std::string &type)
+{
+  std::vector<std::pair<std::string, std::string>> keys;
   std::string shape;
   for (int L = 0; L < net.LayerCount; ++L) {
     if (L > 0)
       shape += '-';
     shape += std::to_string(net.Layers[L].NeuronCount);
   }
-  write("Name", name);
-  write("Type", type);
-  write("Network", shape);
+  keys.emplace_back("Name", name);
+  keys.emplace_back("Type", type);
+  keys.emplace_back("Network", shape);
   for (int L = 0; L < net.LayerCount; ++L) {
     const auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
       const auto &neuron = layer.Neurons[N];
-      write(NeuronKey(L, N, ""), FormatReal(neuron.Output));
+      keys.emplace_back(NeuronKey(L, N, ""), FormatReal(neuron.Output));
       if (L == 0) {
-        write(NeuronKey(L, N, "_Weight"), "Input");
-        write(NeuronKey(L, N, "_DeltaWeight"), "Input");
+        keys.emplace_back(NeuronKey(L, N, "_Weight"), "Input");
+        keys.emplace_back(NeuronKey(L, N, "_DeltaWeight"), "Input");
       } else {
-        write(NeuronKey(L, N, "_Weight"),
-              WeightList(neuron.Weight, neuron.InputCount, neuron.Bias));
-        write(NeuronKey(L, N, "_DeltaWeight"),
-              WeightList(neuron.DeltaWeight, neuron.InputCount, neuron.DeltaBias));
+        keys.emplace_back(NeuronKey(L, N, "_Weight"),
+                          WeightList(neuron.Weight, neuron.InputCount, neuron.Bias));
+        keys.emplace_back(NeuronKey(L, N, "_DeltaWeight"),
+                          WeightList(neuron.DeltaWeight, neuron.InputCount, neuron.DeltaBias));
       }
     }
     if (L + 1 < net.LayerCount)
-      write("NeuronBias" + std::to_string(L), "-1");
+      keys.emplace_back("NeuronBias" + std::to_string(L), "-1");
   }
-
-  std::string saved;
-  if (!ok || ini.Save(saved) < 0)
-    return false;
-  text = WithCrLf(saved);
-  return true;
+  return keys;
 }
 
-bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,
-                         std::string &type, std::string &shape)
+// Whether a stored list has an entry for each of `count` weights and the bias.
+bool IsComplete(std::string_view list, int count)
 {
-  CSimpleIniA ini;
-  if (ini.LoadData(text) < 0)
-    ini.Reset();
-  auto read = [&](const std::string &key) -> std::string_view {
-    return ini.GetValue(Section, key.c_str(), "");
-  };
+  return !list.empty() && std::count(list.begin(), list.end(), ',') >= count;
+}
 
-  name = read("Name");
-  type = read("Type");
-  shape = read("Network");
-  if (!net.Build(shape))
-    return false;
+// Sets the network's numbers from the section's keys; returns how many neurons of layers 1 and
+// up had a missing or short weight list.
+int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys)
+{
+  auto read = [&](const std::string &key) { return ValueOf(keys, key); };
+  int incomplete = 0;
   for (int L = 0; L < net.LayerCount; ++L) {
     auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
@@ -224,40 +242,176 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
         }
         continue;
       }
-      ReadWeightList(read(NeuronKey(L, N, "_Weight")), neuron.InputCount, [&](int i, double v) {
+      const std::string_view weights = read(NeuronKey(L, N, "_Weight"));
+      const std::string_view changes = read(NeuronKey(L, N, "_DeltaWeight"));
+      if (!IsComplete(weights, neuron.InputCount) || !IsComplete(changes, neuron.InputCount))
+        ++incomplete;
+      ReadWeightList(weights, neuron.InputCount, [&](int i, double v) {
         (i < neuron.InputCount ? neuron.Weight[i] : neuron.Bias) = v;
       });
-      ReadWeightList(read(NeuronKey(L, N, "_DeltaWeight")), neuron.InputCount,
-                     [&](int i, double v) {
-                       (i < neuron.InputCount ? neuron.DeltaWeight[i] : neuron.DeltaBias) = v;
-                     });
+      ReadWeightList(changes, neuron.InputCount, [&](int i, double v) {
+        (i < neuron.InputCount ? neuron.DeltaWeight[i] : neuron.DeltaBias) = v;
+      });
     }
   }
+  return incomplete;
+}
+
+bool HasNeurons(const NILO_NETWORK &net)
+{
+  for (int L = 0; L < net.LayerCount; ++L)
+    if (net.Layers[L].NeuronCount > 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
+                     const std::string &type, std::string &text)
+{
+  // Neither can be edited line by line: the bytes after a NUL, and every UTF-16 character.
+  if (existing.find('\0') != std::string::npos || existing.starts_with("\xFF\xFE") ||
+      existing.starts_with("\xFE\xFF"))
+    return false;
+
+  const auto keys = NetworkKeys(net, name, type);
+  CaseMap<size_t> index; // key -> its place in `keys`
+  for (size_t i = 0; i < keys.size(); ++i)
+    index.emplace(keys[i].first, i);
+  std::vector<bool> written(keys.size());
+
+  text.clear();
+  text.reserve(existing.size() + keys.size() * 24);
+  bool inSection = false, sectionSeen = false, insertHere = false;
+  size_t insertAt = std::string::npos; // after the last line of the first section with text
+  bool insertNeedsLineEnd = false;
+  ForEachLine(existing, [&](std::string_view content, std::string_view lineEnd) {
+    const INI_LINE line = ReadIniLine(content);
+    if (line.Kind == INI_LINE::Section) {
+      inSection = IsNetworkSection(line.Name);
+      insertHere = inSection && !sectionSeen;
+      sectionSeen = sectionSeen || inSection;
+    }
+    const auto found =
+        line.Kind == INI_LINE::Key && inSection ? index.find(line.Name) : index.end();
+    if (found != index.end()) {
+      text.append(line.Name); // the key as the file spells it
+      text += '=';
+      text += keys[found->second].second;
+      written[found->second] = true;
+    } else {
+      text.append(content);
+    }
+    text.append(lineEnd);
+    if (insertHere && inSection && !Trimmed(content).empty()) {
+      insertAt = text.size();
+      insertNeedsLineEnd = lineEnd.empty();
+    }
+  });
+
+  std::string added;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!written[i])
+      added += keys[i].first + "=" + keys[i].second + "\r\n";
+  if (insertAt == std::string::npos) {
+    // No section yet: a new one at the end, after a blank line when the text has lines.
+    std::string section;
+    if (!text.empty() && !text.ends_with('\n') && !text.ends_with('\r'))
+      section += "\r\n";
+    if (!text.empty())
+      section += "\r\n";
+    section += "[";
+    section += Section;
+    section += "]\r\n";
+    text += section + added;
+  } else {
+    text.insert(insertAt, (insertNeedsLineEnd ? "\r\n" : "") + added);
+  }
+  return true;
+}
+
+bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,
+                         std::string &type, std::string &shape, LOAD_RESULT *result)
+{
+  LOAD_RESULT found;
+  const auto report = [&](LOAD_STATUS status) {
+    found.Status = status;
+    if (result)
+      *result = found;
+    return status == LOAD_STATUS::Loaded;
+  };
+  CaseMap<std::string_view> keys;
+  if (!SectionKeys(text, keys) || !keys.contains("Network"))
+    return report(LOAD_STATUS::NoNetwork);
+  const std::string stored(ValueOf(keys, "Network"));
+
+  // Built aside first, so that a file that does not load leaves `net` as it was.
+  {
+    NILO_NETWORK probe;
+    if (!probe.Build(stored))
+      return report(LOAD_STATUS::TooLarge);
+    if (!HasNeurons(probe))
+      return report(LOAD_STATUS::NoNetwork);
+  }
+  net.Build(stored);
+  found.IncompleteNeurons = ReadNeurons(net, keys);
+  name = ValueOf(keys, "Name");
+  type = ValueOf(keys, "Type");
+  shape = stored;
+  return report(LOAD_STATUS::Loaded);
+}
+
+bool NetworkIsFinite(const NILO_NETWORK &net)
+{
+  for (int L = 0; L < net.LayerCount; ++L)
+    for (const auto &neuron : net.Layers[L].Neurons) {
+      bool finite = std::isfinite(neuron.Output);
+      if (L > 0) {
+        for (int k = 0; k < neuron.InputCount; ++k)
+          finite =
+              finite && std::isfinite(neuron.Weight[k]) && std::isfinite(neuron.DeltaWeight[k]);
+        finite = finite && std::isfinite(neuron.Bias) && std::isfinite(neuron.DeltaBias);
+      }
+      if (!finite)
+        return false;
+    }
   return true;
 }
 
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
               const std::string &type)
 {
-  // An existing file is merged into, so it must be readable, and it must be writable: a file
-  // the user has made read-only stays as it is.
+  if (!NetworkIsFinite(net))
+    return -2;
+  // An existing file is merged into, so it must be a readable regular file, and it must be
+  // writable: a file the user has made read-only stays as it is.
+  std::string target;
+  if (!FollowLinks(fileName, target))
+    return -1;
   struct stat old;
-  bool exists = stat(fileName.c_str(), &old) == 0;
   std::string existing;
-  if (exists && (access(fileName.c_str(), W_OK) != 0 || !ReadWholeFile(fileName, existing)))
+  const bool exists = access(target.c_str(), F_OK) == 0;
+  if (exists && (access(target.c_str(), W_OK) != 0 ||
+                 !ReadRegularFile(target, MaxNetworkFileSize, existing, old)))
     return -1;
   std::string text;
   if (!NetworkFileText(net, existing, name, type, text))
     return -1;
-  return ReplaceFile(fileName, text, exists ? &old.st_mode : nullptr) ? 0 : -1;
+  return ReplaceFile(target, text, exists ? &old : nullptr, existing) ? 0 : -1;
 }
 
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
-                 std::string &type, std::string &shape)
+                 std::string &type, std::string &shape, LOAD_RESULT *result)
 {
   std::string text;
-  ReadWholeFile(fileName, text); // a missing or unreadable file reads as empty
-  return LoadNetworkFromText(net, text, name, type, shape);
+  struct stat info;
+  if (!ReadRegularFile(fileName, MaxNetworkFileSize, text, info)) {
+    if (result)
+      *result = {LOAD_STATUS::CannotOpen, 0};
+    return false;
+  }
+  return LoadNetworkFromText(net, text, name, type, shape, result);
 }
 
 std::string ChangeFileExt(const std::string &fileName, const std::string &ext)

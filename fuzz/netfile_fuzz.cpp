@@ -65,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       neuron.Output = counter * 1e-9;
     }
   std::string merged;
-  Check(NetworkFileText(saved, text, Name, "", merged));
+  if (!NetworkFileText(saved, text, Name, "", merged)) {
+    // Only a text that cannot be edited line by line is refused: NUL bytes, UTF-16.
+    Check(text.find('\0') != std::string::npos || text.starts_with("\xFF\xFE") ||
+          text.starts_with("\xFE\xFF"));
+    return 0;
+  }
   Check(LoadNetworkFromText(net, merged, name, type, shape));
   Check(name == Name && type.empty() && shape == "2-3-1");
   CheckSameNetwork(saved, net);

@@ -296,10 +296,11 @@ private slots:
     Form->BitBtnLoadClick();
     QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Síť je příliš velká.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 0"));
-    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-5000-5000-1"));
-    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=x"));
-    QCOMPARE(Form->Table.RowCount(), 4);
+    // The load changes nothing: the window keeps its network, edits and table.
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 16"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=sin(x)"));
+    QCOMPARE(Form->Table.RowCount(), 65);
   }
 };
 

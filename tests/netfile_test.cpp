@@ -505,7 +505,7 @@ TEST_F(NetFileTest, OtherSectionsAndKeysAreKept)
   const std::string inOrder[] = {"; notes about this file",
                                  "[Other]",
                                  "alpha=1",
-                                 "beta=two words",
+                                 "beta = two words",
                                  "[NEURON NETWORK]",
                                  "Custom=keep",
                                  "Network=1-2-1",
@@ -571,7 +571,7 @@ TEST_F(NetFileTest, FailedSaveLeavesTheOldFile)
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"net.ini", "plain"}));
 }
 
-TEST_F(NetFileTest, FileWithoutTheSectionLoadsTheEmptyNetwork)
+TEST_F(NetFileTest, FileWithoutTheSectionChangesNothing)
 {
   WriteBytes(Folder / "other.ini", "[Other]\r\nName=x\r\nNetwork=1-8-1\r\n");
   WriteBytes(Folder / "empty.ini", "");
@@ -580,16 +580,16 @@ TEST_F(NetFileTest, FileWithoutTheSectionLoadsTheEmptyNetwork)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-8-1"));
     std::string name = "n", type = "t", shape = "s";
-    EXPECT_TRUE(LoadFromIni(net, (Folder / file).string(), name, type, shape));
-    EXPECT_EQ(name, "");
-    EXPECT_EQ(type, "");
-    EXPECT_EQ(shape, "");
-    EXPECT_EQ(net.LayerCount, 0);
-    EXPECT_EQ(net.SynapseCount, 0);
+    EXPECT_FALSE(LoadFromIni(net, (Folder / file).string(), name, type, shape));
+    EXPECT_EQ(name, "n");
+    EXPECT_EQ(type, "t");
+    EXPECT_EQ(shape, "s");
+    EXPECT_EQ(net.LayerCount, 3);
+    EXPECT_EQ(net.SynapseCount, 16);
   }
 }
 
-TEST_F(NetFileTest, ShapeTooLargeToBuildLoadsTheEmptyNetwork)
+TEST_F(NetFileTest, ShapeTooLargeToBuildChangesNothing)
 {
   const fs::path path = Folder / "huge.ini";
   WriteBytes(path, "[NEURON NETWORK]\r\nName=big\r\nNetwork=1-2000000000-2000000000-1\r\n"
@@ -597,10 +597,13 @@ TEST_F(NetFileTest, ShapeTooLargeToBuildLoadsTheEmptyNetwork)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
   std::string name, type, shape;
-  EXPECT_FALSE(LoadFromIni(net, path.string(), name, type, shape));
-  EXPECT_EQ(name, "big");
-  EXPECT_EQ(shape, "1-2000000000-2000000000-1");
-  EXPECT_EQ(net.LayerCount, 0);
+  LOAD_RESULT result;
+  EXPECT_FALSE(LoadFromIni(net, path.string(), name, type, shape, &result));
+  EXPECT_EQ(result.Status, LOAD_STATUS::TooLarge);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(shape, "");
+  EXPECT_EQ(net.LayerCount, 3);
+  EXPECT_EQ(net.Shape, "1-8-1");
 }
 
 } // namespace

@@ -3,31 +3,61 @@
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class NILO_NETWORK;
 
-// Writes the network's keys into the "NEURON NETWORK" section of the file. Returns 0, or -1 when
-// the file could not be written (the old file is then unchanged).
+// The largest network file that the largest network the engine builds could need. Build takes
+// at most 20 million weights and a million neurons. Each weight is stored twice (weight and
+// change), as at most 17 characters ("-1.234567891e-308") and a comma. Each neuron has three
+// lines of at most 32 characters of key ("Neuron999999-999999_DeltaWeight"), "=", a number of 17
+// and CR LF, and brings at most one "NeuronBias" line (24) and 8 characters of "Network" value.
+// A megabyte more holds the header and what else the user keeps in the file. About 910 MB.
+constexpr uint64_t MaxNetworkFileSize =
+    20'000'000ull * 2 * 18 + 1'000'000ull * (3 * (32 + 1 + 17 + 2) + 24 + 8) + (1ull << 20);
+
+// Writes the network's keys into the "NEURON NETWORK" section of the file (following symbolic
+// links to the real file, keeping its links, owner, group, mode and every other byte).
+// Returns 0; -1 when the file could not be written, or is no regular file, or cannot be edited
+// line by line (NUL bytes, UTF-16); -2 when the network holds a number that is not finite
+// (nan, inf), which the file could not give back. The old file is unchanged on failure.
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
               const std::string &type);
-// Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values. Returns
-// Build's result.
+
+// What a load found.
+enum class LOAD_STATUS {
+  Loaded,     // the network was replaced by the file's
+  CannotOpen, // no regular file, unreadable, or larger than MaxNetworkFileSize
+  NoNetwork,  // no section "NEURON NETWORK", or no "Network" value that builds a neuron
+  TooLarge,   // the "Network" value is too large to build
+};
+struct LOAD_RESULT {
+  LOAD_STATUS Status = LOAD_STATUS::Loaded;
+  int IncompleteNeurons = 0; // neurons of layers 1 and up whose weight lists are missing or short
+};
+
+// Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values. True when
+// it loaded; otherwise `net` and the three texts are unchanged. `result`, when given, says what
+// was found. Never blocks on a FIFO or device: only regular files are read.
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
-                 std::string &type, std::string &shape);
+                 std::string &type, std::string &shape, LOAD_RESULT *result = nullptr);
 
 // The text of `existing` (the old file's bytes, empty for a new file) with the network's keys
-// written into its "NEURON NETWORK" section: keys already present are replaced where they stand,
-// new ones go to the end of the section, everything else is kept. CR LF line ends.
-// False only when memory runs out.
+// written into its "NEURON NETWORK" section: lines of keys already present are replaced where
+// they stand, new keys go to the end of the section (a new section at the end of the text), every
+// other byte is kept. Written lines end in CR LF. False when `existing` cannot be edited line by
+// line: it holds NUL bytes or is UTF-16.
 bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
                      const std::string &type, std::string &text);
 
-// Rebuilds `net` from the text of a network file and hands back its "Name", "Type" and "Network"
-// values. Returns Build's result: false when the stored shape is too large (the network is then
-// empty). A text without the section gives the empty network.
+// LoadFromIni on the text of a network file.
 bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,
-                         std::string &type, std::string &shape);
+                         std::string &type, std::string &shape, LOAD_RESULT *result = nullptr);
+
+// True when every number that the file stores of the network (outputs, weights, biases and
+// their changes) is finite.
+bool NetworkIsFinite(const NILO_NETWORK &net);
 
 // `fileName` with the part from the last "." of its last path component replaced by `ext`
 // (which brings its own dot, e.g. ".ini"); a name without such a dot gets `ext` appended.

@@ -1,0 +1,221 @@
+// The window's network-file buttons with files that do not load, truncated files, data files
+// beside the network file, files a save must refuse, and a training run that overflows.
+#include "app_support.h"
+
+#include "NetFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+// What the window shows and holds: the edits, the labels, the boxes, the table and the network.
+QStringList WindowState(const TFormBase &form)
+{
+  QStringList state;
+  for (const QLineEdit *edit : {form.EditNet, form.EditFce, form.EditOd, form.EditDo, form.EditPo})
+    state << edit->text();
+  state << form.LabelSynapse->text() << form.LabelCelkem->text() << form.LabelChyba->text()
+        << form.LabelChybaNW->text();
+  state << QString::number(form.CheckBoxStart->isChecked())
+        << QString::number(form.CheckBoxAuto->isChecked());
+  state << Column(form, "X") << Column(form, "Y out");
+  std::string network;
+  NetworkFileText(Net, "", "", "", network);
+  state << ToQt(Net.Shape) << ToQt(network);
+  return state;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+} // namespace
+
+class NetFileWindowTest : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<DialogRecorder> Recorder;
+  std::unique_ptr<TFormBase> Form;
+  QString StartFolder;
+
+  // Through the buttons, so that an error reaches the application's error display.
+  void Load(const QString &path)
+  {
+    Recorder->FileAnswers << path;
+    QTest::mouseClick(Form->BitBtnLoad, Qt::LeftButton);
+  }
+  void Save(const QString &path)
+  {
+    Recorder->FileAnswers << path;
+    QTest::mouseClick(Form->BitBtnSave, Qt::LeftButton);
+  }
+
+private slots:
+  void init()
+  {
+    StartFolder = QDir::currentPath();
+    Recorder = std::make_unique<DialogRecorder>();
+    Form = std::make_unique<TFormBase>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+  }
+
+  void cleanup()
+  {
+    Form.reset();
+    Recorder.reset();
+    QDir::setCurrent(StartFolder);
+  }
+
+  void loadThatFailsKeepsEverything()
+  {
+    QTemporaryDir folder;
+    const auto file = [&](const char *name, const QByteArray &bytes) {
+      const QString path = folder.filePath(QLatin1String(name));
+      WriteFile(path, bytes);
+      return path;
+    };
+    const QString fifo = folder.filePath(QStringLiteral("fifo.ini"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(folder.path()).mkdir(QStringLiteral("folder.ini"));
+    const char garbage[] = "\x7f"
+                           "ELF\x02\x01\x01\0\0\0 binary";
+    const struct {
+      QString path, message;
+    } cases[] = {
+        {folder.filePath(QStringLiteral("missing.ini")),
+         QStringLiteral("Nelze otevřít soubor '%1'.")},
+        {folder.filePath(QStringLiteral("folder.ini")),
+         QStringLiteral("Nelze otevřít soubor '%1'.")},
+        {fifo, QStringLiteral("Nelze otevřít soubor '%1'.")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Nelze otevřít soubor '%1'.")},
+        {file("garbage.ini", QByteArray(garbage, sizeof garbage - 1)),
+         QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.")},
+        {file("other.ini", "[Other]\r\nNetwork=1-8-1\r\n"),
+         QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.")},
+        {file("huge.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-2000000000-1\r\n"),
+         QStringLiteral("Síť je příliš velká.")},
+    };
+
+    // A trained network, a table other than the default, and edits that differ from any file.
+    Form->EditPocet->setText(QStringLiteral("2"));
+    Form->ButtonNaucitClick();
+    Form->EditPo->setText(QStringLiteral("0.5"));
+    Form->ButtonDataClick();
+    const QStringList before = WindowState(*Form);
+    for (const auto &c : cases) {
+      Recorder->Messages.clear();
+      Load(c.path);
+      const QString message =
+          c.message.contains(QLatin1String("%1")) ? c.message.arg(c.path) : c.message;
+      QCOMPARE(Recorder->Messages, QStringList{message});
+      QCOMPARE(WindowState(*Form), before);
+      QVERIFY(Recorder->Errors.isEmpty());
+    }
+  }
+
+  void truncatedFileLoadsAndSaysSo()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("net.ini"));
+    Save(path);
+    QByteArray bytes = ReadFile(path);
+    bytes.truncate(bytes.indexOf("Neuron1-6_DeltaWeight=")); // 1-6, 1-7 and the output go short
+    WriteFile(path, bytes);
+
+    Form->EditNet->setText(QStringLiteral("2-2"));
+    Form->ButtonBuildClick();
+    Load(path);
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Soubor '%1' je neúplný: 3 neuronů má chybějící váhy "
+                                        "(doplněny náhodně).")
+                             .arg(path)});
+  }
+
+  void dataFileIsFoundBesideTheNetworkFile()
+  {
+    QTemporaryDir networkFolder, elsewhere;
+    WriteFile(networkFolder.filePath(QStringLiteral("měření.txt")), "1\t10\r\n2\t20\r\n3\t15\r\n");
+    QDir::setCurrent(networkFolder.path());
+    Form->EditFce->setText(QStringLiteral("file=měření.txt"));
+    Form->ButtonDataClick();
+    const QString path = networkFolder.filePath(QStringLiteral("net.ini"));
+    Save(path);
+
+    // Later, with the current folder elsewhere and other data on show.
+    QDir::setCurrent(elsewhere.path());
+    Form->EditFce->setText(QStringLiteral("y=x"));
+    Form->ButtonDataClick();
+    Load(path);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=měření.txt"));
+    QCOMPARE(Column(*Form, "X"), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column(*Form, "Y"), (QStringList{"10", "20", "15"}));
+    QVERIFY(Recorder->Messages.isEmpty());
+
+    // A file in the current folder comes first.
+    QDir::setCurrent(elsewhere.path());
+    WriteFile(elsewhere.filePath(QStringLiteral("měření.txt")), "5\t50\r\n");
+    Load(path);
+    QCOMPARE(Column(*Form, "X"), QStringList{"5"});
+  }
+
+  void saveRefusesWhatItCannotKeep()
+  {
+    QTemporaryDir folder;
+    // A file with a NUL byte: the bytes after it would be lost.
+    const QString path = folder.filePath(QStringLiteral("net.ini"));
+    const char bytes[] = "[NEURON NETWORK]\r\nName=x\r\n\0kept\r\n";
+    const QByteArray withNul(bytes, sizeof bytes - 1);
+    WriteFile(path, withNul);
+    Save(path);
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'").arg(path)});
+    QCOMPARE(ReadFile(path), withNul);
+
+    // A network that is not finite: its numbers would not come back.
+    Recorder->Errors.clear();
+    Net.Layers[1].Neurons[0].Bias = std::numeric_limits<double>::quiet_NaN();
+    const QString fresh = folder.filePath(QStringLiteral("fresh.ini"));
+    Save(fresh);
+    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral(
+                                     "Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.")});
+    QVERIFY(Recorder->Errors.isEmpty());
+    QVERIFY(!QFile::exists(fresh));
+  }
+
+  void trainingThatOverflowsSaysSoOnce()
+  {
+    // Weights and last changes near the largest double, as a file may hold them: the momentum
+    // carries the weights past it.
+    for (int layer = 1; layer < Net.LayerCount; ++layer)
+      for (auto &neuron : Net.Layers[layer].Neurons)
+        for (int k = 0; k < neuron.InputCount; ++k)
+          neuron.Weight[k] = neuron.DeltaWeight[k] = 1e308;
+    Form->CheckBoxStart->setChecked(false);
+    Form->EditPocet->setText(QStringLiteral("3"));
+    Form->ButtonNaucitClick();
+    QVERIFY(!NetworkIsFinite(Net));
+    Form->ButtonNaucitClick();
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf).")});
+
+    // A fresh start is finite again, and says nothing.
+    Form->CheckBoxStart->setChecked(true);
+    Form->ButtonNaucitClick();
+    QVERIFY(NetworkIsFinite(Net));
+    QCOMPARE(Recorder->Messages.size(), 1);
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(NetFileWindowTest)
+#include "app_netfile_test.moc"
