@@ -146,7 +146,7 @@ KERNEL void LogisticOf(const double *exponents, double *out)
 // For the neurons of `blocks` blocks with `inputs` inputs each:
 //   sum[n] = Σk w[n][k] × x[k] (k in order) + bias[n] × BiasInput;  output[n] = Sigmoid(sum[n], 0)
 // Padding lanes get values that nothing reads. Four blocks run side by side to hide the latency
-// of the adds.
+// of the adds: one block at a time makes 1-256-256-1 about half as fast.
 KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const double *x,
                          const double *bias, double *sum, double *output)
 {
