@@ -43,6 +43,8 @@ constexpr int DesignWidth = 720;
 constexpr int DesignHeight = 786;
 constexpr int SynapseRightEdge = 616;       // LabelSynapse grows to the left from here
 constexpr int ChybaRightMargin = 720 - 710; // LabelChyba keeps this gap to the right edge
+constexpr int GridRowHeight = 18;           // the string grid's default sizes
+constexpr int GridColWidth = 96;
 
 const QString TooLargeMessage = QStringLiteral("Síť je příliš velká.");
 
@@ -204,10 +206,10 @@ void TFormBase::CreateControls()
   // Uniform fixed rows: a table of a million rows opens and scrolls without measuring them.
   StringGridData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   StringGridData->verticalHeader()->setMinimumSectionSize(1);
-  StringGridData->verticalHeader()->setDefaultSectionSize(Table.DefaultRowHeight);
+  StringGridData->verticalHeader()->setDefaultSectionSize(GridRowHeight);
   StringGridData->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  StringGridData->horizontalHeader()->setDefaultSectionSize(Table.DefaultColWidth);
-  StringGridData->horizontalHeader()->setFixedHeight(Table.DefaultRowHeight);
+  StringGridData->horizontalHeader()->setDefaultSectionSize(GridColWidth);
+  StringGridData->horizontalHeader()->setFixedHeight(GridRowHeight);
   StringGridData->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   StringGridData->horizontalHeader()->setHighlightSections(false);
   StringGridData->setSelectionMode(QAbstractItemView::ExtendedSelection);

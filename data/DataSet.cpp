@@ -17,11 +17,10 @@ const char *const StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 
 const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
                                          "e 1000000).";
 
-// Seven headers in row 0 over one empty data row; the appended columns get the default width.
+// Seven headers in row 0 over one empty data row.
 void LayOutTable(StringGridData &grid)
 {
   GridClear(grid);
-  grid.SetColWidth(0, grid.DefaultColWidth);
   GridInsertFixedRow(grid, -1);
   const int last = int(std::size(TableHeaders)) - 1;
   for (int col = 0; col <= last; ++col) {
@@ -149,33 +148,15 @@ GenerateData(StringGridData &grid, const std::string &formula, const std::string
   return result;
 }
 
-// The numbers in one column's data rows, indexed by row (element 0 unused), and their range
-// as FindMinMaxXY finds it; read once so that no cell is converted twice.
-struct COLUMN_VALUES {
-  std::vector<double, ROW_ALLOCATOR<double>> Values; // [row]
-  VALUE_RANGE Range;
-};
-
-static COLUMN_VALUES ReadColumn(const StringGridData &grid, int col)
-{
-  COLUMN_VALUES column;
-  column.Values.resize(std::max(grid.RowCount(), 1));
-  for (int row = 1; row < grid.RowCount(); ++row) {
-    column.Values[row] = NumberIn(grid.CellText(col, row));
-    column.Range.Include(column.Values[row]);
-  }
-  return column;
-}
-
 void NormalizeTable(StringGridData &grid)
 {
-  const COLUMN_VALUES x = ReadColumn(grid, grid.FindHeader("X"));
-  const COLUMN_VALUES y = ReadColumn(grid, grid.FindHeader("Y"));
+  const COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
+  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
   for (int row = 1; row < grid.RowCount(); ++row) {
-    grid.SetCell(xNormCol, row, FormatReal(Normalize(x.Values[row], x.Range.Min, x.Range.Max)));
-    grid.SetCell(yNormCol, row, FormatReal(Normalize(y.Values[row], y.Range.Min, y.Range.Max)));
+    grid.SetCell(xNormCol, row, FormatReal(Normalize(x.Values[row], x.Min, x.Max)));
+    grid.SetCell(yNormCol, row, FormatReal(Normalize(y.Values[row], y.Min, y.Max)));
   }
 }
 
@@ -183,7 +164,7 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
 {
   NILO_DATA input(1), output(1);
   // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
-  const COLUMN_VALUES y = ReadColumn(grid, grid.FindHeader("Y"));
+  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
   const int yNormOutCol = grid.FindHeader("Y norm out");
@@ -198,7 +179,7 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
     const double t = output.Get(0);
     grid.SetCell(yNormOutCol, row, FormatReal(t));
     normalisedErrorSum += std::fabs(yNorm - t);
-    const double yOut = Denormalize(t, y.Range.Min, y.Range.Max);
+    const double yOut = Denormalize(t, y.Min, y.Max);
     grid.SetCell(yOutCol, row, FormatReal(yOut));
     const double error = yOut - y.Values[row]; // signed: above the data is positive
     grid.SetCell(errorCol, row, FormatReal(error));

@@ -154,14 +154,11 @@ void StringGridData::SetRowCount(int rows)
   Rows = std::max(rows, 0);
   for (auto &column : Columns)
     column.resize(Rows);
-  RowHeights.resize(Rows, DefaultRowHeight);
 }
 
 void StringGridData::SetColCount(int cols)
 {
-  cols = std::max(cols, 0);
-  Columns.resize(cols, COLUMN(Rows));
-  ColWidths.resize(cols, DefaultColWidth);
+  Columns.resize(std::max(cols, 0), COLUMN(Rows));
 }
 
 std::string StringGridData::Cells(int col, int row) const
@@ -183,28 +180,6 @@ void StringGridData::SetCell(int col, int row, std::string_view text)
   Columns[col][row] = GridCell(text);
 }
 
-int StringGridData::ColWidth(int col) const
-{
-  return col >= 0 && col < ColCount() ? ColWidths[col] : DefaultColWidth;
-}
-
-void StringGridData::SetColWidth(int col, int width)
-{
-  if (col >= 0 && col < ColCount())
-    ColWidths[col] = width;
-}
-
-int StringGridData::RowHeight(int row) const
-{
-  return row >= 0 && row < Rows ? RowHeights[row] : DefaultRowHeight;
-}
-
-void StringGridData::SetRowHeight(int row, int height)
-{
-  if (row >= 0 && row < Rows)
-    RowHeights[row] = height;
-}
-
 int StringGridData::FindHeader(std::string_view header) const
 {
   if (Rows == 0)
@@ -219,7 +194,6 @@ void StringGridData::ReserveRows(int rows)
 {
   for (auto &column : Columns)
     column.reserve(rows);
-  RowHeights.reserve(rows);
 }
 
 void StringGridData::InsertRow(int position)
@@ -227,23 +201,18 @@ void StringGridData::InsertRow(int position)
   assert(position >= 0 && position <= Rows);
   for (auto &column : Columns)
     column.emplace(column.begin() + position);
-  RowHeights.insert(RowHeights.begin() + position,
-                    position < Rows ? RowHeights[position] : DefaultRowHeight);
   ++Rows;
 }
 
 void StringGridData::InsertCol(int position)
 {
   assert(position >= 0 && position <= ColCount());
-  const int width = position < ColCount() ? ColWidths[position] : DefaultColWidth;
   Columns.emplace(Columns.begin() + position, Rows);
-  ColWidths.insert(ColWidths.begin() + position, width);
 }
 
 void GridClear(StringGridData &grid)
 {
   grid.FixedRows = 0;
-  grid.FixedCols = 0;
   grid.SetRowCount(1);
   grid.SetColCount(1);
   grid.SetCell(0, 0, "");
@@ -274,16 +243,20 @@ int GridInsertCol(StringGridData &grid, int position)
   return position;
 }
 
-MIN_MAX_XY FindMinMaxXY(const StringGridData &grid)
+COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header)
 {
-  const int xCol = grid.FindHeader("X");
-  const int yCol = grid.FindHeader("Y");
-  VALUE_RANGE x, y;
+  const int col = grid.FindHeader(header);
+  COLUMN_NUMBERS column;
+  column.Values.resize(std::max(grid.RowCount(), 1));
   for (int row = 1; row < grid.RowCount(); ++row) {
-    x.Include(NumberIn(grid.CellText(xCol, row)));
-    y.Include(NumberIn(grid.CellText(yCol, row)));
+    const double v = NumberIn(grid.CellText(col, row));
+    column.Values[row] = v;
+    if (!(v >= column.Min))
+      column.Min = v;
+    if (v > column.Max)
+      column.Max = v;
   }
-  return {x.Min, x.Max, y.Min, y.Max};
+  return column;
 }
 
 double Normalize(double v, double min, double max)

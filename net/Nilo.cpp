@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 
 namespace
@@ -74,9 +73,10 @@ Pcg32 Generator;
 
 // ---- SIMD kernels ----
 // Each vector lane is a different neuron, so every neuron's sums are accumulated in their own
-// order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). The kernels are built
-// for plain x86-64, for AVX2 with FMA and for AVX-512 (more registers, same 4-lane vectors); the
-// loader picks the best the processor runs.
+// order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). On x86-64 Linux the
+// kernels are built for plain x86-64, for AVX2 with FMA and for AVX-512 (more registers, same
+// 4-lane vectors) and the loader picks the best the processor runs; elsewhere the compiler's
+// vector extension maps them onto whatever the target has.
 
 typedef double Vector __attribute__((vector_size(Lanes * sizeof(double))));
 typedef double VectorInMemory
@@ -84,10 +84,12 @@ typedef double VectorInMemory
 
 #define LOAD(pointer) (*reinterpret_cast<const VectorInMemory *>(pointer))
 #define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
-#ifdef NILO_KERNEL_ARCH // one fixed instruction set (e.g. "x86-64"), to test each path anywhere
+#if defined(NILO_KERNEL_ARCH) // one fixed instruction set (e.g. "x86-64"), to test each path
 #define KERNEL __attribute__((target("arch=" NILO_KERNEL_ARCH)))
-#else
+#elif defined(__x86_64__) && defined(__gnu_linux__) // the loader's dispatch needs glibc
 #define KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define KERNEL
 #endif
 
 typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
@@ -144,7 +146,7 @@ KERNEL void LogisticOf(const double *exponents, double *out)
 // For the neurons of `blocks` blocks with `inputs` inputs each:
 //   sum[n] = Σk w[n][k] × x[k] (k in order) + bias[n] × BiasInput;  output[n] = Sigmoid(sum[n], 0)
 // Padding lanes get values that nothing reads. Four blocks run side by side to hide the latency
-// of the adds.
+// of the adds: one block at a time makes 1-256-256-1 about half as fast.
 KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const double *x,
                          const double *bias, double *sum, double *output)
 {
@@ -212,39 +214,23 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
         const Vector t1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
         const Vector t2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6);
         const Vector t3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
-        const Vector n0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-        const Vector n1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-        const Vector n2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-        const Vector n3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+        const Vector n[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5),
+                             __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+                             __builtin_shufflevector(t0, t2, 2, 3, 6, 7),
+                             __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
         Vector e = b == 0 ? Vector{} : LOAD(error + k); // the first block starts the sums
-        e = d4[0] * n0 + e;
-        e = e + c4[0];
-        if (live > 1) {
-          e = d4[1] * n1 + e;
-          e = e + c4[1];
-        }
-        if (live > 2) {
-          e = d4[2] * n2 + e;
-          e = e + c4[2];
-        }
-        if (live > 3) {
-          e = d4[3] * n3 + e;
-          e = e + c4[3];
+        for (int lane = 0; lane < live; ++lane) {
+          e = d4[lane] * n[lane] + e;
+          e = e + c4[lane];
         }
         STORE(error + k, e);
 
-        const Vector change0 = rate * x[k] + LOAD(dw + k * Lanes) * Momentum;
-        const Vector change1 = rate * x[k + 1] + LOAD(dw + (k + 1) * Lanes) * Momentum;
-        const Vector change2 = rate * x[k + 2] + LOAD(dw + (k + 2) * Lanes) * Momentum;
-        const Vector change3 = rate * x[k + 3] + LOAD(dw + (k + 3) * Lanes) * Momentum;
-        STORE(dw + k * Lanes, change0);
-        STORE(dw + (k + 1) * Lanes, change1);
-        STORE(dw + (k + 2) * Lanes, change2);
-        STORE(dw + (k + 3) * Lanes, change3);
-        STORE(row, r0 + change0);
-        STORE(row + Lanes, r1 + change1);
-        STORE(row + 2 * Lanes, r2 + change2);
-        STORE(row + 3 * Lanes, r3 + change3);
+        const Vector r[4] = {r0, r1, r2, r3};
+        for (int i = 0; i < 4; ++i) {
+          const Vector change = rate * x[k + i] + LOAD(dw + (k + i) * Lanes) * Momentum;
+          STORE(dw + (k + i) * Lanes, change);
+          STORE(row + i * Lanes, r[i] + change);
+        }
       }
       for (int j = k; j < inputs; ++j) {
         double e = b == 0 ? 0.0 : error[j];
@@ -366,9 +352,6 @@ void NILO_DATA::Clear()
 namespace
 {
 constexpr std::align_val_t ArrayAlignment{64};
-// Arrays from this size on are mapped straight from the system: already zero, so untouched
-// pages cost nothing, and in huge pages, because page faults dominate building big networks.
-constexpr size_t MappedArrayBytes = size_t{1} << 20;
 } // namespace
 
 NILO_ARRAY::~NILO_ARRAY()
@@ -376,9 +359,7 @@ NILO_ARRAY::~NILO_ARRAY()
   Release();
 }
 
-NILO_ARRAY::NILO_ARRAY(NILO_ARRAY &&other) noexcept
-    : Values(std::exchange(other.Values, nullptr)), Count(std::exchange(other.Count, 0)),
-      Mapped(std::exchange(other.Mapped, false))
+NILO_ARRAY::NILO_ARRAY(NILO_ARRAY &&other) noexcept : Values(std::exchange(other.Values, nullptr))
 {
 }
 
@@ -387,8 +368,6 @@ NILO_ARRAY &NILO_ARRAY::operator=(NILO_ARRAY &&other) noexcept
   if (this != &other) {
     Release();
     Values = std::exchange(other.Values, nullptr);
-    Count = std::exchange(other.Count, 0);
-    Mapped = std::exchange(other.Mapped, false);
   }
   return *this;
 }
@@ -400,36 +379,15 @@ void NILO_ARRAY::Allocate(size_t count)
     return;
   if (count > SIZE_MAX / sizeof(double))
     throw std::bad_alloc();
-  const size_t bytes = count * sizeof(double);
-#ifdef MADV_HUGEPAGE
-  if (bytes >= MappedArrayBytes) {
-    void *pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED)
-      throw std::bad_alloc();
-    madvise(pages, bytes, MADV_HUGEPAGE);
-    Values = static_cast<double *>(pages);
-    Count = count;
-    Mapped = true;
-    return;
-  }
-#endif
-  Values = static_cast<double *>(::operator new(bytes, ArrayAlignment));
-  Count = count;
+  Values = static_cast<double *>(::operator new(count * sizeof(double), ArrayAlignment));
   std::fill(Values, Values + count, 0.0);
 }
 
 void NILO_ARRAY::Release()
 {
-#ifdef MADV_HUGEPAGE
-  if (Mapped)
-    munmap(Values, Count * sizeof(double));
-  else
-#endif
-      if (Values)
+  if (Values)
     ::operator delete(Values, ArrayAlignment);
   Values = nullptr;
-  Count = 0;
-  Mapped = false;
 }
 
 // ---- NILO_NEURON, NILO_LAYER ----

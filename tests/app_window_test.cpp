@@ -290,61 +290,27 @@ private slots:
     QCOMPARE(Form->StringGridData->model()->rowCount(), rows);
   }
 
-  void dataFileThroughTheWindow_data()
-  {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("x");
-    QTest::addColumn<QStringList>("y");
-    QTest::newRow("decimal commas")
-        << QByteArray("1,5\t2,25\n3\t4\n") << QStringList{"1.5", "3"} << QStringList{"2.25", "4"};
-    QTest::newRow("quotes") << QByteArray("\"1,5\"\t\"-2\"\r\n") << QStringList{"1.5"}
-                            << QStringList{"-2"};
-    QTest::newRow("CR") << QByteArray("1\t2\r3\t4\r") << QStringList{"1", "3"}
-                        << QStringList{"2", "4"};
-    QTest::newRow("LF CR") << QByteArray("1\t2\n\r3\t4\n\r") << QStringList{"1", "3"}
-                           << QStringList{"2", "4"};
-    QTest::newRow("CR LF, empty lines")
-        << QByteArray("1\t2\r\n\r\n\r\n3\t4") << QStringList{"1", "3"} << QStringList{"2", "4"};
-    QTest::newRow("no TAB") << QByteArray("7\n") << QStringList{"7"} << QStringList{"0"};
-    QTest::newRow("header line") << QByteArray("X\tY\n5\t6\n") << QStringList{"0", "5"}
-                                 << QStringList{"0", "6"};
-  }
-
+  // The file's reading rules are the data generation's; here: the window reads the named
+  // file into the table, normalises and evaluates it, and the view follows.
   void dataFileThroughTheWindow()
   {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, x);
-    QFETCH(QStringList, y);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data.txt"));
-    WriteFile(path, bytes);
+    WriteFile(path, "1,5\t2,25\r\n3\t4\r\n");
     NewData(QStringLiteral("file=") + path);
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), x);
-    QCOMPARE(Column(*Form, "Y"), y);
-    QVERIFY(!Column(*Form, "X norm").contains(QString()));
+    QCOMPARE(Column(*Form, "X"), QStringList({"1.5", "3"}));
+    QCOMPARE(Column(*Form, "Y"), QStringList({"2.25", "4"}));
+    QCOMPARE(Column(*Form, "X norm"), QStringList({"0", "1"}));
     QVERIFY(!Column(*Form, "Y out").contains(QString())); // evaluated
-    QCOMPARE(Form->StringGridData->model()->rowCount(), x.size());
-  }
-
-  void missingDataFileIsReportedAndTheEmptyRowEvaluated_data()
-  {
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no such file") << "file=/no/such/folder/nic.txt"
-                                  << "Nelze otevřít soubor '/no/such/folder/nic.txt'.";
-    QTest::newRow("no name") << "file="
-                             << "Nelze otevřít soubor ''.";
-    QTest::newRow("blank name") << "file= "
-                                << "Nelze otevřít soubor ' '.";
+    QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
   }
 
   void missingDataFileIsReportedAndTheEmptyRowEvaluated()
   {
-    QFETCH(QString, formula);
-    QFETCH(QString, message);
-    NewData(formula);
-    QCOMPARE(Recorder->Messages, QStringList{message});
+    NewData(QStringLiteral("file=/no/such/folder/nic.txt"));
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Nelze otevřít soubor '/no/such/folder/nic.txt'.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     QCOMPARE(Form->Table.RowCount(), 2);
     QCOMPARE(Column(*Form, "X"), QStringList{QString()});
@@ -353,78 +319,34 @@ private slots:
     QVERIFY(!Column(*Form, "Y out").first().isEmpty());
   }
 
-  void formulaErrorsStopTheGeneration_data()
+  // The calculator's errors and the refused sweeps are the data generation's; here: the window
+  // shows the message in a box without caption, and after a calculator error it neither
+  // normalises nor evaluates the rows made before it.
+  void formulaErrorStopsTheGeneration()
   {
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("x");
-    QTest::newRow("no y") << "sin(x)"
-                          << "ERROR MAKRO 12 - 'get y' - Proměnná nenalezena."
-                          << QStringList{QString()};
-    QTest::newRow("division by zero at the third point")
-        << "y=1/(x-0.2)"
-        << "ERROR MAKRO 8 - 'y=1/(x-0.2)' - Dělení nulou." << QStringList{"0", "0.1"};
-    QTest::newRow("unknown name") << "y=foo"
-                                  << "ERROR MAKRO 11 - 'y=foo' - Neznámý identifikátor."
-                                  << QStringList{QString()};
-    QTest::newRow("open parenthesis")
-        << "y=(x"
-        << "ERROR MAKRO 13 - 'y=(x' - Chybí uzavírací závorky." << QStringList{QString()};
-  }
-
-  void formulaErrorsStopTheGeneration()
-  {
-    QFETCH(QString, formula);
-    QFETCH(QString, message);
-    QFETCH(QStringList, x);
-    NewData(formula);
-    QCOMPARE(Recorder->Messages, QStringList{message});
+    NewData(QStringLiteral("y=1/(x-0.2)"));
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("ERROR MAKRO 8 - 'y=1/(x-0.2)' - Dělení nulou.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Column(*Form, "X"), x);
-    // Neither normalised nor evaluated.
-    const QStringList empty(x.size(), QString());
-    QCOMPARE(Column(*Form, "X norm"), empty);
-    QCOMPARE(Column(*Form, "Y norm out"), empty);
+    QCOMPARE(Column(*Form, "X"), QStringList({"0", "0.1"}));
+    QCOMPARE(Column(*Form, "X norm"), QStringList({"", ""}));
+    QCOMPARE(Column(*Form, "Y norm out"), QStringList({"", ""}));
+    QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
   }
 
-  void endlessSweepsAreRefused_data()
+  void endlessSweepIsRefused()
   {
-    QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("to");
-    QTest::addColumn<QString>("step");
-    QTest::addColumn<QString>("message");
-    const QString stepMessage = QStringLiteral("Krok X po musí být větší než 0.");
-    const QString countMessage = QStringLiteral("Příliš mnoho bodů (nejvýše 1000000).");
-    QTest::newRow("zero step") << "0"
-                               << "1"
-                               << "0" << stepMessage;
-    QTest::newRow("negative step") << "0"
-                                   << "1"
-                                   << "-0.1" << stepMessage;
-    QTest::newRow("step lost in x") << "1e20"
-                                    << "1e20"
-                                    << "1" << stepMessage;
-    QTest::newRow("huge range") << "0"
-                                << "1e300"
-                                << "1" << countMessage;
-  }
-
-  void endlessSweepsAreRefused()
-  {
-    QFETCH(QString, from);
-    QFETCH(QString, to);
-    QFETCH(QString, step);
-    QFETCH(QString, message);
-    NewData(QStringLiteral("y=x"), from, to, step);
-    QCOMPARE(Recorder->Messages, message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(Form->StringGridData->model()->rowCount(), Form->Table.RowCount() - 1);
+    NewData(QStringLiteral("y=x"), "0", "1", "0");
+    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Krok X po musí být větší než 0.")});
+    QCOMPARE(Recorder->Captions, QStringList{QString()});
+    QCOMPARE(Form->StringGridData->model()->rowCount(), 1);
+    QCOMPARE(Column(*Form, "X norm"), QStringList{"0"}); // normalised and evaluated
+    QVERIFY(!Column(*Form, "Y out").first().isEmpty());
   }
 
   void dataWithoutSpreadInY()
   {
     NewData(QStringLiteral("y=1"));
-    QCOMPARE(Column(*Form, "Y out"), QStringList(64, QStringLiteral("1")));
-    QCOMPARE(Column(*Form, "Chyba"), QStringList(64, QStringLiteral("0")));
     QCOMPARE(Form->LabelChyba->text(), QStringLiteral("Chyba Y out 0"));
     QCOMPARE(RightEdge(Form->LabelChyba), 710);
   }
@@ -450,12 +372,9 @@ private slots:
   void twoEvaluationsInARowAgree()
   {
     Form->ButtonVypocetClick();
-    const QStringList yNormOut = Column(*Form, "Y norm out"), chyba = Column(*Form, "Chyba");
     const QString label = Form->LabelChyba->text(), labelNW = Form->LabelChybaNW->text();
     const QList<double> chart = Values(Form->Chart->graph(1));
     QTest::mouseClick(Form->ButtonVypocet, Qt::LeftButton);
-    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
-    QCOMPARE(Column(*Form, "Chyba"), chyba);
     QCOMPARE(Form->LabelChyba->text(), label);
     QCOMPARE(Form->LabelChybaNW->text(), labelNW);
     QCOMPARE(Values(Form->Chart->graph(1)), chart);

@@ -26,11 +26,8 @@ void ExpectLayout(const StringGridData &grid)
 {
   ASSERT_EQ(grid.ColCount(), 7);
   EXPECT_EQ(grid.FixedRows, 1);
-  EXPECT_EQ(grid.FixedCols, 0);
-  for (int col = 0; col < 7; ++col) {
+  for (int col = 0; col < 7; ++col)
     EXPECT_EQ(grid.Cells(col, 0), Headers[col]);
-    EXPECT_EQ(grid.ColWidth(col), grid.DefaultColWidth);
-  }
 }
 
 // The table holds exactly its one empty data row.
@@ -48,11 +45,9 @@ TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
   StringGridData grid;
   grid.SetColCount(9);
   grid.SetRowCount(100);
-  grid.FixedCols = 2;
   grid.FixedRows = 3;
   grid.SetCell(8, 99, "old");
   grid.SetCell(2, 0, "Y");
-  grid.SetColWidth(0, 40);
   const GENERATION_RESULT result = GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   EXPECT_EQ(result.Message, "");
   EXPECT_TRUE(result.Normalize);

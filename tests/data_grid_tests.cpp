@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -16,19 +17,15 @@ std::string CellText(int col, int row)
   return text;
 }
 
-// A grid of `rows` x `cols` whose cells read "c<col>r<row>", with distinct heights and widths.
+// A grid of `rows` x `cols` whose cells read "c<col>r<row>".
 StringGridData NumberedGrid(int rows, int cols)
 {
   StringGridData grid;
   grid.SetRowCount(rows);
   grid.SetColCount(cols);
-  for (int c = 0; c < cols; ++c) {
-    grid.SetColWidth(c, 100 + c);
+  for (int c = 0; c < cols; ++c)
     for (int r = 0; r < rows; ++r)
       grid.SetCell(c, r, CellText(c, r));
-  }
-  for (int r = 0; r < rows; ++r)
-    grid.SetRowHeight(r, 10 + r);
   return grid;
 }
 
@@ -57,12 +54,10 @@ TEST(GridInsertRow, PositionsOutsideTheGridAppend)
     EXPECT_EQ(grid.Cells(0, 3), "");
     EXPECT_EQ(grid.Cells(1, 3), "");
     EXPECT_EQ(grid.Cells(1, 2), "c1r2");
-    EXPECT_EQ(grid.RowHeight(3), grid.DefaultRowHeight);
-    EXPECT_EQ(grid.RowHeight(2), 12);
   }
 }
 
-TEST(GridInsertRow, InsideMovesRowsDownWithTheirHeights)
+TEST(GridInsertRow, InsideMovesRowsDown)
 {
   StringGridData grid = NumberedGrid(3, 2);
   EXPECT_EQ(GridInsertRow(grid, 1), 1);
@@ -72,19 +67,13 @@ TEST(GridInsertRow, InsideMovesRowsDownWithTheirHeights)
   EXPECT_EQ(grid.Cells(1, 1), "");
   EXPECT_EQ(grid.Cells(0, 2), "c0r1");
   EXPECT_EQ(grid.Cells(1, 3), "c1r2");
-  // Heights move with their rows; the new row keeps the height its place had.
-  EXPECT_EQ(grid.RowHeight(0), 10);
-  EXPECT_EQ(grid.RowHeight(1), 11);
-  EXPECT_EQ(grid.RowHeight(2), 11);
-  EXPECT_EQ(grid.RowHeight(3), 12);
 
   EXPECT_EQ(GridInsertRow(grid, 0), 0);
+  EXPECT_EQ(grid.Cells(0, 0), "");
   EXPECT_EQ(grid.Cells(0, 1), "c0r0");
-  EXPECT_EQ(grid.RowHeight(0), 10);
-  EXPECT_EQ(grid.RowHeight(1), 10);
 }
 
-TEST(GridInsertCol, PositionsAndWidths)
+TEST(GridInsertCol, PositionsOutsideAppendInsideMovesColumnsRight)
 {
   for (int position : {-1, 2, 50}) {
     StringGridData grid = NumberedGrid(2, 2);
@@ -92,8 +81,7 @@ TEST(GridInsertCol, PositionsAndWidths)
     EXPECT_EQ(grid.ColCount(), 3);
     EXPECT_EQ(grid.Cells(2, 0), "");
     EXPECT_EQ(grid.Cells(2, 1), "");
-    EXPECT_EQ(grid.ColWidth(2), grid.DefaultColWidth);
-    EXPECT_EQ(grid.ColWidth(1), 101);
+    EXPECT_EQ(grid.Cells(1, 1), "c1r1");
   }
 
   StringGridData grid = NumberedGrid(2, 3);
@@ -104,10 +92,6 @@ TEST(GridInsertCol, PositionsAndWidths)
   EXPECT_EQ(grid.Cells(1, 1), "");
   EXPECT_EQ(grid.Cells(2, 1), "c1r1");
   EXPECT_EQ(grid.Cells(3, 0), "c2r0");
-  EXPECT_EQ(grid.ColWidth(0), 100);
-  EXPECT_EQ(grid.ColWidth(1), 101);
-  EXPECT_EQ(grid.ColWidth(2), 101);
-  EXPECT_EQ(grid.ColWidth(3), 102);
 }
 
 TEST(GridInsertFixedRow, StaysWithinTheFixedRows)
@@ -132,12 +116,10 @@ TEST(GridClear, LeavesOneEmptyCell)
 {
   StringGridData grid = NumberedGrid(4, 3);
   grid.FixedRows = 1;
-  grid.FixedCols = 1;
   GridClear(grid);
   EXPECT_EQ(grid.RowCount(), 1);
   EXPECT_EQ(grid.ColCount(), 1);
   EXPECT_EQ(grid.FixedRows, 0);
-  EXPECT_EQ(grid.FixedCols, 0);
   EXPECT_EQ(grid.Cells(0, 0), "");
   // Growing again brings no old texts back.
   grid.SetRowCount(4);
@@ -213,35 +195,36 @@ TEST(StringGridData, FindHeaderIgnoresLetterCase)
   EXPECT_EQ(grid.FindHeader("X"), -1);
 }
 
-TEST(FindMinMaxXY, BoundsOverTheDataRows)
+TEST(ColumnNumbers, ValuesAndBoundsOverTheDataRows)
 {
-  MIN_MAX_XY b = FindMinMaxXY(XYTable({{"3", "-2"}, {"-1.5", "7"}, {"2", "0.5"}}));
-  EXPECT_EQ(b.XMin, -1.5);
-  EXPECT_EQ(b.XMax, 3);
-  EXPECT_EQ(b.YMin, -2);
-  EXPECT_EQ(b.YMax, 7);
-
-  // Empty and non-numeric cells count as 0.
-  b = FindMinMaxXY(XYTable({{"5", "6"}, {"abc", "8"}, {"7", ""}}));
-  EXPECT_EQ(b.XMin, 0);
-  EXPECT_EQ(b.XMax, 7);
-  EXPECT_EQ(b.YMin, 0);
-  EXPECT_EQ(b.YMax, 8);
-
-  b = FindMinMaxXY(XYTable({{"", ""}}));
-  EXPECT_EQ(b.XMin, 0);
-  EXPECT_EQ(b.XMax, 0);
-  EXPECT_EQ(b.YMin, 0);
-  EXPECT_EQ(b.YMax, 0);
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<double> x;
+    double xMin, xMax, yMin, yMax;
+  } cases[] = {
+      {{{"3", "-2"}, {"-1.5", "7"}, {"2", "0.5"}}, {3, -1.5, 2}, -1.5, 3, -2, 7},
+      // Empty and non-numeric cells count as 0.
+      {{{"5", "6"}, {"abc", "8"}, {"7", ""}}, {5, 0, 7}, 0, 7, 0, 8},
+      {{{"", ""}}, {0}, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    const StringGridData grid = XYTable(c.rows);
+    const COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
+    const COLUMN_NUMBERS y = ColumnNumbers(grid, "y"); // found as headers are: case ignored
+    ASSERT_EQ(x.Values.size(), c.x.size() + 1);        // element 0 stands for the header row
+    EXPECT_TRUE(std::equal(x.Values.begin() + 1, x.Values.end(), c.x.begin()));
+    EXPECT_EQ(x.Min, c.xMin);
+    EXPECT_EQ(x.Max, c.xMax);
+    EXPECT_EQ(y.Min, c.yMin);
+    EXPECT_EQ(y.Max, c.yMax);
+  }
 }
 
-TEST(FindMinMaxXY, WithoutDataRowsKeepsItsStartValues)
+TEST(ColumnNumbers, WithoutDataRowsKeepsItsStartBounds)
 {
-  const MIN_MAX_XY b = FindMinMaxXY(XYTable({}));
-  EXPECT_EQ(std::bit_cast<uint64_t>(b.XMin), 0x7FEFDCF158ADBB99u);
-  EXPECT_EQ(std::bit_cast<uint64_t>(b.YMin), 0x7FEFDCF158ADBB99u);
-  EXPECT_EQ(b.XMax, -b.XMin);
-  EXPECT_EQ(b.YMax, -b.YMin);
+  const COLUMN_NUMBERS x = ColumnNumbers(XYTable({}), "X");
+  EXPECT_EQ(std::bit_cast<uint64_t>(x.Min), 0x7FEFDCF158ADBB99u);
+  EXPECT_EQ(x.Max, -x.Min);
 }
 
 TEST(Normalize, MapsTheRangeToZeroOne)

@@ -4,10 +4,14 @@ if(TARGET nilo_net)
   target_link_libraries(net_test_cases PRIVATE nilo_net GTest::gtest)
   nilo_gtest(net_tests $<TARGET_OBJECTS:net_test_cases> LIBS nilo_net)
 
-  # The same tests on the engine's kernels built for one instruction set each: the processor
-  # dispatch in nilo_net only ever runs the best one this machine has.
+  # On x86-64, the same tests on the engine's kernels built for one instruction set each: the
+  # processor dispatch in nilo_net only ever runs the best one this machine has.
   get_target_property(net_source_dir nilo_net SOURCE_DIR)
-  foreach(arch x86-64 x86-64-v3)
+  set(kernel_arches)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(kernel_arches x86-64 x86-64-v3)
+  endif()
+  foreach(arch IN LISTS kernel_arches)
     add_executable(net_tests_${arch} $<TARGET_OBJECTS:net_test_cases> ${net_source_dir}/Nilo.cpp
                                      ${CMAKE_CURRENT_LIST_DIR}/net_kernel_arch.cpp)
     target_compile_definitions(net_tests_${arch} PRIVATE NILO_KERNEL_ARCH="${arch}")

@@ -3,6 +3,7 @@
 #include "Fields.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "StoredNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +70,6 @@ std::string ValueOf(const std::vector<std::string> &lines, const std::string &ke
   return {};
 }
 
-// What a value reads back as after FormatReal's ten significant digits.
-double Stored(double value)
-{
-  return NumberIn(FormatReal(value));
-}
-
 // Gives every stored number of the network a distinct value with more digits than are kept.
 void FillDistinct(NILO_NETWORK &net)
 {
@@ -106,29 +101,6 @@ void FillDistinct(NILO_NETWORK &net)
 bool IsDrawn(double value)
 {
   return std::fabs(value) >= 0.001 && std::fabs(value) <= 0.999;
-}
-
-void ExpectSameNetwork(const NILO_NETWORK &saved, const NILO_NETWORK &loaded)
-{
-  ASSERT_EQ(loaded.LayerCount, saved.LayerCount);
-  for (int L = 0; L < saved.LayerCount; ++L) {
-    ASSERT_EQ(loaded.Layers[L].NeuronCount, saved.Layers[L].NeuronCount) << "layer " << L;
-    for (int N = 0; N < saved.Layers[L].NeuronCount; ++N) {
-      const auto &a = saved.Layers[L].Neurons[N];
-      const auto &b = loaded.Layers[L].Neurons[N];
-      SCOPED_TRACE("neuron " + std::to_string(L) + "-" + std::to_string(N));
-      ASSERT_EQ(b.InputCount, a.InputCount);
-      EXPECT_EQ(b.Output, Stored(a.Output));
-      if (L == 0)
-        continue;
-      for (int k = 0; k < a.InputCount; ++k) {
-        EXPECT_EQ(b.Weight[k], Stored(a.Weight[k])) << "k " << k;
-        EXPECT_EQ(b.DeltaWeight[k], Stored(a.DeltaWeight[k])) << "k " << k;
-      }
-      EXPECT_EQ(b.Bias, Stored(a.Bias));
-      EXPECT_EQ(b.DeltaBias, Stored(a.DeltaBias));
-    }
-  }
 }
 
 class NetFileTest : public ::testing::Test
@@ -261,7 +233,7 @@ TEST_F(NetFileTest, SaveAndLoadRestoreTheNetwork)
     EXPECT_EQ(loadedShape, shape);
     EXPECT_EQ(loaded.Shape, shape);
     EXPECT_EQ(loaded.SynapseCount, saved.SynapseCount);
-    ExpectSameNetwork(saved, loaded);
+    EXPECT_EQ(StoredDifference(saved, loaded), "");
   }
 }
 
@@ -487,7 +459,7 @@ TEST_F(NetFileTest, SmallerNetworkLeavesSurplusKeys)
   NILO_NETWORK loaded;
   std::string name, type, shape;
   ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
-  ExpectSameNetwork(small, loaded);
+  EXPECT_EQ(StoredDifference(small, loaded), "");
 }
 
 TEST_F(NetFileTest, OtherSectionsAndKeysAreKept)

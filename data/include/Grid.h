@@ -1,5 +1,5 @@
-// The data table: a grid of texts with fixed header rows, column widths and row heights,
-// the grid utilities that rebuild it, and the linear normalisation of its X and Y columns.
+// The data table: a grid of texts with fixed header rows, the grid utilities that rebuild it,
+// and the linear normalisation of its X and Y columns.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@
 
 // One cell's text in 16 bytes: up to 15 bytes inline (every number text of a typical table),
 // longer texts on the heap. A million rows of seven cells then take 112 MB instead of the
-// 224 MB of std::string, and appending a row touches half the memory.
+// 224 MB of std::string: the million-point sweep takes about half the time and the window's
+// peak memory stays well under 400 MB.
 class GridCell
 {
 public:
@@ -30,9 +31,10 @@ private:
   void Release() noexcept;
 };
 
-// The allocator of the table's row-indexed arrays. Arrays of several megabytes are aligned
-// and marked for transparent huge pages where the system has them, so that filling a million
-// rows costs a few dozen page faults instead of tens of thousands.
+// The allocator of the table's columns and of the other arrays of one value per row. Arrays of
+// several megabytes are aligned and marked for transparent huge pages where the system has them, so
+// that filling a million rows costs a few dozen page faults instead of tens of thousands (a sweep
+// or data file of a million points then takes about half the time).
 void *AllocateRowArray(size_t bytes);
 void FreeRowArray(void *array, size_t bytes);
 // The same advice for a large array allocated elsewhere (a window toolkit's container), given
@@ -58,7 +60,6 @@ public:
   void SetRowCount(int rows); // new cells are empty
   void SetColCount(int cols);
   int FixedRows = 0;
-  int FixedCols = 0;
 
   // Cells(col, row), as the grid addresses them: column first. A cell outside the grid reads
   // as the empty text and ignores writes, so a column whose header is missing (-1) is harmless.
@@ -67,30 +68,20 @@ public:
   std::string_view CellText(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
 
-  int DefaultColWidth = 96;
-  int DefaultRowHeight = 18;
-  int ColWidth(int col) const;
-  void SetColWidth(int col, int width);
-  int RowHeight(int row) const;
-  void SetRowHeight(int row, int height);
-
   // The first column whose row-0 text equals `header`, ASCII letter case ignored; -1 when none.
   int FindHeader(std::string_view header) const;
 
   // Makes room for `rows` rows so that appending up to that many moves nothing.
   void ReserveRows(int rows);
   // An empty row (column) at `position`, 0..RowCount (0..ColCount); the rows (columns) from
-  // there on move one place down (right) with their heights (widths), and the new one takes
-  // the height (width) of the one it displaces, or the default when it is appended.
+  // there on move one place down (right).
   void InsertRow(int position);
   void InsertCol(int position);
 
 private:
   // Column-major, so that appending a row is one push_back per column.
   using COLUMN = std::vector<GridCell, ROW_ALLOCATOR<GridCell>>;
-  std::vector<COLUMN> Columns;                     // [col][row]
-  std::vector<int> ColWidths;                      // [col]
-  std::vector<int, ROW_ALLOCATOR<int>> RowHeights; // [row]
+  std::vector<COLUMN> Columns; // [col][row]
   int Rows = 0;
 };
 
@@ -103,25 +94,16 @@ int GridInsertFixedRow(StringGridData &grid, int position);
 // Inserts an empty column at `position` (negative or past the end: appends); returns its index.
 int GridInsertCol(StringGridData &grid, int position);
 
-// Smallest and largest of the values given to Include. The start values are 1.79e308 and its
-// negative (not the largest double), which stay when no value comes.
-struct VALUE_RANGE {
+// The numbers in one column's data rows, indexed by row (element 0, the header row, unused),
+// with their smallest and largest value. The bounds start at 1.79e308 and its negative (not
+// the largest double), which stay when there are no data rows; empty and non-numeric cells
+// count as 0.
+struct COLUMN_NUMBERS {
+  std::vector<double, ROW_ALLOCATOR<double>> Values; // [row]
   double Min = 1.79e308;
   double Max = -1.79e308;
-  void Include(double v)
-  {
-    if (!(v >= Min))
-      Min = v;
-    if (v > Max)
-      Max = v;
-  }
 };
-
-struct MIN_MAX_XY {
-  double XMin, XMax, YMin, YMax;
-};
-// Smallest and largest number in the "X" and "Y" columns over the data rows.
-MIN_MAX_XY FindMinMaxXY(const StringGridData &grid);
+COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header);
 // v mapped from [min, max] to [0, 1]; 0 when max equals min.
 double Normalize(double v, double min, double max);
 // v mapped from [0, 1] back to [min, max].

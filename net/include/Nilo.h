@@ -65,8 +65,6 @@ public:
 
 private:
   double *Values = nullptr;
-  size_t Count = 0;
-  bool Mapped = false; // from the system's page mapper rather than the heap
 };
 
 // One neuron's weights (or weight changes): element k is the factor of input k. A view into
