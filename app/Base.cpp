@@ -552,20 +552,6 @@ namespace
 const QString NotFiniteSaveMessage =
     QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.");
 
-QString LoadFailureMessage(LOAD_STATUS status, const QString &fileName)
-{
-  switch (status) {
-  case LOAD_STATUS::CannotOpen:
-    return QStringLiteral("Nelze otevřít soubor '%1'.").arg(fileName);
-  case LOAD_STATUS::NoNetwork:
-    return QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.").arg(fileName);
-  case LOAD_STATUS::TooLarge:
-  case LOAD_STATUS::Loaded:
-    break;
-  }
-  return TooLargeMessage;
-}
-
 // A data file that the loaded formula names relative to the current folder, missing there but
 // present beside the network file: that folder becomes the current one, as the folder of a
 // picked data file does, so that the name as stored opens it.
@@ -608,7 +594,7 @@ void TFormBase::BitBtnLoadClick()
   std::string shape;
   LOAD_RESULT loaded;
   if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape, &loaded)) {
-    ShowMessage(this, LoadFailureMessage(loaded.Status, OpenDialog.FileName));
+    ShowMessage(this, ToQt(LoadFailureText(loaded.Status, FromQt(OpenDialog.FileName))));
     return;
   }
   const DATA_SOURCE source = DataSourceFromName(IniName);

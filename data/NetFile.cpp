@@ -443,3 +443,17 @@ DATA_SOURCE DataSourceFromName(const std::string &name)
   GetField(name, ';', source.Step, 4);
   return source;
 }
+
+std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)
+{
+  switch (status) {
+  case LOAD_STATUS::CannotOpen:
+    return "Nelze otev\xF8\xEDt soubor '" + fileName + "'.";
+  case LOAD_STATUS::NoNetwork:
+    return "Soubor '" + fileName + "' neobsahuje neuronovou s\xED\x9D.";
+  case LOAD_STATUS::TooLarge:
+  case LOAD_STATUS::Loaded:
+    break;
+  }
+  return "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+}

@@ -212,7 +212,8 @@ private slots:
     QTest::newRow("empty shape") << QStringList{"--shape", ""}
                                  << "Neplatný tvar neuronové sítě ''.";
     QTest::newRow("network file without the section")
-        << QStringList{"--load", empty} << "Neplatný tvar neuronové sítě ''.";
+        << QStringList{"--load", empty}
+        << QString("Soubor '%1' neobsahuje neuronovou síť.").arg(empty);
     QTest::newRow("network too large")
         << QStringList{"--shape", "1-5000-5000-1"} << "Síť je příliš velká.";
     QTest::newRow("stored network too large")

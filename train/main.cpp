@@ -29,7 +29,6 @@ namespace
 {
 // The window's messages, and the program's own texts, in Windows-1250.
 const char *const TooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
-const char *const CannotOpenMessage = "Nelze otev\xF8\xEDt soubor '";             // + name + "'."
 const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '";                 // + name + "'"
 const char *const BadShapeMessage = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '"; // + shape + "'."
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
@@ -178,14 +177,10 @@ int Run(const OPTIONS &options, const CLI::App &app)
   const bool loaded = !options.Load.empty();
   std::string shape;
   if (loaded) {
-    // The load button only offers files that exist; here a missing one is an error.
-    std::FILE *file = std::fopen(options.Load.c_str(), "rb");
-    if (!file)
-      return Fail(CannotOpenMessage + ToWindows1250(options.Load) + "'.");
-    std::fclose(file);
     std::string name, type;
-    if (!LoadFromIni(net, options.Load, name, type, shape))
-      return Fail(TooLargeMessage);
+    LOAD_RESULT result;
+    if (!LoadFromIni(net, options.Load, name, type, shape, &result))
+      return Fail(LoadFailureText(result.Status, ToWindows1250(options.Load)));
     // The stored data source, unless the command line names another.
     const DATA_SOURCE source = DataSourceFromName(name);
     const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };

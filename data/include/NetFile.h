@@ -42,6 +42,8 @@ struct LOAD_RESULT {
 // was found. Never blocks on a FIFO or device: only regular files are read.
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
                  std::string &type, std::string &shape, LOAD_RESULT *result = nullptr);
+// What the user is told when a load failed with `status` (Windows-1250, naming `fileName`).
+std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName);
 
 // The text of `existing` (the old file's bytes, empty for a new file) with the network's keys
 // written into its "NEURON NETWORK" section: lines of keys already present are replaced where
