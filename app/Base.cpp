@@ -1,11 +1,15 @@
 #include "Base.h"
 
+#include "ChartView.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "Fields.h"
+#include "FileDrop.h"
 #include "NetFile.h"
 #include "Pictures.h"
+#include "Shortcuts.h"
+#include "TableView.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -126,7 +130,7 @@ TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
   FormBase = this;
   setObjectName(QStringLiteral("FormBase"));
   setWindowTitle(QStringLiteral("NiloFce"));
-  setWindowIcon(QIcon(NiloPicture()));
+  setWindowIcon(NiloIcon());
   setFont(WindowFont());
   resize(DesignWidth, DesignHeight);
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -214,6 +218,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
+  new TableExplorer(StringGridData, Table);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
@@ -255,6 +260,16 @@ void TFormBase::CreateControls()
   connect(ButtonNaucit, &QPushButton::clicked, this, &TFormBase::ButtonNaucitClick);
   connect(ButtonVypocet, &QPushButton::clicked, this, &TFormBase::ButtonVypocetClick);
   connect(ButtonSoubor, &QPushButton::clicked, this, &TFormBase::ButtonSouborClick);
+
+  connect(EditNet, &QLineEdit::returnPressed, ButtonBuild, &QPushButton::click);
+  connect(EditPocet, &QLineEdit::returnPressed, ButtonNaucit, &QPushButton::click);
+  EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
+  EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
+  AddShortcut(BitBtnLoad, QKeySequence::Open);
+  AddShortcut(BitBtnSave, QKeySequence::Save);
+  AddShortcut(ButtonNaucit, QKeySequence(Qt::Key_F5));
+  AddShortcut(ButtonVypocet, QKeySequence(Qt::Key_F9));
+  AcceptFileDrops(this, [this](const QString &path) { FileDropped(path); });
 }
 
 void TFormBase::CreateChart()
@@ -302,6 +317,11 @@ void TFormBase::CreateChart()
     s.graph->setScatterStyle(QCPScatterStyle::ssNone);
     s.graph->setAdaptiveSampling(true);
   }
+  // The error of a million noisy points is a solid band: drawn behind "Y" and "Y out", it hides
+  // neither of them.
+  Chart->addLayer(QStringLiteral("errors"), Chart->layer(QStringLiteral("main")),
+                  QCustomPlot::limBelow);
+  Series3->setLayer(QStringLiteral("errors"));
 
   // The legend in a row of its own below the axes, as wide as its entries, centred between
   // two empty cells.
@@ -318,6 +338,7 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 1, Chart->legend);
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
+  ChartView = new ChartExplorer(Chart);
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -434,6 +455,7 @@ void TFormBase::SourceEditKeyPress(char &Key)
 void TFormBase::ButtonDataClick()
 {
   GENERATION_RESULT result;
+  ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   {
     TableModel->BeginReset();
     const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
@@ -493,8 +515,7 @@ void TFormBase::ShowChart()
       points.append(QCPGraphData(source.X, source.*value));
     Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied
   }
-  Chart->rescaleAxes();
-  Chart->replot();
+  ChartView->Refresh();
 }
 
 void TFormBase::ButtonNaucitClick()
@@ -556,8 +577,13 @@ void TFormBase::BitBtnSaveClick()
 
 void TFormBase::BitBtnLoadClick()
 {
-  if (!OpenDialog.Execute(this))
-    return;
+  if (OpenDialog.Execute(this))
+    LoadNetwork(OpenDialog.FileName);
+}
+
+void TFormBase::LoadNetwork(const QString &fileName)
+{
+  OpenDialog.FileName = fileName;
   std::string shape;
   if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape))
     ShowMessage(this, TooLargeMessage);
@@ -572,5 +598,15 @@ void TFormBase::BitBtnLoadClick()
   SetLabel(LabelCelkem, QStringLiteral("?"));
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
+  ButtonDataClick();
+}
+
+void TFormBase::FileDropped(const QString &path)
+{
+  if (QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+    LoadNetwork(path);
+    return;
+  }
+  EditFce->setText(QStringLiteral("file=") + path);
   ButtonDataClick();
 }

@@ -4,12 +4,13 @@
 #include <QPainterPath>
 #include <cmath>
 
-QPixmap NiloPicture()
+QImage NiloImage(int size)
 {
-  QPixmap picture(32, 32);
+  QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 32.0, size / 32.0);
 
   painter.setPen(QPen(QColor(0, 0, 128), 1));
   painter.setBrush(QColor(255, 255, 224));
@@ -40,5 +41,19 @@ QPixmap NiloPicture()
   painter.setBrush(QColor(255, 0, 0));
   for (const QPointF &centre : {input, hidden[0], hidden[1], hidden[2], output})
     painter.drawEllipse(centre, 3, 3);
+  painter.end();
   return picture;
+}
+
+QPixmap NiloPicture()
+{
+  return QPixmap::fromImage(NiloImage(32));
+}
+
+QIcon NiloIcon()
+{
+  QIcon icon;
+  for (int size : NiloIconSizes)
+    icon.addPixmap(QPixmap::fromImage(NiloImage(size)));
+  return icon;
 }
