@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -47,7 +48,11 @@ QImage NiloImage(int size)
 
 QPixmap NiloPicture()
 {
-  return QPixmap::fromImage(NiloImage(32));
+  // Drawn for the screen's pixel density, so that a scaled window shows it sharp.
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap picture = QPixmap::fromImage(NiloImage(qRound(32 * ratio)));
+  picture.setDevicePixelRatio(ratio);
+  return picture;
 }
 
 QIcon NiloIcon()

@@ -8,7 +8,7 @@
 // The application picture, `size` x `size` pixels: a small 1-3-1 network over a sine wave,
 // drawn for a 32-pixel grid and scaled, so that every size is sharp. Needs no application object.
 QImage NiloImage(int size);
-// The 32 x 32 picture of ImageIkona.
+// The 32 x 32 picture of ImageIkona, at the pixel density of the screen.
 QPixmap NiloPicture();
 // The window's icon in the usual sizes of desktop icons.
 QIcon NiloIcon();
