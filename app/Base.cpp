@@ -1,11 +1,15 @@
 #include "Base.h"
 
+#include "ChartView.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "Fields.h"
+#include "FileDrop.h"
 #include "NetFile.h"
 #include "Pictures.h"
+#include "Shortcuts.h"
+#include "TableView.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -128,7 +132,7 @@ TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
   FormBase = this;
   setObjectName(QStringLiteral("FormBase"));
   setWindowTitle(QStringLiteral("NiloFce"));
-  setWindowIcon(QIcon(NiloPicture()));
+  setWindowIcon(NiloIcon());
   setFont(WindowFont());
   resize(DesignWidth, DesignHeight);
   if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -216,6 +220,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
+  new TableExplorer(StringGridData, Table);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
@@ -257,6 +262,16 @@ void TFormBase::CreateControls()
   connect(ButtonNaucit, &QPushButton::clicked, this, &TFormBase::ButtonNaucitClick);
   connect(ButtonVypocet, &QPushButton::clicked, this, &TFormBase::ButtonVypocetClick);
   connect(ButtonSoubor, &QPushButton::clicked, this, &TFormBase::ButtonSouborClick);
+
+  connect(EditNet, &QLineEdit::returnPressed, ButtonBuild, &QPushButton::click);
+  connect(EditPocet, &QLineEdit::returnPressed, ButtonNaucit, &QPushButton::click);
+  EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
+  EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
+  AddShortcut(BitBtnLoad, QKeySequence::Open);
+  AddShortcut(BitBtnSave, QKeySequence::Save);
+  AddShortcut(ButtonNaucit, QKeySequence(Qt::Key_F5));
+  AddShortcut(ButtonVypocet, QKeySequence(Qt::Key_F9));
+  AcceptFileDrops(this, [this](const QString &path) { FileDropped(path); });
 }
 
 void TFormBase::CreateChart()
@@ -304,6 +319,11 @@ void TFormBase::CreateChart()
     s.graph->setScatterStyle(QCPScatterStyle::ssNone);
     s.graph->setAdaptiveSampling(true);
   }
+  // The error of a million noisy points is a solid band: drawn behind "Y" and "Y out", it hides
+  // neither of them.
+  Chart->addLayer(QStringLiteral("errors"), Chart->layer(QStringLiteral("main")),
+                  QCustomPlot::limBelow);
+  Series3->setLayer(QStringLiteral("errors"));
 
   // The legend in a row of its own below the axes, as wide as its entries, centred between
   // two empty cells.
@@ -320,6 +340,7 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 1, Chart->legend);
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
+  ChartView = new ChartExplorer(Chart);
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -436,6 +457,7 @@ void TFormBase::SourceEditKeyPress(char &Key)
 void TFormBase::ButtonDataClick()
 {
   GENERATION_RESULT result;
+  ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   {
     TableModel->BeginReset();
     const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
@@ -495,8 +517,7 @@ void TFormBase::ShowChart()
       points.append(QCPGraphData(source.X, source.*value));
     Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied
   }
-  Chart->rescaleAxes();
-  Chart->replot();
+  ChartView->Refresh();
 }
 
 void TFormBase::ButtonNaucitClick()
@@ -588,8 +609,13 @@ void TFormBase::BitBtnSaveClick()
 
 void TFormBase::BitBtnLoadClick()
 {
-  if (!OpenDialog.Execute(this))
-    return;
+  if (OpenDialog.Execute(this))
+    LoadNetwork(OpenDialog.FileName);
+}
+
+void TFormBase::LoadNetwork(const QString &fileName)
+{
+  OpenDialog.FileName = fileName;
   // A file that does not load changes nothing: the network, the edits, the table and labels stay.
   std::string shape;
   LOAD_RESULT loaded;
@@ -616,4 +642,14 @@ void TFormBase::BitBtnLoadClick()
                                "náhodně).")
                     .arg(OpenDialog.FileName)
                     .arg(loaded.IncompleteNeurons));
+}
+
+void TFormBase::FileDropped(const QString &path)
+{
+  if (QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+    LoadNetwork(path);
+    return;
+  }
+  EditFce->setText(QStringLiteral("file=") + path);
+  ButtonDataClick();
 }

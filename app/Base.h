@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <string>
 
+class ChartExplorer;
 class DataTableModel;
 class QCPGraph;
 class QCheckBox;
@@ -90,12 +91,17 @@ public:
   void FormCanResize(int &NewWidth, int &NewHeight, bool &Resize);
   void ButtonSouborClick();
 
+  // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
+  // other file becomes the data source "file=<path>".
+  void FileDropped(const QString &path);
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   DataTableModel *TableModel;
+  ChartExplorer *ChartView;          // zoom, pan, export of Chart
   bool TrainingErrorShowing = false; // the display of a failed training run is open
 
   void CreateControls();
@@ -105,6 +111,7 @@ private:
   void ShowSynapseCount();
   void ShowChart();
   void PlaceRightJustifiedLabels();
+  void LoadNetwork(const QString &fileName);
 };
 
 // The one network of the program; constructed before the application object.

@@ -3,8 +3,34 @@
 #include "Encoding.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
+
+namespace
+{
+// A message box of a short text is narrower than a title bar needs for "NiloFce" beside the
+// window manager's buttons, which then cuts the caption ("N... ce"): an empty row of the box's
+// layout keeps it wide enough.
+constexpr int TitleBarButtons = 160; // room for the window menu and three buttons
+constexpr int SmallestBoxWidth = 300;
+
+void ShowWideEnough(QMessageBox &box)
+{
+  const QString caption =
+      box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int width = std::max(SmallestBoxWidth,
+                             QFontMetrics(titleFont).horizontalAdvance(caption) + TitleBarButtons);
+  if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  box.exec();
+}
+} // namespace
 
 bool FileDialog::Execute(QWidget *parent)
 {
@@ -20,11 +46,11 @@ DialogHooks RealDialogs()
   DialogHooks hooks;
   hooks.Message = [](QWidget *parent, const QString &caption, const QString &text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-    box.exec();
+    ShowWideEnough(box);
   };
   hooks.Error = [](const QString &text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("NiloFce"), text, QMessageBox::Ok);
-    box.exec();
+    ShowWideEnough(box);
   };
   hooks.ChooseFile = [](QWidget *parent, const FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;

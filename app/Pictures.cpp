@@ -1,15 +1,17 @@
 #include "Pictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-QPixmap NiloPicture()
+QImage NiloImage(int size)
 {
-  QPixmap picture(32, 32);
+  QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 32.0, size / 32.0);
 
   painter.setPen(QPen(QColor(0, 0, 128), 1));
   painter.setBrush(QColor(255, 255, 224));
@@ -40,5 +42,23 @@ QPixmap NiloPicture()
   painter.setBrush(QColor(255, 0, 0));
   for (const QPointF &centre : {input, hidden[0], hidden[1], hidden[2], output})
     painter.drawEllipse(centre, 3, 3);
+  painter.end();
   return picture;
+}
+
+QPixmap NiloPicture()
+{
+  // Drawn for the screen's pixel density, so that a scaled window shows it sharp.
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  QPixmap picture = QPixmap::fromImage(NiloImage(qRound(32 * ratio)));
+  picture.setDevicePixelRatio(ratio);
+  return picture;
+}
+
+QIcon NiloIcon()
+{
+  QIcon icon;
+  for (int size : NiloIconSizes)
+    icon.addPixmap(QPixmap::fromImage(NiloImage(size)));
+  return icon;
 }

@@ -7,7 +7,7 @@
 int main(int argc, char *argv[])
 {
   NiloApplication application(argc, argv);
-  application.setWindowIcon(QIcon(NiloPicture()));
+  application.setWindowIcon(NiloIcon());
   try {
     TFormBase form;
     form.show();

@@ -1,0 +1,43 @@
+// A chart the user can explore and keep: the mouse wheel zooms and a drag pans the X axis and
+// the value axes, a double-click restores the full view, and a context menu saves the picture
+// as PNG or PDF, copies it to the clipboard or restores the full view. Works on any QCustomPlot.
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QObject>
+
+class QCustomPlot;
+class QMenu;
+
+class ChartExplorer : public QObject
+{
+  Q_OBJECT
+public:
+  // Becomes a child of `chart`.
+  explicit ChartExplorer(QCustomPlot *chart);
+
+  // After the chart's points changed: shows all of them, unless the user has zoomed or panned
+  // since the last full view (a run under "Auto" then keeps the part the user looks at).
+  void Refresh();
+  // The next Refresh shows all points again (new data may lie anywhere).
+  void ForgetUserView() { UserView = false; }
+  // Every point in view, with a small margin on the value axes so that thick lines and peaks
+  // do not touch the frame.
+  void ShowFullView();
+  // Writes the picture as PDF when the name ends in .pdf, as PNG otherwise (.png is added to a
+  // name without it). False when the file cannot be written.
+  bool Save(QString fileName);
+  // The picture as an image on the clipboard.
+  void Copy();
+
+  QMenu *Menu;           // the context menu
+  FileDialog SaveDialog; // "Uložit graf jako..."
+
+private:
+  QCustomPlot *Chart;
+  bool UserView = false; // the user has zoomed or panned since the last full view
+  bool Fitting = false;  // the explorer itself is changing the ranges
+
+  void SaveAsClick();
+};

@@ -1,0 +1,41 @@
+// The data table's view as a user takes results from it: Ctrl+C and "Kopírovat" copy the
+// selected block as TAB-separated lines, "Vybrat vše" selects every cell, "Uložit data jako..."
+// writes the X and Y columns as a data file; and the columns share the view's width.
+#pragma once
+
+#include "Dialogs.h"
+#include "Grid.h"
+
+#include <QList>
+#include <QObject>
+
+class QMenu;
+class QTableView;
+
+class TableExplorer : public QObject
+{
+  Q_OBJECT
+public:
+  // Becomes a child of `view`, which shows `grid` through a DataTableModel.
+  TableExplorer(QTableView *view, const StringGridData &grid);
+
+  // The bounding block of the selection, as CellBlockText writes it, on the clipboard.
+  void CopySelection();
+  // Asks for a file name and writes the data file there.
+  void SaveDataAsClick();
+
+  QMenu *Menu;           // the context menu
+  FileDialog SaveDialog; // "Uložit data jako..."
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  QTableView *View;
+  const StringGridData &Grid;
+  QList<int> Wanted;    // each column's own width: wide enough for a ten-digit number, or the
+                        // width the user dragged it to; the view's spare width is shared on top
+  bool Fitting = false; // the explorer itself is setting the widths
+
+  void FitColumns();
+};

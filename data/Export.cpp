@@ -1,0 +1,40 @@
+#include "Export.h"
+
+#include "Fields.h"
+
+#include <cstdio>
+
+std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
+                          int lastRow)
+{
+  std::string text;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int col = firstCol; col <= lastCol; ++col) {
+      if (col > firstCol)
+        text += '\t';
+      text += grid.CellText(col, row);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+bool SaveDataFile(const StringGridData &grid, const std::string &path)
+{
+  const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
+  std::string text;
+  for (int row = grid.FixedRows; row < grid.RowCount(); ++row) {
+    const std::string_view x = grid.CellText(xCol, row), y = grid.CellText(yCol, row);
+    if (x.empty() && y.empty())
+      continue;
+    text += FormatReal(NumberIn(x));
+    text += '\t';
+    text += FormatReal(NumberIn(y));
+    text += '\n';
+  }
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}

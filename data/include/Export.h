@@ -1,0 +1,17 @@
+// The data table handed on to other programs: a block of cells as spreadsheet text, and the
+// "X" and "Y" columns as a data file. Texts are Windows-1250 bytes.
+#pragma once
+
+#include "Grid.h"
+
+#include <string>
+
+// The cells of columns firstCol..lastCol and rows firstRow..lastRow (grid coordinates), one
+// line per row ending in "\n", the cells of a line separated by TAB: what spreadsheets paste.
+std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
+                          int lastRow);
+
+// Writes every data row's "X" and "Y" as an X TAB Y line (FormatReal), the data file that
+// "file=" reads back into the same table. A row whose "X" and "Y" are both empty (the row of an
+// empty data set) is left out. False when the file cannot be written.
+bool SaveDataFile(const StringGridData &grid, const std::string &path);

@@ -1,0 +1,446 @@
+// The window as a user explores and keeps results: the chart's zoom, pan and export, the table's
+// copy and data file, files dropped on the window, the keyboard and Qt's Czech texts.
+#include "app_support.h"
+
+#include "ChartView.h"
+#include "Fields.h"
+#include "TableView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <qcustomplot.h>
+
+namespace
+{
+QAction *MenuAction(const QMenu *menu, const QString &text)
+{
+  for (QAction *action : menu->actions())
+    if (action->text() == text)
+      return action;
+  qFatal("no menu entry %s", qPrintable(text));
+}
+
+QByteArray FileBytes(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Drags `path` over `target` and drops it there, as a file manager does; whether the target
+// took the drag.
+bool DropFile(QWidget *target, const QString &path)
+{
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  data.setText(QUrl::fromLocalFile(path).toString()); // file managers offer the address as text
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted())
+    return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+// Every cell of the table, row after row.
+QStringList AllCells(const TFormBase &form)
+{
+  QStringList cells;
+  for (int row = 0; row < form.Table.RowCount(); ++row)
+    for (int col = 0; col < form.Table.ColCount(); ++col)
+      cells << ToQt(form.Table.Cells(col, row));
+  return cells;
+}
+
+int ColumnsWidth(const QTableView *view)
+{
+  int total = 0;
+  for (int col = 0; col < view->model()->columnCount(); ++col)
+    total += view->columnWidth(col);
+  return total;
+}
+} // namespace
+
+class UiTest : public QObject
+{
+  Q_OBJECT
+
+  std::unique_ptr<DialogRecorder> Recorder;
+  std::unique_ptr<TFormBase> Form;
+  QTemporaryDir Folder;
+
+  ChartExplorer *Chart() const { return Form->Chart->findChild<ChartExplorer *>(); }
+  TableExplorer *Table() const { return Form->StringGridData->findChild<TableExplorer *>(); }
+  QString Path(const char *name) const { return Folder.filePath(QLatin1String(name)); }
+
+  void SelectCells(int top, int left, int bottom, int right)
+  {
+    const QAbstractItemModel *model = Form->StringGridData->model();
+    Form->StringGridData->selectionModel()->select(
+        QItemSelection(model->index(top, left), model->index(bottom, right)),
+        QItemSelectionModel::Select);
+  }
+
+private slots:
+  void init()
+  {
+    Recorder = std::make_unique<DialogRecorder>();
+    Form = std::make_unique<TFormBase>();
+    Form->show();
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+  }
+
+  void cleanup()
+  {
+    Form.reset();
+    Recorder.reset();
+  }
+
+  // The chart --------------------------------------------------------------------------------
+
+  void fullViewKeepsAMarginAroundTheValues()
+  {
+    const QCPRange y = Form->Chart->yAxis->range(), error = Form->Chart->yAxis2->range();
+    const QCPRange x = Form->Chart->xAxis->range();
+    QCOMPARE(x, QCPRange(0, 6.3)); // X from the first to the last point
+    // sin(x) reaches ±0.99957 at its peaks: the thick line stays inside the frame.
+    QVERIFY(y.lower < -1.0 && y.upper > 1.0);
+    QVERIFY(y.lower > -1.2 && y.upper < 1.2);
+    bool errorFound = false;
+    const QCPRange errors = Form->Chart->graph(2)->getValueRange(errorFound);
+    QVERIFY(errorFound);
+    QVERIFY(error.lower < errors.lower && error.upper > errors.upper);
+  }
+
+  void wheelZoomsDragPansAndDoubleClickRestores()
+  {
+    QCustomPlot *chart = Form->Chart;
+    const QCPRange fullX = chart->xAxis->range(), fullY = chart->yAxis->range(),
+                   fullError = chart->yAxis2->range();
+    const QPointF centre = chart->axisRect()->center();
+
+    QWheelEvent wheel(centre, chart->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &wheel);
+    QVERIFY(chart->xAxis->range().size() < fullX.size());
+    QVERIFY(chart->yAxis->range().size() < fullY.size());
+    QVERIFY(chart->yAxis2->range().size() < fullError.size());
+
+    // An evaluation (as after every run under "Auto") keeps the part the user looks at.
+    const QCPRange zoomedX = chart->xAxis->range();
+    Form->ButtonVypocetClick();
+    QCOMPARE(chart->xAxis->range(), zoomedX);
+
+    const QPointF to = centre + QPointF(40, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, chart->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, chart->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    const QCPRange beforeDragY = chart->yAxis->range(), beforeDragError = chart->yAxis2->range();
+    for (QMouseEvent *event : {&press, &move, &release})
+      QCoreApplication::sendEvent(chart, event);
+    QVERIFY(chart->xAxis->range().lower < zoomedX.lower); // dragged right: shows what lay left
+    QVERIFY(chart->yAxis->range().lower > beforeDragY.lower);
+    QVERIFY(chart->yAxis2->range().lower > beforeDragError.lower);
+
+    QTest::mouseDClick(chart, Qt::LeftButton, {}, centre.toPoint());
+    QCOMPARE(chart->xAxis->range(), fullX);
+    QCOMPARE(chart->yAxis->range(), fullY);
+    QCOMPARE(chart->yAxis2->range(), fullError);
+
+    QCoreApplication::sendEvent(chart, &wheel);
+    MenuAction(Chart()->Menu, QStringLiteral("Obnovit zobrazení"))->trigger();
+    QCOMPARE(chart->xAxis->range(), fullX);
+
+    // New data shows all of itself, whatever the user had zoomed to.
+    QCoreApplication::sendEvent(chart, &wheel);
+    Form->EditDo->setText(QStringLiteral("10"));
+    Form->ButtonDataClick();
+    QCOMPARE(chart->xAxis->range().upper, 10.0);
+  }
+
+  void chartIsSavedAsPngOrPdfAndCopied_data()
+  {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("PNG") << "graf.png"
+                         << "graf.png" << QByteArray("\x89PNG");
+    QTest::newRow("PDF") << "graf.PDF"
+                         << "graf.PDF" << QByteArray("%PDF");
+    QTest::newRow("no extension") << "graf"
+                                  << "graf.png" << QByteArray("\x89PNG");
+  }
+
+  void chartIsSavedAsPngOrPdfAndCopied()
+  {
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    Recorder->FileAnswers << Folder.filePath(asked);
+    MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
+    QCOMPARE(Recorder->FileDialogsAsked.size(), 1);
+    QVERIFY(Recorder->FileDialogsAsked.first().Save);
+    const QByteArray bytes = FileBytes(Folder.filePath(written));
+    QVERIFY(bytes.size() > 1000);
+    QVERIFY(bytes.startsWith(magic));
+    QVERIFY(Recorder->Errors.isEmpty());
+
+    QGuiApplication::clipboard()->clear();
+    MenuAction(Chart()->Menu, QStringLiteral("Kopírovat graf"))->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), Form->Chart->size() * Form->Chart->devicePixelRatio());
+  }
+
+  void chartThatCannotBeSavedIsReported()
+  {
+    Recorder->FileAnswers << Path("no such folder/graf.png");
+    MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
+    QCOMPARE(Recorder->Errors,
+             QStringList{
+                 QStringLiteral("Nelze uložit soubor '%1'.").arg(Path("no such folder/graf.png"))});
+  }
+
+  // The table --------------------------------------------------------------------------------
+
+  void ctrlCCopiesTheSelectedBlockAsTabSeparatedLines()
+  {
+    QTableView *view = Form->StringGridData;
+    view->setFocus();
+    // Two ranges: the block that bounds them is copied (rows 2..4, columns 1..3 of the data).
+    SelectCells(2, 1, 3, 2);
+    SelectCells(4, 3, 4, 3);
+    QString expected;
+    for (int row = 3; row <= 5; ++row) // grid rows: the header is row 0
+      expected += QStringList{ToQt(Form->Table.Cells(1, row)), ToQt(Form->Table.Cells(2, row)),
+                              ToQt(Form->Table.Cells(3, row))}
+                      .join(QLatin1Char('\t')) +
+                  QLatin1Char('\n');
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+    // "Vybrat vše" and "Kopírovat" from the menu: every data row, seven cells each.
+    MenuAction(Table()->Menu, QStringLiteral("Vybrat vše"))->trigger();
+    MenuAction(Table()->Menu, QStringLiteral("Kopírovat"))->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 64 + 1); // the last line ends too
+    QCOMPARE(lines.first(), QStringList(AllCells(*Form).mid(7, 7)).join(QLatin1Char('\t')));
+    QCOMPARE(lines.last(), QString());
+  }
+
+  void savedDataLoadsBackToTheSameTable_data()
+  {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QByteArray>("start"); // of the file written
+    QTest::newRow("sweep") << "y=sin(x)"
+                           << "6.3" << QByteArray("0\t0\n0.1\t0.09983341665\n");
+    QTest::newRow("small and large numbers") << "y=(x-0.5)*1e20+1e-5"
+                                             << "1" << QByteArray("0\t-5e+19\n0.1\t-4e+19\n");
+    QTest::newRow("empty data set") << "y=x"
+                                    << "-1" << QByteArray();
+  }
+
+  void savedDataLoadsBackToTheSameTable()
+  {
+    QFETCH(QString, formula);
+    QFETCH(QString, to);
+    QFETCH(QByteArray, start);
+    Form->EditFce->setText(formula);
+    Form->EditDo->setText(to);
+    Form->ButtonDataClick();
+    const QStringList before = AllCells(*Form);
+
+    Recorder->FileAnswers << Path("data.txt");
+    MenuAction(Table()->Menu, QStringLiteral("Uložit data jako..."))->trigger();
+    QVERIFY(Recorder->Errors.isEmpty());
+    const QByteArray bytes = FileBytes(Path("data.txt"));
+    QVERIFY(bytes.startsWith(start));
+    QCOMPARE(bytes.count('\n'), start.isEmpty() ? 0 : Form->Table.RowCount() - 1);
+
+    Form->EditFce->setText(QStringLiteral("file=") + Path("data.txt"));
+    Form->ButtonDataClick();
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(AllCells(*Form), before);
+  }
+
+  void dataThatCannotBeSavedIsReported()
+  {
+    Recorder->FileAnswers << Path("no such folder/data.txt");
+    MenuAction(Table()->Menu, QStringLiteral("Uložit data jako..."))->trigger();
+    QCOMPARE(Recorder->Errors,
+             QStringList{
+                 QStringLiteral("Nelze uložit soubor '%1'.").arg(Path("no such folder/data.txt"))});
+  }
+
+  void columnsShareTheWidthAndShowTenDigitNumbers()
+  {
+    QTableView *view = Form->StringGridData;
+    const int numberWidth = view->fontMetrics().horizontalAdvance(QStringLiteral("-0.04617379175"));
+    for (const QSize size : {QSize(720, 786), QSize(1100, 786)}) {
+      Form->resize(size);
+      QCoreApplication::processEvents();
+      QCOMPARE(ColumnsWidth(view), view->viewport()->width()); // no grey gap, no scroll bar
+      for (int col = 0; col < 7; ++col)
+        QVERIFY(view->columnWidth(col) >= numberWidth + 4); // the delegate's 2 + 2 pixels
+    }
+    QVERIFY(view->columnWidth(6) > 140);
+
+    // A column the user widened keeps its share when the window grows again.
+    view->horizontalHeader()->resizeSection(0, 250);
+    Form->resize(1300, 786);
+    QCoreApplication::processEvents();
+    QCOMPARE(ColumnsWidth(view), view->viewport()->width());
+    QVERIFY(view->columnWidth(0) * 2 > view->columnWidth(1) * 3);
+  }
+
+  // Files dropped on the window ---------------------------------------------------------------
+
+  void droppedDataFileBecomesTheDataSource_data()
+  {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the window") << "FormBase";
+    QTest::newRow("on the formula box") << "EditFce";
+    QTest::newRow("on the table") << "StringGridData";
+    QTest::newRow("on the chart") << "Chart";
+  }
+
+  void droppedDataFileBecomesTheDataSource()
+  {
+    QFETCH(QString, target);
+    WriteFile(Path("dropped.txt"), "1\t2\n3\t4\n5\t6\n");
+    QWidget *widget =
+        target == QLatin1String("FormBase") ? Form.get() : Form->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    if (auto *view = qobject_cast<QAbstractScrollArea *>(widget))
+      widget = view->viewport();
+    QVERIFY(DropFile(widget, Path("dropped.txt")));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=") + Path("dropped.txt"));
+    QCOMPARE(Column(*Form, "X"), QStringList({"1", "3", "5"}));
+    QCOMPARE(Column(*Form, "Y"), QStringList({"2", "4", "6"}));
+    QVERIFY(!Column(*Form, "Y out").contains(QString())); // evaluated
+  }
+
+  void droppedNetworkFileIsLoaded()
+  {
+    Form->EditFce->setText(QStringLiteral("y=x*x"));
+    Form->EditNet->setText(QStringLiteral("1-3-1"));
+    Form->ButtonBuildClick();
+    Recorder->FileAnswers << Path("net.ini");
+    Form->BitBtnSaveClick();
+    const double weight = Net.Layers[1].Neurons[0].Weight[0];
+
+    Form->EditFce->setText(QStringLiteral("y=sin(x)"));
+    Form->EditNet->setText(QStringLiteral("2-3-4"));
+    Form->ButtonBuildClick();
+    Form->CheckBoxAuto->setChecked(true);
+    QVERIFY(DropFile(Form.get(), Path("net.ini")));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 6"));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=x*x"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QCOMPARE(ToQt(FormatReal(Net.Layers[1].Neurons[0].Weight[0])), ToQt(FormatReal(weight)));
+    QCOMPARE(Form->OpenDialog.FileName, Path("net.ini")); // the next "Načíst" starts there
+    QVERIFY(Recorder->FileDialogsAsked.size() == 1);      // the save's only
+  }
+
+  void foldersAndOtherAddressesAreRefused()
+  {
+    const QString formula = Form->EditFce->text();
+    QVERIFY(!DropFile(Form.get(), Folder.path()));
+    QVERIFY(!DropFile(Form.get(), Path("missing.txt")));
+    QCOMPARE(Form->EditFce->text(), formula);
+  }
+
+  // The keyboard -------------------------------------------------------------------------------
+
+  void shortcutsClickTheirButtons()
+  {
+    Form->EditPocet->setText(QStringLiteral("10"));
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("640"));
+
+    // F9 evaluates: the labels follow a network changed behind the window's back.
+    Net.Build("1-8-1");
+    const QString error = Form->LabelChyba->text();
+    QTest::keyClick(Form.get(), Qt::Key_F9);
+    QVERIFY(Form->LabelChyba->text() != error);
+
+    QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(Recorder->FileDialogsAsked.size(), 2);
+    QVERIFY(!Recorder->FileDialogsAsked[0].Save); // "Načíst"
+    QVERIFY(Recorder->FileDialogsAsked[1].Save);  // "Uložit"
+
+    // A disabled button's shortcut does nothing.
+    Form->ButtonNaucit->setEnabled(false);
+    QTest::keyClick(Form.get(), Qt::Key_F5);
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("640"));
+
+    QCOMPARE(Form->ButtonNaucit->toolTip(), QStringLiteral("Naučit (F5)"));
+    QCOMPARE(Form->ButtonVypocet->toolTip(), QStringLiteral("Výpočet (F9)"));
+  }
+
+  void enterInTheShapeBoxBuildsAndInTheCycleBoxTrains()
+  {
+    Form->EditNet->setText(QStringLiteral("2-3-1"));
+    QTest::keyClick(Form->EditNet, Qt::Key_Return);
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 9"));
+    QVERIFY(Form->CheckBoxStart->isChecked());
+
+    Form->EditPocet->setText(QStringLiteral("3"));
+    QTest::keyClick(Form->EditPocet, Qt::Key_Enter);
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("192"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+  }
+
+  // Qt's own texts ------------------------------------------------------------------------------
+
+  void qtsOwnButtonsSpeakCzech()
+  {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("NiloFce"), QStringLiteral("?"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Open | QMessageBox::Save);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Zrušit"));
+    QCOMPARE(box.button(QMessageBox::Open)->text(), QStringLiteral("Otevřít"));
+    QCOMPARE(box.button(QMessageBox::Save)->text(), QStringLiteral("Uložit"));
+  }
+
+  void messageBoxesLeaveRoomForTheirCaption()
+  {
+    int width = 0;
+    QTimer::singleShot(0, this, [&width] {
+      QWidget *box = QApplication::activeModalWidget();
+      QVERIFY(box);
+      width = box->width();
+      box->close();
+    });
+    RealDialogs().Error(QStringLiteral("Chyba"));
+    QFont title;
+    title.setBold(true);
+    QVERIFY(width >= 300);
+    QVERIFY(width >= QFontMetrics(title).horizontalAdvance(QStringLiteral("NiloFce")) + 150);
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(UiTest)
+#include "app_ui_test.moc"
