@@ -97,7 +97,7 @@ void TableExplorer::FitColumns()
   const int columns = View->model()->columnCount();
   if (Wanted.size() != columns) {
     const int numberWidth = View->fontMetrics().horizontalAdvance(WidestNumber) + CellPadding;
-    Wanted = QList<int>(columns, std::max(Grid.DefaultColWidth, numberWidth));
+    Wanted = QList<int>(columns, std::max(View->horizontalHeader()->defaultSectionSize(), numberWidth));
   }
   int total = 0;
   for (int width : Wanted)
