@@ -83,8 +83,11 @@ bool CALC_VAR::IsNormalFixed(std::string_view text)
 
 bool CALC_VAR::IsNormalFixed(std::string_view text, double &value)
 {
+  if (text.find('E') != std::string_view::npos)
+    return false;
   const double number = TextToNumber(text);
-  if (text.find('E') != std::string_view::npos || NumberToText(number) != text)
+  char written[NumberTextCapacity];
+  if (std::string_view(written, NumberToChars(number, written)) != text)
     return false;
   value = number;
   return true;
