@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -145,7 +144,8 @@ constexpr CHARS Repeated(char c)
 void StoreChars(char *at, CHARS chars)
 {
   if constexpr (std::endian::native == std::endian::big)
-    chars = __builtin_bswap128(chars);
+    chars =
+        CHARS(__builtin_bswap64(uint64_t(chars))) << 64 | __builtin_bswap64(uint64_t(chars >> 64));
   std::memcpy(at, &chars, sizeof chars);
 }
 
