@@ -135,7 +135,7 @@ void CheckNumbers(const std::string &text)
   for (const NUMBER_STYLE &style : {DataNumbers, CalculatorNumbers})
     for (double value : {number, calculator, bits}) {
       const std::string written = NumberText(value, style);
-      CHECK(written.size() < static_cast<size_t>(NumberTextCapacity) - 16);
+      CHECK(written.size() < static_cast<size_t>(NumberTextCapacity));
       const double rounded = RoundToDigits(value, style), read = ReadNumber(written, style);
       CHECK(std::memcmp(&rounded, &read, sizeof read) == 0);
     }

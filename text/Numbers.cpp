@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -128,64 +127,6 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
-// Up to 16 characters in one 128-bit number, the first in the lowest byte: a text made in
-// registers and written by one store.
-using CHARS = unsigned __int128;
-
-constexpr CHARS Repeated(char c)
-{
-  CHARS chars = 0;
-  for (int i = 0; i < 16; ++i)
-    chars = chars << 8 | CHARS(uint8_t(c));
-  return chars;
-}
-
-// Writes all 16 characters; the caller's buffer has room for them past the text.
-void StoreChars(char *at, CHARS chars)
-{
-  if constexpr (std::endian::native == std::endian::big)
-    chars =
-        CHARS(__builtin_bswap64(uint64_t(chars))) << 64 | __builtin_bswap64(uint64_t(chars >> 64));
-  std::memcpy(at, &chars, sizeof chars);
-}
-
-// "00" .. "99".
-constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
-                              "25262728293031323334353637383940414243444546474849"
-                              "50515253545556575859606162636465666768697071727374"
-                              "75767778798081828384858687888990919293949596979899";
-
-// The two digits of value < 100, the first in the lower byte.
-uint64_t TwoDigits(uint32_t value)
-{
-  return uint8_t(DigitPairs[2 * value]) | uint64_t(uint8_t(DigitPairs[2 * value + 1])) << 8;
-}
-
-// The eight digits of value < 10^8, in four pairs that do not wait on one another.
-uint64_t EightDigits(uint32_t value)
-{
-  const uint32_t high = value / 10000, low = value % 10000;
-  return TwoDigits(high / 100) | TwoDigits(high % 100) << 16 | TwoDigits(low / 100) << 32 |
-         TwoDigits(low % 100) << 48;
-}
-
-// The 16 digits of value < 10^16, leading zeros included.
-CHARS SixteenDigits(uint64_t value)
-{
-  return EightDigits(uint32_t(value / 100000000)) | CHARS(EightDigits(uint32_t(value % 100000000)))
-                                                        << 64;
-}
-
-// The number of characters up to the last one that is not '0' (at least 1).
-int SignificantLength(CHARS digits, int length)
-{
-  const CHARS values = digits - (Repeated('0') >> 8 * (16 - length)); // no borrows: digits only
-  const uint64_t high = uint64_t(values >> 64), low = uint64_t(values);
-  if (high != 0)
-    return 9 + (63 - std::countl_zero(high)) / 8;
-  return low != 0 ? 1 + (63 - std::countl_zero(low)) / 8 : 1;
-}
-
 } // namespace
 
 int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
@@ -200,32 +141,32 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
   DECIMAL decimal;
   if (!RoundInFixedRange(magnitude, style.Digits, decimal))
     decimal = RoundWithLibrary(magnitude, style.Digits);
-  // The digits as characters, the first in the lowest byte; the text is laid out by stores of
-  // 16 characters at fixed places, later ones over the ends of earlier ones.
-  const CHARS digits = SixteenDigits(decimal.Digits) >> 8 * (16 - style.Digits);
-  const int count = SignificantLength(digits, style.Digits);
+
+  char digits[20];
+  int count = int(std::to_chars(digits, digits + sizeof digits, decimal.Digits).ptr - digits);
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
   const int exponent = decimal.Exponent;
   if (exponent >= -4 && exponent < style.Digits) { // fixed notation
-    if (exponent < 0) {                            // "0.", -exponent - 1 zeros, the digits
-      StoreChars(p, Repeated('0'));
-      p[1] = '.';
-      StoreChars(p + 1 - exponent, digits);
-      return int(p - out) + 1 - exponent + count;
+    if (exponent < 0) {
+      p = std::copy_n("0.000", 1 - exponent, p); // "0." and -exponent - 1 zeros
+      p = std::copy_n(digits, count, p);
+    } else {
+      const int whole = exponent + 1;
+      p = std::copy_n(digits, std::min(count, whole), p);
+      p = std::fill_n(p, std::max(whole - count, 0), '0');
+      if (count > whole) {
+        *p++ = '.';
+        p = std::copy_n(digits + whole, count - whole, p);
+      }
     }
-    const int whole = exponent + 1; // digits before the point, zeros included
-    StoreChars(p, digits);
-    if (count <= whole)
-      return int(p - out) + whole;
-    p[whole] = '.';
-    StoreChars(p + whole + 1, digits >> 8 * whole);
-    return int(p - out) + count + 1;
+    return int(p - out);
   }
-  *p = char(digits);
+  *p++ = digits[0];
   if (count > 1) {
-    p[1] = '.';
-    StoreChars(p + 2, digits >> 8);
+    *p++ = '.';
+    p = std::copy_n(digits + 1, count - 1, p);
   }
-  p += count > 1 ? count + 1 : 1;
   if (style.CalculatorExponent) {
     *p++ = 'E';
     return int(std::to_chars(p, capacityEnd, exponent).ptr - out);

@@ -22,8 +22,8 @@ inline constexpr NUMBER_STYLE DataNumbers{10, false, DBL_MAX};
 // The calculator: 15 digits, too large reads as +-infinity.
 inline constexpr NUMBER_STYLE CalculatorNumbers{15, true, std::numeric_limits<double>::infinity()};
 
-// Room for any text WriteNumber writes, and for the 16 characters it may store past its end.
-inline constexpr int NumberTextCapacity = 48;
+// Room for any text WriteNumber writes.
+inline constexpr int NumberTextCapacity = 32;
 
 // `value` with style.Digits significant digits (correctly rounded, ties to even), trailing zeros
 // dropped; fixed notation for 1e-4 <= |rounded value| < 10^Digits, else d.ddd and the exponent.
