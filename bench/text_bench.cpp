@@ -1,6 +1,7 @@
 // Times the number texts on the data generation's sweep: FormatReal of x = 0, 0.1, 0.2, ...
-// (accumulated, as the sweep makes them) and NumberIn of the calculator's 15-digit results.
-#include "Fields.h"
+// (accumulated, as the sweep makes them), NumberIn of the calculator's 15-digit results, and the
+// calculator's own texts and rounding of its results.
+#include "Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,22 +45,6 @@ template <typename Body> void Report(const char *task, Body body)
   }
   std::printf("text task=%s calls=%d ns_per_call=%.1f checksum=%.6g\n", task, Calls, Median(times),
               checksum);
-}
-
-// The text the calculator writes for a result: 15 significant digits, fixed from 1e-4 to
-// 1e15, else one digit, the point and "E" with the exponent's plain digits ("1.5E-5").
-std::string CalculatorText(double value)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15G", value);
-  std::string result = text;
-  size_t e = result.find('E');
-  if (e != std::string::npos) {
-    int exponent = std::atoi(text + e + 1);
-    result.resize(e + 1);
-    result += std::to_string(exponent);
-  }
-  return result;
 }
 
 // Texts laid end to end in one block, as views; few enough to stay in the cache, as the one
@@ -119,10 +104,29 @@ int main(int argc, char **argv)
     return length;
   });
 
+  Report("calculator_text", [] {
+    double length = 0;
+    double x = 0;
+    char text[NumberTextCapacity];
+    for (int i = 0; i < Calls; ++i, x += 0.1)
+      length += WriteNumber(std::sin(x), CalculatorNumbers, text);
+    return length;
+  });
+  Report("calculator_round", [] {
+    double sum = 0;
+    double x = 0;
+    for (int i = 0; i < Calls; ++i, x += 0.1)
+      sum += RoundToDigits(std::sin(x), CalculatorNumbers);
+    return sum;
+  });
+
   constexpr int Count = 4096;
-  ReadTexts("numberin", MakeTexts(Count, [](int i) { return CalculatorText(std::sin(i * 0.1)); }));
-  ReadTexts("numberin_exponent",
-            MakeTexts(Count, [](int i) { return CalculatorText(std::sin(i * 0.1) * 1e-5); }));
+  ReadTexts("numberin", MakeTexts(Count, [](int i) {
+              return NumberText(std::sin(i * 0.1), CalculatorNumbers);
+            }));
+  ReadTexts("numberin_exponent", MakeTexts(Count, [](int i) {
+              return NumberText(std::sin(i * 0.1) * 1e-5, CalculatorNumbers);
+            }));
   ReadTexts("numberin_short", MakeTexts(Count, [](int i) { return FormatReal(i * 0.5); }));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -121,6 +122,23 @@ void CheckNumbers(const std::string &text)
   // Ten significant digits read back within the rounding of the tenth digit.
   double again = NumberIn(FormatReal(number));
   CHECK(std::fabs(again - number) <= std::fabs(number) * 1e-9);
+
+  // The calculator's style reads alike but for numbers above the double range.
+  const double calculator = ReadNumber(text, CalculatorNumbers);
+  CHECK(calculator == number || (std::isinf(calculator) && std::fabs(number) == DBL_MAX &&
+                                 std::signbit(calculator) == std::signbit(number)));
+
+  // Rounding is the written text read back, bit for bit, in both styles; the first bytes of the
+  // text as a double reach subnormals, infinities and NaN too.
+  double bits = 0;
+  std::memcpy(&bits, text.data(), std::min(text.size(), sizeof bits));
+  for (const NUMBER_STYLE &style : {DataNumbers, CalculatorNumbers})
+    for (double value : {number, calculator, bits}) {
+      const std::string written = NumberText(value, style);
+      CHECK(written.size() < static_cast<size_t>(NumberTextCapacity));
+      const double rounded = RoundToDigits(value, style), read = ReadNumber(written, style);
+      CHECK(std::memcmp(&rounded, &read, sizeof read) == 0);
+    }
 }
 
 } // namespace

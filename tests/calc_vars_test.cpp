@@ -200,13 +200,9 @@ TEST(CalcVar, NumberToTextRoundsCorrectlyOverTheWholeRange)
     std::string text = CALC_VAR::NumberToText(value);
     ASSERT_EQ(CALC_VAR::TextToNumber(text), std::strtod(reference, nullptr))
         << reference << " " << text;
-    // The value the calculator keeps beside a text it writes is the text's value, bit for bit.
-    char written[CALC_VAR::NumberTextCapacity];
-    double readBack;
-    int length = CALC_VAR::NumberToChars(value, written, readBack);
-    ASSERT_EQ(std::string(written, length), text);
-    const double read = CALC_VAR::TextToNumber(text);
-    ASSERT_EQ(std::memcmp(&readBack, &read, sizeof read), 0) << text;
+    // The value the calculator computes on is the text's value, bit for bit.
+    const double rounded = CALC_VAR::Rounded(value), read = CALC_VAR::TextToNumber(text);
+    ASSERT_EQ(std::memcmp(&rounded, &read, sizeof read), 0) << text;
   };
   for (int i = 0; i < 300000; ++i) {
     double value;
@@ -227,6 +223,35 @@ TEST(CalcVar, NumberToTextRoundsCorrectlyOverTheWholeRange)
   for (int exponent = -320; exponent <= 308; ++exponent)
     for (double mantissa : {1.0, 9.999999999999994, 9.999999999999996, 5.0000000000000005})
       check(mantissa * std::pow(10.0, exponent));
+}
+
+// Rounded is the trip through the text without the text: past the largest double the text
+// reads as infinity, and texts that are no numbers read as 0.
+TEST(CalcVar, RoundedIsTheValueOfTheText)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    double rounded;
+  };
+  const Case cases[] = {
+      {1.0 / 3, 0.333333333333333},
+      {0.1 + 0.2, 0.3},
+      {999999999999999.9, 1e15},
+      {-2.5e-7, -2.5e-7},
+      {DBL_MAX, inf},
+      {-DBL_MAX, -inf},
+      {1e-320, 9.99988671826831e-321}, // a subnormal: 15 digits, then the nearest double
+      {-0.0, 0.0},                     // written as "0"
+      {inf, 0.0},
+      {std::nan(""), 0.0},
+  };
+  for (const Case &c : cases) {
+    const double rounded = CALC_VAR::Rounded(c.value);
+    EXPECT_EQ(std::memcmp(&rounded, &c.rounded, sizeof rounded), 0) << c.value;
+    const double read = CALC_VAR::TextToNumber(CALC_VAR::NumberToText(c.value));
+    EXPECT_EQ(std::memcmp(&rounded, &read, sizeof read), 0) << c.value;
+  }
 }
 
 TEST(CalcVar, NormalFixedTextsAreExactlyThoseThatComeBackUnchanged)

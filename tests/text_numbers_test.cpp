@@ -1,4 +1,4 @@
-#include "Fields.h"
+#include "Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@ std::string Printf10g(double value)
   return text;
 }
 
-TEST(FormatReal, RoundsToTenDigits)
-{
-  EXPECT_EQ(FormatReal(0.30000000000000004), "0.3");
-  EXPECT_EQ(FormatReal(1.0), "1");
-  EXPECT_EQ(FormatReal(6.299999999999994), "6.3");
-}
-
 TEST(FormatReal, WritesWhatPrintfWrites)
 {
   struct Case {
@@ -38,6 +31,9 @@ TEST(FormatReal, WritesWhatPrintfWrites)
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
+      {0.30000000000000004, "0.3"},
+      {1.0, "1"},
+      {6.299999999999994, "6.3"},
       {0.0, "0"},
       {-0.0, "-0"},
       {-2.5, "-2.5"},
@@ -336,6 +332,121 @@ TEST(IntegerIn, ReadsLikeStrtolClampedToInt32)
   for (const Case &c : cases)
     EXPECT_EQ(IntegerIn(c.text), c.value) << c.text;
   EXPECT_EQ(IntegerIn(std::string_view("1234", 2)), 12);
+}
+
+// The two styles differ in the digits kept, the exponent's form and the sign of zero...
+TEST(NumberStyles, WriteEachInItsOwnForm)
+{
+  struct Case {
+    double value;
+    const char *data;
+    const char *calculator;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1.0 / 3, "0.3333333333", "0.333333333333333"},
+      {-2.5, "-2.5", "-2.5"},
+      {0.0001, "0.0001", "0.0001"},
+      {0.00001, "1e-05", "1E-5"},
+      {-2.5e-7, "-2.5e-07", "-2.5E-7"},
+      {9999999999.5, "1e+10", "9999999999.5"},
+      {1e10, "1e+10", "10000000000"},
+      {123456789012345.0, "1.23456789e+14", "123456789012345"},
+      {999999999999999.9, "1e+15", "1E15"},
+      {1.5e20, "1.5e+20", "1.5E20"},
+      {1e100, "1e+100", "1E100"},
+      {1e-100, "1e-100", "1E-100"},
+      {DBL_MAX, "1.797693135e+308", "1.79769313486232E308"},
+      {-std::numeric_limits<double>::denorm_min(), "-4.940656458e-324", "-4.94065645841247E-324"},
+      {0.0, "0", "0"},
+      {-0.0, "-0", "0"},
+      {inf, "inf", "inf"},
+      {-inf, "-inf", "-inf"},
+      {std::nan(""), "nan", "nan"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(NumberText(c.value, DataNumbers), c.data) << c.data;
+    EXPECT_EQ(NumberText(c.value, CalculatorNumbers), c.calculator) << c.calculator;
+  }
+}
+
+// ...and in what a number above the double range reads as.
+TEST(NumberStyles, ReadAlikeExceptAboveTheRange)
+{
+  struct Case {
+    const char *text;
+    double data;
+    double calculator;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"1e400", DBL_MAX, inf},
+      {"-1e400", -DBL_MAX, -inf},
+      {"1.7976931348623159e308", DBL_MAX, inf}, // rounds past the largest double
+      {"1.79769313486232E308", DBL_MAX, inf},   // the calculator's text of the largest double
+      {"1.7976931348623157e308", DBL_MAX, DBL_MAX},
+      {"1e-400", 0.0, 0.0},
+      {"1E-5", 1e-5, 1e-5},
+      {"1e-05", 1e-5, 1e-5},
+      {"  -12abc", -12.0, -12.0},
+      {"0,5", 0.0, 0.0},
+      {"inf", 0.0, 0.0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(ReadNumber(c.text, DataNumbers), c.data) << c.text;
+    EXPECT_EQ(ReadNumber(c.text, CalculatorNumbers), c.calculator) << c.text;
+  }
+}
+
+bool SameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// RoundToDigits gives the value of the written text bit for bit: rounded to the style's digits,
+// then to the nearest double (a subnormal loses digits), past the range as the reader reads it.
+TEST(RoundToDigits, IsTheValueOfTheWrittenText)
+{
+  struct Case {
+    double value;
+    double data;
+    double calculator;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1.0 / 3, 0.3333333333, 0.333333333333333},
+      {-2.0 / 3, -0.6666666667, -0.666666666666667},
+      {9999999999.5, 1e10, 9999999999.5},
+      {0.30000000000000004, 0.3, 0.3},
+      {DBL_MAX, DBL_MAX, inf},
+      {-DBL_MAX, -DBL_MAX, -inf},
+      {1e-320, 9.999886718e-321, 9.99988671826831e-321},
+      {0.0, 0.0, 0.0},
+      {-0.0, -0.0, 0.0},
+      {inf, 0.0, 0.0},
+      {-inf, 0.0, 0.0},
+      {std::nan(""), 0.0, 0.0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(SameBits(RoundToDigits(c.value, DataNumbers), c.data)) << c.value;
+    EXPECT_TRUE(SameBits(RoundToDigits(c.value, CalculatorNumbers), c.calculator)) << c.value;
+  }
+
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 2) {
+      uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+    } else {
+      value = mantissa(random) * std::pow(10.0, int(random() % 30) - 10);
+    }
+    for (const NUMBER_STYLE &style : {DataNumbers, CalculatorNumbers}) {
+      const double read = ReadNumber(NumberText(value, style), style);
+      ASSERT_TRUE(SameBits(RoundToDigits(value, style), read)) << NumberText(value, style);
+    }
+  }
 }
 
 // The window runs under the user's locale, where the decimal mark may be ",".

@@ -29,13 +29,16 @@ public:
   static double TextToNumber(std::string_view text);
   // 15 significant digits, fixed for 0.0001 <= |value| < 1e15, else like 2.5E-7.
   static std::string NumberToText(double value);
+  // TextToNumber(NumberToText(value)) without making the text: rounded to 15 significant digits,
+  // infinity past the largest double; infinities and NaN give 0, as their texts read.
+  static double Rounded(double value);
   // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
   static int NumberToChars(double value, char *out);
-  // The same, and readBack = TextToNumber of the text written, mostly found without reading it.
+  // The same, and readBack = Rounded(value), the text's value.
   static int NumberToChars(double value, char *out, double &readBack);
-  static constexpr int NumberTextCapacity = 48; // room for fixed-size copies past the text
-  // True when NumberToText(TextToNumber(text)) is the text itself, known from its form alone:
-  // fixed notation, at most 15 significant digits, no redundant zero (false for the rest).
+  static constexpr int NumberTextCapacity = 48; // more than any text needs
+  // True when the text is in fixed notation and NumberToText(TextToNumber(text)) is the text
+  // itself.
   static bool IsNormalFixed(std::string_view text);
   // The same, and when true `value` = TextToNumber(text).
   static bool IsNormalFixed(std::string_view text, double &value);

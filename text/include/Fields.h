@@ -1,6 +1,10 @@
-// Delimited-field texts, the data-file line reader and the program's number texts.
-// Texts are 8-bit strings (Windows-1250); every comparison is a plain byte comparison.
+// Delimited-field texts. Texts are 8-bit strings (Windows-1250); every comparison is a plain
+// byte comparison. Including this header brings the whole text library: the line reader and the
+// number texts too.
 #pragma once
+
+#include "LineReader.h"
+#include "Numbers.h"
 
 #include <string>
 #include <string_view>
@@ -23,51 +27,3 @@ int SetField(std::string &line, char separator, const std::string &value, int in
              char quote = '"');
 // Every occurrence of `from` replaced by `to`, left to right, non-overlapping.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-
-// A file opened read-only in binary mode, read through a buffer so that the byte-by-byte
-// line reader makes no system call per byte.
-class BufferedFile
-{
-public:
-  BufferedFile() = default;
-  ~BufferedFile();
-  BufferedFile(const BufferedFile &) = delete;
-  BufferedFile &operator=(const BufferedFile &) = delete;
-
-  bool Open(const std::string &path); // false when the file cannot be opened
-  void OpenBytes(std::string bytes);  // reads the given bytes as the file's contents
-  void Close();
-  bool IsOpen() const;
-  int ReadByte();    // the next byte 0..255, or -1 at the end or on a read error
-  void UnreadByte(); // steps back over the byte just read
-
-  static constexpr size_t BlockSize = 64 * 1024; // bytes fetched by one read call
-
-private:
-  int Descriptor = -1; // -1 when reading from bytes or closed
-  std::string Buffer;  // one block read from the file (or the given bytes)
-  size_t Length = 0;   // bytes of Buffer holding data
-  size_t Position = 0; // next byte to read
-  bool FromBytes = false;
-  bool Fill(); // reads the next block, keeping the last byte in front for UnreadByte
-};
-
-// Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped.
-// Returns the number of characters stored, or -1 at the end of the file with nothing stored.
-int ReadLine(BufferedFile &file, std::string &line);
-
-// "%.10g" with '.' as the decimal point, whatever the process locale ("1e-05", "1.5e+20").
-// Like printf, infinities and NaN give "inf", "-inf" and "nan".
-std::string FormatReal(double value);
-
-// The number in a text: leading white space skipped, the longest decimal prefix
-// ([sign] digits [. digits] [e [sign] digits]) taken, 0 when there is none.
-// '.' is the decimal point whatever the locale; "inf", "nan" and hex numbers read as 0.
-// The result is always finite: a number too large reads as the largest double with its sign,
-// one too small as 0.
-double NumberIn(std::string_view text);
-
-// The integer in a text, as the standard decimal conversion reads it: leading white space,
-// an optional sign, digits up to the first other character; 0 without digits; values beyond
-// the 32-bit range are clamped to it.
-int IntegerIn(std::string_view text);

@@ -1,0 +1,110 @@
+#include "LineReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BufferedFile::~BufferedFile()
+{
+  Close();
+}
+
+bool BufferedFile::Open(const std::string &path)
+{
+  Close();
+  int descriptor;
+  do
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0)
+    return false;
+  // A folder opens on Linux but cannot be read as a file: refuse it like a missing file.
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    return false;
+  }
+  Descriptor = descriptor;
+  return true;
+}
+
+void BufferedFile::OpenBytes(std::string bytes)
+{
+  Close();
+  Buffer = std::move(bytes);
+  Length = Buffer.size();
+  FromBytes = true;
+}
+
+void BufferedFile::Close()
+{
+  if (Descriptor >= 0)
+    ::close(Descriptor);
+  Descriptor = -1;
+  FromBytes = false;
+  Buffer.clear();
+  Length = 0;
+  Position = 0;
+}
+
+bool BufferedFile::IsOpen() const
+{
+  return Descriptor >= 0 || FromBytes;
+}
+
+int BufferedFile::ReadByte()
+{
+  if (Position >= Length && !Fill())
+    return -1;
+  return static_cast<unsigned char>(Buffer[Position++]);
+}
+
+void BufferedFile::UnreadByte()
+{
+  if (Position > 0)
+    --Position;
+}
+
+bool BufferedFile::Fill()
+{
+  if (Descriptor < 0)
+    return false;
+  if (Buffer.size() != BlockSize + 1)
+    Buffer.resize(BlockSize + 1);
+  // The last byte read moves to the front so that UnreadByte can step back over it.
+  size_t kept = 0;
+  if (Length > 0) {
+    Buffer[0] = Buffer[Length - 1];
+    kept = 1;
+  }
+  Length = Position = kept;
+  ssize_t count;
+  do
+    count = ::read(Descriptor, Buffer.data() + kept, BlockSize);
+  while (count < 0 && errno == EINTR);
+  if (count <= 0)
+    return false;
+  Length = kept + static_cast<size_t>(count);
+  return true;
+}
+
+int ReadLine(BufferedFile &file, std::string &line)
+{
+  line.clear();
+  for (;;) {
+    int c = file.ReadByte();
+    if (c < 0)
+      return line.empty() ? -1 : static_cast<int>(line.size());
+    if (c == 0)
+      continue;
+    if (c == '\r' || c == '\n') {
+      int next = file.ReadByte();
+      // Only the other half of a CR LF or LF CR pair belongs to this line end.
+      if (next >= 0 && (next == c || (next != '\r' && next != '\n')))
+        file.UnreadByte();
+      return static_cast<int>(line.size());
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}

@@ -1,0 +1,250 @@
+#include "Numbers.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+bool IsWhiteSpace(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// 10^0 .. 10^19, all that fit in 64 bits (each is also an exact double).
+constexpr auto PowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t &entry : powers) {
+    entry = power;
+    power *= 10; // wraps after the last one, which is not used
+  }
+  return powers;
+}();
+
+// The doubles nearest to 10^-4 .. 10^15, where the first digit of a fixed text moves.
+constexpr double DecimalSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A magnitude rounded to N significant digits: Digits x 10^(Exponent - N + 1), where
+// 10^(N-1) <= Digits < 10^N (Digits = 0 for zero).
+struct DECIMAL {
+  uint64_t Digits;
+  int Exponent;
+};
+
+// The rounding for 1e-4 <= magnitude < 10^digits, where fixed notation is written and nearly
+// every number of the program lies; false elsewhere. The magnitude times a power of ten is an
+// exact 128-bit product over a power of two, so the rounding (ties to even) is exact, at a
+// fraction of the cost of the library's conversion; the data generation writes several numbers
+// per row and the calculator one per operation.
+bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
+{
+  if (!(magnitude >= 1e-4 && magnitude < DecimalSteps[digits + 4]))
+    return false;
+  // magnitude = significand / 2^shift, shift 3..66 in this range.
+  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  const int binaryExponent = int(bits >> 52) - 1023;
+  const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+  const int shift = 52 - binaryExponent;
+  // floor(log10(2) * binaryExponent), log10(2) being about 1233 / 4096: the decimal exponent
+  // or one less, told apart by the next power of ten.
+  int exponent = (binaryExponent * 1233) >> 12;
+  exponent += magnitude >= DecimalSteps[exponent + 5];
+  // magnitude * 10^(digits - 1 - exponent) = product / 2^shift, below 2^113.
+  const unsigned __int128 product =
+      (unsigned __int128)significand * PowersOfTen[digits - 1 - exponent];
+  const unsigned __int128 one = (unsigned __int128)1 << shift, half = one >> 1;
+  const unsigned __int128 rest = product & (one - 1);
+  uint64_t rounded = uint64_t(product >> shift);
+  rounded += (rest > half) | ((rest == half) & rounded); // ties to even, without a branch
+  if (rounded == PowersOfTen[digits]) {                  // rounded up to the next power of ten
+    rounded = PowersOfTen[digits - 1];
+    ++exponent;
+  }
+  if (rounded < PowersOfTen[digits - 1] || rounded >= PowersOfTen[digits])
+    return false; // a wrong first guess of the exponent (never met)
+  decimal = {rounded, exponent};
+  return true;
+}
+
+// Any finite magnitude, through the library's conversion "d.ddddde+x".
+DECIMAL RoundWithLibrary(double magnitude, int digits)
+{
+  char text[NumberTextCapacity];
+  const char *end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, digits - 1)
+          .ptr;
+  DECIMAL decimal{0, 0};
+  const char *p = text;
+  for (; *p != 'e'; ++p)
+    if (*p != '.')
+      decimal.Digits = decimal.Digits * 10 + uint64_t(*p - '0');
+  ++p;
+  std::from_chars(p + (*p == '+'), end, decimal.Exponent); // from_chars takes no '+'
+  return decimal;
+}
+
+// Whether the decimal number in [first, last) (no sign) lies above the double range rather than
+// below it; only asked when the conversion found it outside that range.
+bool IsAboveRange(const char *first, const char *last)
+{
+  const char *p = first;
+  while (p < last && *p == '0')
+    ++p;
+  long magnitude = 0; // decimal exponent of the first significant digit, plus one
+  for (; p < last && IsDigit(*p); ++p)
+    ++magnitude;
+  if (p < last && *p == '.') {
+    ++p;
+    if (magnitude == 0)
+      for (; p < last && *p == '0'; ++p)
+        --magnitude;
+    while (p < last && IsDigit(*p))
+      ++p;
+  }
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '-' || *p == '+'))
+      ++p;
+    long exponent = 0;
+    for (; p < last && IsDigit(*p); ++p)
+      if (exponent < 1000000)
+        exponent = exponent * 10 + (*p - '0');
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0;
+}
+
+} // namespace
+
+int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
+{
+  char *const capacityEnd = out + NumberTextCapacity;
+  if (!std::isfinite(value))
+    return int(std::to_chars(out, capacityEnd, value).ptr - out);
+  char *p = out;
+  if (std::signbit(value) && !(value == 0 && style.CalculatorExponent))
+    *p++ = '-';
+  const double magnitude = std::fabs(value);
+  DECIMAL decimal;
+  if (!RoundInFixedRange(magnitude, style.Digits, decimal))
+    decimal = RoundWithLibrary(magnitude, style.Digits);
+
+  char digits[20];
+  int count = int(std::to_chars(digits, digits + sizeof digits, decimal.Digits).ptr - digits);
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+  const int exponent = decimal.Exponent;
+  if (exponent >= -4 && exponent < style.Digits) { // fixed notation
+    if (exponent < 0) {
+      p = std::copy_n("0.000", 1 - exponent, p); // "0." and -exponent - 1 zeros
+      p = std::copy_n(digits, count, p);
+    } else {
+      const int whole = exponent + 1;
+      p = std::copy_n(digits, std::min(count, whole), p);
+      p = std::fill_n(p, std::max(whole - count, 0), '0');
+      if (count > whole) {
+        *p++ = '.';
+        p = std::copy_n(digits + whole, count - whole, p);
+      }
+    }
+    return int(p - out);
+  }
+  *p++ = digits[0];
+  if (count > 1) {
+    *p++ = '.';
+    p = std::copy_n(digits + 1, count - 1, p);
+  }
+  if (style.CalculatorExponent) {
+    *p++ = 'E';
+    return int(std::to_chars(p, capacityEnd, exponent).ptr - out);
+  }
+  *p++ = 'e';
+  *p++ = exponent < 0 ? '-' : '+';
+  if (std::abs(exponent) < 10)
+    *p++ = '0';
+  return int(std::to_chars(p, capacityEnd, std::abs(exponent)).ptr - out);
+}
+
+std::string NumberText(double value, const NUMBER_STYLE &style)
+{
+  char text[NumberTextCapacity];
+  return std::string(text, WriteNumber(value, style, text));
+}
+
+double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
+{
+  const char *p = text.data();
+  const char *end = p + text.size();
+  while (p < end && IsWhiteSpace(*p))
+    ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-'))
+    ++p;
+  // The library's conversion would also take a second sign, "inf", "nan" or "infinity".
+  if (!(p < end && (IsDigit(*p) || (*p == '.' && end - p > 1 && IsDigit(p[1])))))
+    return 0.0;
+  double magnitude = 0.0;
+  const std::from_chars_result read = std::from_chars(p, end, magnitude);
+  if (read.ec == std::errc::result_out_of_range)
+    magnitude = IsAboveRange(p, read.ptr) ? style.AboveRange : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
+double RoundToDigits(double value, const NUMBER_STYLE &style)
+{
+  DECIMAL decimal;
+  if (RoundInFixedRange(std::fabs(value), style.Digits, decimal)) {
+    // The digits (below 2^53) and the power of ten are exact doubles: one correctly rounded
+    // operation reads the text's value.
+    const int scale = decimal.Exponent - (style.Digits - 1);
+    const double digits = double(decimal.Digits);
+    const double magnitude =
+        scale < 0 ? digits / double(PowersOfTen[-scale]) : digits * double(PowersOfTen[scale]);
+    return value < 0 ? -magnitude : magnitude;
+  }
+  char text[NumberTextCapacity];
+  return ReadNumber(std::string_view(text, WriteNumber(value, style, text)), style);
+}
+
+std::string FormatReal(double value)
+{
+  return NumberText(value, DataNumbers);
+}
+
+double NumberIn(std::string_view text)
+{
+  return ReadNumber(text, DataNumbers);
+}
+
+int IntegerIn(std::string_view text)
+{
+  const char *p = text.data();
+  const char *end = p + text.size();
+  while (p < end && IsWhiteSpace(*p))
+    ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  long long value = 0;
+  for (; p < end && IsDigit(*p); ++p)
+    if (value <= INT32_MAX + 1LL)
+      value = value * 10 + (*p - '0');
+  if (negative)
+    value = -value;
+  return int(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}

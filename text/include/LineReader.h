@@ -1,0 +1,37 @@
+// The data-file line reader: a buffered file read byte by byte and the line splitter.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// A file opened read-only in binary mode, read through a buffer so that the byte-by-byte
+// line reader makes no system call per byte.
+class BufferedFile
+{
+public:
+  BufferedFile() = default;
+  ~BufferedFile();
+  BufferedFile(const BufferedFile &) = delete;
+  BufferedFile &operator=(const BufferedFile &) = delete;
+
+  bool Open(const std::string &path); // false when the file cannot be opened
+  void OpenBytes(std::string bytes);  // reads the given bytes as the file's contents
+  void Close();
+  bool IsOpen() const;
+  int ReadByte();    // the next byte 0..255, or -1 at the end or on a read error
+  void UnreadByte(); // steps back over the byte just read
+
+  static constexpr size_t BlockSize = 64 * 1024; // bytes fetched by one read call
+
+private:
+  int Descriptor = -1; // -1 when reading from bytes or closed
+  std::string Buffer;  // one block read from the file (or the given bytes)
+  size_t Length = 0;   // bytes of Buffer holding data
+  size_t Position = 0; // next byte to read
+  bool FromBytes = false;
+  bool Fill(); // reads the next block, keeping the last byte in front for UnreadByte
+};
+
+// Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped.
+// Returns the number of characters stored, or -1 at the end of the file with nothing stored.
+int ReadLine(BufferedFile &file, std::string &line);
