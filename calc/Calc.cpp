@@ -166,9 +166,48 @@ int NameEnd(std::string_view text, int start)
   return p;
 }
 
+// a * b - product exactly, for product = a * b rounded.
+double ProductError(double a, double b, double product)
+{
+#ifdef FP_FAST_FMA
+  return std::fma(a, b, -product);
+#else // Dekker's product, exact while a and b stay far below the double range
+  constexpr double split = 134217729.0; // 2^27 + 1
+  const double ca = split * a, aHigh = ca - (ca - a), aLow = a - aHigh;
+  const double cb = split * b, bHigh = cb - (cb - b), bLow = b - bHigh;
+  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
 // The value as NumberToText writes it and TextToNumber reads it back: 15 significant digits.
+// Below 1e15 it finds the digits without the text whenever they are beyond doubt, for the text
+// would cost an operation most of its time.
 double Rounded(double value)
 {
+  static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22}; // exact
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0)
+    return 0.0; // -0 too: its text is "0"
+  if (magnitude >= 1e-7 && magnitude < 1e15) { // scales 0..22: exact powers
+    // The digits are the integer nearest to magnitude x 10^scale, for the scale that puts it
+    // between 1e14 and 1e15: one of two, from the binary exponent.
+    int exponent = (std::ilogb(magnitude) * 78913) >> 18; // the decimal exponent or one less
+    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+      const double power = Powers[14 - exponent];
+      const double scaled = magnitude * power;
+      if (scaled >= 1e15)
+        continue;
+      const double nearest = (scaled + 0x1p52) - 0x1p52;
+      const double rest = (scaled - nearest) + ProductError(magnitude, power, scaled);
+      if (scaled < 1e14 - 1 || rest > 0.499 || rest < -0.499)
+        break; // too near a half to tell here
+      // Digits and power are exact doubles: one division rounds as reading the text does.
+      const double rounded = nearest / power;
+      return value < 0 ? -rounded : rounded;
+    }
+  }
   return CALC_VAR::TextToNumber(CALC_VAR::NumberToText(value));
 }
 
@@ -205,8 +244,9 @@ struct STEP {
   unsigned char Code; // Apply: the operation; Fail: the error code
   unsigned char Slot; // Number, Variable: the slot stored; Apply: its left operand's slot
   int Position;
-  double Value = 0.0; // a number's value
-  std::string Text;   // a number's text, or a variable's name
+  double Value = 0.0;    // a number's value
+  std::string Text;      // a number's text, or a variable's name
+  bool ValueRead = true; // Apply: false for a statement's result, which is only seen as text
 };
 
 struct CALC::PROGRAM {
@@ -223,12 +263,13 @@ struct CALC::PROGRAM {
 };
 
 // An operand. Its text is made only when a caller sees it; Value is always the number in it.
+// SLOT{} is the empty operand, which reads as 0.
 struct CALC::SLOT {
   enum KIND : unsigned char { Empty, Number, Variable, Computed, Fixed };
-  KIND Kind = Empty;
-  double Value = 0.0;
-  double Raw = 0.0; // Computed: the result before rounding; Fixed: the number rounded
-  int Index = 0;    // Number: its step; Variable: its place in Vars; Fixed: the decimals
+  KIND Kind;
+  double Value;
+  double Raw; // Computed: the result before rounding; Fixed: the number rounded
+  int Index;  // Number: its step; Variable: its place in Vars; Fixed: the decimals
 };
 
 // Follows the stack machine through the text: which entries are pending, and so in which order
@@ -302,6 +343,8 @@ private:
   {
     PROGRAM::STATEMENT &statement = Program.Statements.back();
     statement.StepCount = static_cast<int>(Program.Steps.size()) - statement.FirstStep;
+    if (statement.StepCount > 0 && Program.Steps.back().Kind == STEP::Apply)
+      Program.Steps.back().ValueRead = false;
   }
   void Emit(STEP::KIND kind, int code, int slot, int position, std::string_view text = {},
             double value = 0.0)
@@ -512,7 +555,7 @@ double CALC::CallHost(int index, double argument)
   return UserFunction[index](argument);
 }
 
-bool CALC::Apply(int code, SLOT &left, const SLOT &right)
+bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
 {
   // A computed value in parentheses stays as it is, its text included.
   if (code == CodeParenthesis && right.Kind == SLOT::Computed) {
@@ -684,7 +727,7 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right)
     ErrorCode = 9;
     return false;
   }
-  left = {SLOT::Computed, Rounded(result), result, 0};
+  left = {SLOT::Computed, valueRead ? Rounded(result) : result, result, 0};
   return true;
 }
 
@@ -711,7 +754,7 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots)
       break;
     }
     case STEP::Apply:
-      Apply(step->Code, slot, slots[step->Slot + 1]);
+      Apply(step->Code, slot, slots[step->Slot + 1], step->ValueRead);
       break;
     case STEP::Fail:
       ErrorCode = step->Code;
@@ -721,7 +764,8 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots)
       ErrorPosition = step->Position;
       return false;
     }
-    slots[step->Slot + 1] = slots[step->Slot + 2] = SLOT{};
+    slots[step->Slot + 1] = SLOT{};
+    slots[step->Slot + 2] = SLOT{};
   }
   return true;
 }
@@ -755,7 +799,7 @@ const std::string &CALC::Execute(const std::string &script)
   }
   const std::shared_ptr<const PROGRAM> program = Compiled; // a host function may compile another
   ErrorCode = ErrorPosition = Assigned = 0;
-  SLOT slots[MaxEntries + 3];
+  SLOT slots[MaxEntries + 3]; // Run empties those a statement uses
   const int count = static_cast<int>(program->Statements.size());
   for (int i = 0; i < count; ++i) {
     const PROGRAM::STATEMENT &statement = program->Statements[i];

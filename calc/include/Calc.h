@@ -68,7 +68,8 @@ private:
 
   // Runs a compiled statement's steps on `slots`; false with ErrorCode and ErrorPosition.
   bool Run(const PROGRAM &program, int statement, SLOT *slots);
-  bool Apply(int code, SLOT &left, const SLOT &right);
+  // Applies an operation to two operands, the result in `left`: rounded unless !valueRead.
+  bool Apply(int code, SLOT &left, const SLOT &right, bool valueRead);
   double CallHost(int index, double argument);
   std::string Text(const PROGRAM &program, const SLOT &slot) const;
 };
