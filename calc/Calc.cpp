@@ -58,69 +58,30 @@ bool IsDigit(char c)
   return c >= '0' && c <= '9';
 }
 
-// The operation code and priority of an operator symbol other than '-' and ')', whose codes
-// depend on the state of the expression.
-void SymbolCode(unsigned char symbol, int &code, int &priority)
-{
-  switch (symbol) {
-  case SymbolNotEqual:
-    code = 226, priority = 249;
-    break;
-  case 164:
-    code = CodeRound, priority = 200;
-    break;
-  case '\\':
-    code = 228, priority = 252;
-    break;
-  case '@':
-    code = 229, priority = 252;
-    break;
-  case '%':
-    code = 230, priority = 252;
-    break;
-  case '|':
-    code = 231, priority = 248;
-    break;
-  case '&':
-    code = 232, priority = 248;
-    break;
-  case SymbolGreaterEqual:
-    code = 233, priority = 249;
-    break;
-  case SymbolLessEqual:
-    code = 234, priority = 249;
-    break;
-  case '>':
-    code = 235, priority = 249;
-    break;
-  case '<':
-    code = 236, priority = 249;
-    break;
-  case '=':
-    code = 237, priority = 249;
-    break;
-  case '}':
-    code = 238, priority = 250;
-    break;
-  case '{':
-    code = 239, priority = 250;
-    break;
-  case '+':
-    code = 241, priority = 251;
-    break;
-  case '*':
-    code = 242, priority = 252;
-    break;
-  case '/':
-    code = 243, priority = 252;
-    break;
-  case '^':
-    code = 244, priority = 253;
-    break;
-  default:
-    code = 245, priority = 0; // the end of the expression
-  }
-}
+// Operation code and priority of each operator symbol, but for '-' and ')', whose codes depend
+// on the state of the expression.
+struct OPERATOR {
+  unsigned char Symbol, Code, Priority;
+};
+constexpr OPERATOR Operators[] = {{SymbolNotEqual, 226, 249},
+                                  {164, CodeRound, 200},
+                                  {'\\', 228, 252},
+                                  {'@', 229, 252},
+                                  {'%', 230, 252},
+                                  {'|', 231, 248},
+                                  {'&', 232, 248},
+                                  {SymbolGreaterEqual, 233, 249},
+                                  {SymbolLessEqual, 234, 249},
+                                  {'>', 235, 249},
+                                  {'<', 236, 249},
+                                  {'=', 237, 249},
+                                  {'}', 238, 250},
+                                  {'{', 239, 250},
+                                  {'+', 241, 251},
+                                  {'*', 242, 252},
+                                  {'/', 243, 252},
+                                  {'^', 244, 253},
+                                  {SymbolEnd, 245, 0}};
 
 // A number token: digits, an optional point and digits, an optional exponent of 1..3 digits
 // up to 307. Valid is false for a malformed exponent and for a value beyond the double range.
@@ -189,7 +150,7 @@ double Rounded(double value)
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22}; // exact
   const double magnitude = std::fabs(value);
   if (magnitude == 0)
-    return 0.0; // -0 too: its text is "0"
+    return 0.0;                                // -0 too: its text is "0"
   if (magnitude >= 1e-7 && magnitude < 1e15) { // scales 0..22: exact powers
     // The digits are the integer nearest to magnitude x 10^scale, for the scale that puts it
     // between 1e14 and 1e15: one of two, from the binary exponent.
@@ -247,6 +208,7 @@ struct STEP {
   double Value = 0.0;    // a number's value
   std::string Text;      // a number's text, or a variable's name
   bool ValueRead = true; // Apply: false for a statement's result, which is only seen as text
+  bool KeepText = false; // Variable: the result, whose text a host function may change later
 };
 
 struct CALC::PROGRAM {
@@ -265,11 +227,11 @@ struct CALC::PROGRAM {
 // An operand. Its text is made only when a caller sees it; Value is always the number in it.
 // SLOT{} is the empty operand, which reads as 0.
 struct CALC::SLOT {
-  enum KIND : unsigned char { Empty, Number, Variable, Computed, Fixed };
+  enum KIND : unsigned char { Empty, Number, Variable, Kept, Computed, Fixed };
   KIND Kind;
   double Value;
   double Raw; // Computed: the result before rounding; Fixed: the number rounded
-  int Index;  // Number: its step; Variable: its place in Vars; Fixed: the decimals
+  int Index;  // Number: its step; Variable: its place in Vars; Fixed: the decimals (Kept: none)
 };
 
 // Follows the stack machine through the text: which entries are pending, and so in which order
@@ -328,6 +290,7 @@ private:
   int Origin = 0; // added to the positions of the expression's steps
   int Count = 0;  // pending entries
   unsigned char Codes[MaxEntries], Priorities[MaxEntries];
+  int Source[MaxEntries + 3]; // the variable's step that a slot holds, or -1
   int OpenParens = 0;
   bool AfterOperator = false; // the last token was an operator character other than ')'
   bool ExpectOperand = true;  // a '-' read now is the unary minus
@@ -343,8 +306,17 @@ private:
   {
     PROGRAM::STATEMENT &statement = Program.Statements.back();
     statement.StepCount = static_cast<int>(Program.Steps.size()) - statement.FirstStep;
-    if (statement.StepCount > 0 && Program.Steps.back().Kind == STEP::Apply)
+    if (statement.StepCount == 0 || Program.Steps.back().Kind == STEP::Fail)
+      return;
+    if (Program.Steps.back().Kind == STEP::Apply)
       Program.Steps.back().ValueRead = false;
+    // A variable read as the result is seen as it was read, even when a host function that
+    // runs later (this happens with low function priorities) stores another value.
+    if (const int read = Source[0]; read >= 0)
+      Program.Steps[read].KeepText =
+          std::any_of(Program.Steps.begin() + read, Program.Steps.end(), [](const STEP &step) {
+            return step.Kind == STEP::Apply && step.Code >= CodeFirstHost && step.Code <= 22;
+          });
   }
   void Emit(STEP::KIND kind, int code, int slot, int position, std::string_view text = {},
             double value = 0.0)
@@ -355,6 +327,10 @@ private:
     // Storing or applying at a slot empties the two above it.
     int &slots = Program.Statements.back().Slots;
     slots = std::max(slots, slot + 3);
+    if (kind != STEP::Fail) {
+      Source[slot] = kind == STEP::Variable ? static_cast<int>(Program.Steps.size()) - 1 : -1;
+      Source[slot + 1] = Source[slot + 2] = -1;
+    }
   }
   bool Fail(int code, int position)
   {
@@ -384,7 +360,10 @@ private:
       if (--OpenParens < 0)
         return Fail(10, position);
     } else {
-      SymbolCode(symbol, code, priority);
+      const OPERATOR &entry = *std::find_if(std::begin(Operators), std::end(Operators),
+                                            [&](const OPERATOR &o) { return o.Symbol == symbol; });
+      code = entry.Code;
+      priority = entry.Priority;
     }
     bool parenthesisApplied = false;
     while (Count > 0 && !parenthesisApplied && Priorities[Count - 1] >= priority) {
@@ -400,6 +379,7 @@ private:
   {
     Origin = origin;
     Count = OpenParens = 0;
+    std::fill(std::begin(Source), std::end(Source), -1);
     ExpectOperand = true;
     AfterFunction = AfterOperator = false;
     const int length = static_cast<int>(text.size());
@@ -564,13 +544,11 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
   }
   const double l = left.Value, r = right.Value, a = r; // a: a function's argument
   double result = 0.0;
+  // One line an operation where it fits.
+  // clang-format off
   switch (code) {
-  case 1:
-    result = std::sin(a);
-    break;
-  case 2:
-    result = std::cos(a);
-    break;
+  case 1: result = std::sin(a); break;
+  case 2: result = std::cos(a); break;
   case 3:
     if (std::cos(a) == 0)
       ErrorCode = 9;
@@ -581,9 +559,7 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
       ErrorCode = 9;
     result = 1.0 / std::tan(a);
     break;
-  case 5:
-    result = std::exp(a);
-    break;
+  case 5: result = std::exp(a); break;
   case 6:
   case 11:
     if (a <= 0)
@@ -596,35 +572,19 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
       ErrorCode = 9;
     result = code == 7 ? std::asin(a) : std::acos(a);
     break;
-  case 9:
-    result = std::atan(a);
-    break;
-  case 10:
-    result = 1.0 / std::atan(a);
-    break;
+  case 9: result = std::atan(a); break;
+  case 10: result = 1.0 / std::atan(a); break;
   case 12:
     if (a < 0)
       ErrorCode = 9;
     result = std::sqrt(a);
     break;
-  case 13:
-    result = std::fabs(a);
-    break;
-  case 14:
-    result = std::floor(a);
-    break;
-  case 15:
-    result = std::sinh(a);
-    break;
-  case 16:
-    result = std::cosh(a);
-    break;
-  case 17:
-    result = std::tanh(a);
-    break;
-  case 18:
-    result = 1.0 / std::tanh(a);
-    break;
+  case 13: result = std::fabs(a); break;
+  case 14: result = std::floor(a); break;
+  case 15: result = std::sinh(a); break;
+  case 16: result = std::cosh(a); break;
+  case 17: result = std::tanh(a); break;
+  case 18: result = 1.0 / std::tanh(a); break;
   case CodeRandom: {
     const double limit = std::trunc(std::fabs(a)); // beyond 32 bits: the largest int
     result = RandomBelow(limit >= INT_MAX ? INT_MAX : static_cast<int>(limit));
@@ -640,12 +600,8 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
     else
       result = CallHost(code - CodeFirstHost, a); // it may leave an error of its own
     break;
-  case 23:
-    result = a * 3.141592653589793;
-    break;
-  case 226:
-    result = l != r;
-    break;
+  case 23: result = a * 3.141592653589793; break;
+  case 226: result = l != r; break;
   case CodeRound: {
     if (r < 0 || r >= 16) {
       ErrorCode = 9;
@@ -671,55 +627,24 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
     else
       result = l / r;
     break;
-  case 230:
-    result = l * r * 0.01;
-    break;
-  case 231:
-    result = l != 0 || r != 0;
-    break;
-  case 232:
-    result = l != 0 && r != 0;
-    break;
-  case 233:
-    result = l >= r;
-    break;
-  case 234:
-    result = l <= r;
-    break;
-  case 235:
-    result = l > r;
-    break;
-  case 236:
-    result = l < r;
-    break;
-  case 237:
-    result = l == r;
-    break;
-  case 238:
-    result = l >= r ? l : r;
-    break;
-  case 239:
-    result = l <= r ? l : r;
-    break;
-  case 240:
-    result = l - r;
-    break;
-  case 241:
-    result = l + r;
-    break;
-  case 242:
-    result = l * r;
-    break;
-  case 244:
-    result = Power(l, r, ErrorCode);
-    break;
-  case CodeParenthesis:
-    result = r;
-    break;
-  case CodeNegate:
-    result = -r;
-    break;
+  case 230: result = l * r * 0.01; break;
+  case 231: result = l != 0 || r != 0; break;
+  case 232: result = l != 0 && r != 0; break;
+  case 233: result = l >= r; break;
+  case 234: result = l <= r; break;
+  case 235: result = l > r; break;
+  case 236: result = l < r; break;
+  case 237: result = l == r; break;
+  case 238: result = l >= r ? l : r; break;
+  case 239: result = l <= r ? l : r; break;
+  case 240: result = l - r; break;
+  case 241: result = l + r; break;
+  case 242: result = l * r; break;
+  case 244: result = Power(l, r, ErrorCode); break;
+  case CodeParenthesis: result = r; break;
+  case CodeNegate: result = -r; break;
   }
+  // clang-format on
   if (ErrorCode)
     return false;
   // Overflow, 0 * infinity and the unguarded divisions by zero: no such text leaves here.
@@ -731,8 +656,9 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
   return true;
 }
 
-bool CALC::Run(const PROGRAM &program, int index, SLOT *slots)
+bool CALC::Run(const PROGRAM &program, int index, SLOT *slots, std::string *result)
 {
+  std::string kept; // the text of a Kept slot
   const PROGRAM::STATEMENT &statement = program.Statements[index];
   ErrorCode = ErrorPosition = 0;
   std::fill(slots, slots + statement.Slots, SLOT{});
@@ -749,7 +675,12 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots)
         ErrorCode = 11;
       else {
         Vars.Error = 0;
-        slot = {SLOT::Variable, CALC_VAR::TextToNumber(Vars.ValueList[variable]), 0.0, variable};
+        const std::string &text = Vars.ValueList[variable];
+        slot = {SLOT::Variable, CALC_VAR::TextToNumber(text), 0.0, variable};
+        if (step->KeepText) {
+          kept = text;
+          slot.Kind = SLOT::Kept;
+        }
       }
       break;
     }
@@ -767,6 +698,8 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots)
     slots[step->Slot + 1] = SLOT{};
     slots[step->Slot + 2] = SLOT{};
   }
+  if (result)
+    *result = slots[0].Kind == SLOT::Kept ? kept : Text(program, slots[0]);
   return true;
 }
 
@@ -805,12 +738,13 @@ const std::string &CALC::Execute(const std::string &script)
     const PROGRAM::STATEMENT &statement = program->Statements[i];
     if (statement.Assignment)
       Assigned = 1;
-    if (!Run(*program, i, slots)) {
+    const bool seen = statement.Assignment || i == count - 1;
+    std::string result;
+    if (!Run(*program, i, slots, seen ? &result : nullptr)) {
       ExecuteResult.clear();
       return ExecuteResult;
     }
-    if (statement.Assignment || i == count - 1) {
-      std::string result = Text(*program, slots[0]);
+    if (seen) {
       if (statement.Assignment)
         Vars.SetValue(statement.Target, result);
       if (i == count - 1)
@@ -826,5 +760,7 @@ std::string CALC::Evaluate(std::string_view expression)
   program.FunctionPriority = FunctionPriority;
   COMPILER(program).Expression(RemoveSpaces(expression));
   SLOT slots[MaxEntries + 3];
-  return Run(program, 0, slots) ? Text(program, slots[0]) : std::string();
+  std::string result;
+  Run(program, 0, slots, &result);
+  return result;
 }

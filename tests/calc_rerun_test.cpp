@@ -207,39 +207,39 @@ TEST(CalcRerun, ScriptRunAgainEndsAsAFreshCompilationEnds)
 {
   const char *values[] = {"0", "-1", "2.5", "1E300", "-0.5", "3"};
   ScriptMaker maker(20261215);
-  int replayedWithoutError = 0, replayedWithError = 0;
+  int rerunWithoutError = 0, rerunWithError = 0;
   for (int round = 0; round < 3000; ++round) {
     const std::string script = maker.Script();
     // Values that let the first run succeed more often than the later ones.
     const char *runValues[] = {values[2 + round % 2 * 3], values[round / 2 % 6],
                                values[round / 12 % 6]};
-    HostedCalc replayed, rescanned;
+    HostedCalc rerun, fresh;
     for (const char *name : {"a", "b", "y"}) {
-      replayed.calc.Vars.SetValue(name, "1.5");
-      rescanned.calc.Vars.SetValue(name, "1.5");
+      rerun.calc.Vars.SetValue(name, "1.5");
+      fresh.calc.Vars.SetValue(name, "1.5");
     }
     std::string result, expected;
     bool earlierRunsFine = true;
     for (int run = 0; run < 3; ++run) {
-      replayed.calc.Vars.SetValue("x", runValues[run]);
-      rescanned.calc.Vars.SetValue("x", runValues[run]);
-      result = replayed.calc.Execute(script);
+      rerun.calc.Vars.SetValue("x", runValues[run]);
+      fresh.calc.Vars.SetValue("x", runValues[run]);
+      result = rerun.calc.Execute(script);
       // Another script text (spaces are dropped) with the same meaning is compiled afresh.
-      expected = rescanned.calc.Execute(script + std::string(run, ' '));
+      expected = fresh.calc.Execute(script + std::string(run, ' '));
       if (run < 2)
-        earlierRunsFine = earlierRunsFine && replayed.calc.ErrorCode == 0;
+        earlierRunsFine = earlierRunsFine && rerun.calc.ErrorCode == 0;
       if (run == 0) { // other work on the same calculator between the runs
-        replayed.calc.Evaluate("(1+2)*(3-4)^2/5");
-        rescanned.calc.Evaluate("(1+2)*(3-4)^2/5");
+        rerun.calc.Evaluate("(1+2)*(3-4)^2/5");
+        fresh.calc.Evaluate("(1+2)*(3-4)^2/5");
       }
     }
-    ASSERT_EQ(Outcome(replayed.calc, result), Outcome(rescanned.calc, expected)) << script;
+    ASSERT_EQ(Outcome(rerun.calc, result), Outcome(fresh.calc, expected)) << script;
     if (earlierRunsFine)
-      (replayed.calc.ErrorCode == 0 ? replayedWithoutError : replayedWithError)++;
+      (rerun.calc.ErrorCode == 0 ? rerunWithoutError : rerunWithError)++;
   }
   // The scripts really run again, with and without errors of values.
-  EXPECT_GT(replayedWithoutError, 200);
-  EXPECT_GT(replayedWithError, 50);
+  EXPECT_GT(rerunWithoutError, 200);
+  EXPECT_GT(rerunWithError, 50);
 }
 
 TEST(CalcRerun, StatementFailingOnARerunDoesNotRepeatTheOnesBefore)
@@ -288,6 +288,26 @@ TEST(CalcRerun, ScriptRunByAHostFunctionOfItselfWhileItRuns)
     EXPECT_EQ(calc.Execute("y=use1(x)*2"), "64") << run;
     EXPECT_EQ(calc.ErrorCode, 0);
   }
+}
+
+TEST(CalcRerun, VariableResultIsSeenAsReadThoughAHostFunctionChangesItLater)
+{
+  // With function entries weaker than '(', the end stops at a ')' entry and the variable read
+  // first stays the result, after the host function has stored another value.
+  CALC calc;
+  calc.FunctionPriority = 1;
+  calc.Vars.SetValue("x", "abc");
+  calc.UserFunction[0] = [&calc](double) {
+    calc.Vars.SetValue("x", "1");
+    return 2.0;
+  };
+  for (const char *script : {"x-(abs(use1))", "y=x+(int(use1))&1"}) {
+    calc.Vars.SetValue("x", "abc");
+    EXPECT_EQ(calc.Execute(script), "abc") << script;
+    EXPECT_EQ(calc.ErrorCode, 0) << script;
+    EXPECT_EQ(calc.Vars.GetValue("x"), "1") << script;
+  }
+  EXPECT_EQ(calc.Vars.GetValue("y"), "abc");
 }
 
 TEST(CalcRerun, HostFunctionThatThrowsLeavesTheCalculatorAsItWas)

@@ -66,8 +66,9 @@ private:
   std::shared_ptr<const PROGRAM> Compiled;
   std::string ExecuteResult; // what Execute returned last
 
-  // Runs a compiled statement's steps on `slots`; false with ErrorCode and ErrorPosition.
-  bool Run(const PROGRAM &program, int statement, SLOT *slots);
+  // Runs a compiled statement's steps on `slots`, its result text into `result` when that is
+  // given; false with ErrorCode and ErrorPosition.
+  bool Run(const PROGRAM &program, int statement, SLOT *slots, std::string *result);
   // Applies an operation to two operands, the result in `left`: rounded unless !valueRead.
   bool Apply(int code, SLOT &left, const SLOT &right, bool valueRead);
   double CallHost(int index, double argument);
