@@ -119,16 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   for (const std::string &value : calc.Vars.ValueList)
     Require(!HoldsNonFinite(value));
 
-  // Run again, the script is replayed from its scanned form; after another script in between
-  // it is scanned afresh. Both must end alike (rnd draws from one sequence: left out).
-  if (script.find("rnd") == std::string::npos) {
+  // Run again, the script goes through the steps compiled the first time; after another script
+  // in between it is compiled afresh. Both must end alike (rnd draws from one sequence: left out).
+  if (CALC::RemoveSpaces(script).find("rnd") == std::string::npos) { // "r nd" draws too
     CALC fresh;
     Prepare(fresh, selector);
     fresh.Execute(script);
     fresh.Execute("0");
-    const std::string replayed = calc.Execute(script);
-    const std::string rescanned = fresh.Execute(script);
-    Require(Outcome(calc, replayed) == Outcome(fresh, rescanned));
+    const std::string rerun = calc.Execute(script);
+    const std::string recompiled = fresh.Execute(script);
+    Require(Outcome(calc, rerun) == Outcome(fresh, recompiled));
   }
   return 0;
 }

@@ -7,4 +7,6 @@ if(TARGET nilo_calc)
     ${CMAKE_CURRENT_LIST_DIR}/calc_script_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calc_rerun_test.cpp
     LIBS nilo_calc)
+  target_compile_definitions(calc_tests
+    PRIVATE CALC_OUTCOMES_FILE="${CMAKE_CURRENT_LIST_DIR}/calc_outcomes.txt")
 endif()
