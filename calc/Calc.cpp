@@ -127,51 +127,6 @@ int NameEnd(std::string_view text, int start)
   return p;
 }
 
-// a * b - product exactly, for product = a * b rounded.
-double ProductError(double a, double b, double product)
-{
-#ifdef FP_FAST_FMA
-  return std::fma(a, b, -product);
-#else // Dekker's product, exact while a and b stay far below the double range
-  constexpr double split = 134217729.0; // 2^27 + 1
-  const double ca = split * a, aHigh = ca - (ca - a), aLow = a - aHigh;
-  const double cb = split * b, bHigh = cb - (cb - b), bLow = b - bHigh;
-  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
-#endif
-}
-
-// The value as NumberToText writes it and TextToNumber reads it back: 15 significant digits.
-// Below 1e15 it finds the digits without the text whenever they are beyond doubt, for the text
-// would cost an operation most of its time.
-double Rounded(double value)
-{
-  static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22}; // exact
-  const double magnitude = std::fabs(value);
-  if (magnitude == 0)
-    return 0.0;                                // -0 too: its text is "0"
-  if (magnitude >= 1e-7 && magnitude < 1e15) { // scales 0..22: exact powers
-    // The digits are the integer nearest to magnitude x 10^scale, for the scale that puts it
-    // between 1e14 and 1e15: one of two, from the binary exponent.
-    int exponent = (std::ilogb(magnitude) * 78913) >> 18; // the decimal exponent or one less
-    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
-      const double power = Powers[14 - exponent];
-      const double scaled = magnitude * power;
-      if (scaled >= 1e15)
-        continue;
-      const double nearest = (scaled + 0x1p52) - 0x1p52;
-      const double rest = (scaled - nearest) + ProductError(magnitude, power, scaled);
-      if (scaled < 1e14 - 1 || rest > 0.499 || rest < -0.499)
-        break; // too near a half to tell here
-      // Digits and power are exact doubles: one division rounds as reading the text does.
-      const double rounded = nearest / power;
-      return value < 0 ? -rounded : rounded;
-    }
-  }
-  return CALC_VAR::TextToNumber(CALC_VAR::NumberToText(value));
-}
-
 // `value` in fixed notation with `decimals` decimals, as "%.<decimals>lf" writes it.
 std::string FixedText(double value, int decimals)
 {
@@ -652,7 +607,7 @@ bool CALC::Apply(int code, SLOT &left, const SLOT &right, bool valueRead)
     ErrorCode = 9;
     return false;
   }
-  left = {SLOT::Computed, valueRead ? Rounded(result) : result, result, 0};
+  left = {SLOT::Computed, valueRead ? CALC_VAR::Rounded(result) : result, result, 0};
   return true;
 }
 

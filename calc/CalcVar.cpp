@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-static_assert(CALC_VAR::NumberTextCapacity >= ::NumberTextCapacity);
-
 int CALC_VAR::IndexOf(std::string_view name) const
 {
   for (size_t i = 0; i < NameList.size(); ++i) {
@@ -16,11 +14,6 @@ int CALC_VAR::IndexOf(std::string_view name) const
       return static_cast<int>(i);
   }
   return -1;
-}
-
-bool CALC_VAR::Exists(std::string_view name) const
-{
-  return IndexOf(name) != -1;
 }
 
 const std::string &CALC_VAR::GetValue(std::string_view name)
@@ -62,33 +55,4 @@ std::string CALC_VAR::NumberToText(double value)
 double CALC_VAR::Rounded(double value)
 {
   return RoundToDigits(value, CalculatorNumbers);
-}
-
-int CALC_VAR::NumberToChars(double value, char *out)
-{
-  return WriteNumber(value, CalculatorNumbers, out);
-}
-
-int CALC_VAR::NumberToChars(double value, char *out, double &readBack)
-{
-  readBack = Rounded(value);
-  return NumberToChars(value, out);
-}
-
-bool CALC_VAR::IsNormalFixed(std::string_view text)
-{
-  double value;
-  return IsNormalFixed(text, value);
-}
-
-bool CALC_VAR::IsNormalFixed(std::string_view text, double &value)
-{
-  if (text.find('E') != std::string_view::npos)
-    return false;
-  const double number = TextToNumber(text);
-  char written[NumberTextCapacity];
-  if (std::string_view(written, NumberToChars(number, written)) != text)
-    return false;
-  value = number;
-  return true;
 }

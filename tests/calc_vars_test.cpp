@@ -22,7 +22,6 @@ TEST(CalcVar, AbsentNameGivesEmptyTextAndCode12UntilTheNextSet)
   CALC_VAR vars;
   EXPECT_EQ(vars.GetValue("y"), "");
   EXPECT_EQ(vars.Error, 12);
-  EXPECT_FALSE(vars.Exists("y"));
   EXPECT_EQ(vars.IndexOf("y"), -1);
   vars.SetValue("other", "1");
   EXPECT_EQ(vars.Error, 0);
@@ -60,7 +59,7 @@ TEST(CalcVar, StoresAnyNameAndTextExactly)
   vars.SetValue("", "");
   vars.SetValue("9 \xE1", "no number");
   EXPECT_EQ(vars.GetValue("x"), "1e-05");
-  EXPECT_TRUE(vars.Exists(""));
+  EXPECT_NE(vars.IndexOf(""), -1);
   EXPECT_EQ(vars.GetValue(""), "");
   EXPECT_EQ(vars.Error, 0);
   EXPECT_EQ(vars.GetValue("9 \xE1"), "no number");
@@ -251,70 +250,6 @@ TEST(CalcVar, RoundedIsTheValueOfTheText)
     EXPECT_EQ(std::memcmp(&rounded, &c.rounded, sizeof rounded), 0) << c.value;
     const double read = CALC_VAR::TextToNumber(CALC_VAR::NumberToText(c.value));
     EXPECT_EQ(std::memcmp(&rounded, &read, sizeof read), 0) << c.value;
-  }
-}
-
-TEST(CalcVar, NormalFixedTextsAreExactlyThoseThatComeBackUnchanged)
-{
-  struct Case {
-    const char *text;
-    bool normal;
-  };
-  const Case cases[] = {
-      {"0", true},
-      {"-0", false},
-      {"0.5", true},
-      {"-0.5", true},
-      {"2500", true},
-      {"0.0001", true},
-      {"0.00001", false},
-      {"007", false},
-      {"1.50", false},
-      {"1.", false},
-      {".5", false},
-      {"", false},
-      {"-", false},
-      {"1e5", false},
-      {"1E-5", false},
-      {"+1", false},
-      {" 1", false},
-      {"1 ", false},
-      {"0.0", false},
-      {"1.2.3", false},
-      {"123456789012345", true},
-      {"1234567890123456", false},
-      {"12345678901234.5", true},
-      {"1234567890123.456", false},
-      {"0.000123456789012345", true},
-      {"0.0001234567890123456", false},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(CALC_VAR::IsNormalFixed(c.text), c.normal) << '"' << c.text << '"';
-
-  // Whatever it accepts must survive the round trip; whatever fixed text NumberToText writes
-  // it must accept.
-  std::mt19937 random(5);
-  const std::string alphabet = "-0123456789.0000e";
-  int accepted = 0;
-  for (int i = 0; i < 200000; ++i) {
-    std::string text;
-    for (int length = random() % 20 + 1; length > 0; --length)
-      text += alphabet[random() % alphabet.size()];
-    double value = 0;
-    if (CALC_VAR::IsNormalFixed(text, value)) {
-      ASSERT_EQ(CALC_VAR::NumberToText(CALC_VAR::TextToNumber(text)), text);
-      ASSERT_EQ(value, CALC_VAR::TextToNumber(text)) << text;
-      ASSERT_EQ(std::signbit(value), std::signbit(CALC_VAR::TextToNumber(text))) << text;
-      ++accepted;
-    }
-  }
-  EXPECT_GT(accepted, 1000); // the property was exercised
-  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
-  for (int i = 0; i < 100000; ++i) {
-    std::string text = CALC_VAR::NumberToText(mantissa(random) * std::pow(10.0, i % 19 - 4));
-    if (text.find('E') == std::string::npos) {
-      ASSERT_TRUE(CALC_VAR::IsNormalFixed(text)) << text;
-    }
   }
 }
 

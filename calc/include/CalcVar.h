@@ -19,7 +19,6 @@ public:
   CALC_VAR &operator=(const CALC_VAR &) = delete;
 
   int IndexOf(std::string_view name) const; // 0-based index, or -1
-  bool Exists(std::string_view name) const;
   // The stored text, valid until the next SetValue; "" and Error 12 when absent. A reference:
   // the caller copies only when it keeps the text.
   const std::string &GetValue(std::string_view name);
@@ -32,14 +31,4 @@ public:
   // TextToNumber(NumberToText(value)) without making the text: rounded to 15 significant digits,
   // infinity past the largest double; infinities and NaN give 0, as their texts read.
   static double Rounded(double value);
-  // NumberToText into `out` (at least NumberTextCapacity bytes); returns the length.
-  static int NumberToChars(double value, char *out);
-  // The same, and readBack = Rounded(value), the text's value.
-  static int NumberToChars(double value, char *out, double &readBack);
-  static constexpr int NumberTextCapacity = 48; // more than any text needs
-  // True when the text is in fixed notation and NumberToText(TextToNumber(text)) is the text
-  // itself.
-  static bool IsNormalFixed(std::string_view text);
-  // The same, and when true `value` = TextToNumber(text).
-  static bool IsNormalFixed(std::string_view text, double &value);
 };
