@@ -153,7 +153,7 @@ private slots:
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
         {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
-        {"Chart", {0, 392, 721, 401}},
+        {"ChartTabs", {0, 392, 721, 401}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -381,10 +381,9 @@ private slots:
     QCOMPARE(Recorder->Messages, QStringList{message});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     QCOMPARE(Column(*Form, "X"), x);
-    // Neither normalised nor evaluated.
-    const QStringList empty(x.size(), QString());
-    QCOMPARE(Column(*Form, "X norm"), empty);
-    QCOMPARE(Column(*Form, "Y norm out"), empty);
+    // The rows made before the error are normalised and evaluated, as the chart shows them.
+    for (const char *column : {"X norm", "Y norm out"})
+      QVERIFY(!Column(*Form, column).contains(QString()));
   }
 
   void endlessSweepsAreRefused_data()
@@ -489,7 +488,7 @@ private slots:
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
     QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
-    QCOMPARE(Form->Chart->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }
