@@ -42,13 +42,26 @@ void LearningCurve::Add(double sampleCount, double error)
   // A little room around the points, so that the first and last ones are not on the frame.
   xAxis->scaleRange(1.05);
   yAxis->scaleRange(1.2);
-  replot(rpQueuedReplot);
+  ReplotIfShown();
 }
 
 void LearningCurve::Clear()
 {
   graph(0)->data()->clear();
-  replot(rpQueuedReplot);
+  ReplotIfShown();
+}
+
+// Behind the "Data" tab the curve is drawn when it comes into view, not after every run.
+void LearningCurve::ReplotIfShown()
+{
+  if (isVisible())
+    replot(rpQueuedReplot);
+}
+
+void LearningCurve::showEvent(QShowEvent *event)
+{
+  replot();
+  QCustomPlot::showEvent(event);
 }
 
 QList<QPointF> LearningCurve::Points() const

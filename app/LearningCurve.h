@@ -16,4 +16,10 @@ public:
   void Clear();
   // The points, in the order added (for the window's tests).
   QList<QPointF> Points() const;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void ReplotIfShown();
 };
