@@ -1,5 +1,6 @@
 #include "LearningCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
@@ -41,7 +42,12 @@ void LearningCurve::Add(double sampleCount, double error)
   rescaleAxes();
   // A little room around the points, so that the first and last ones are not on the frame.
   xAxis->scaleRange(1.05);
-  yAxis->scaleRange(1.2);
+  // QCustomPlot's log ticker labels the decades only in a range of 1.6 decades or more (it
+  // falls back to linear steps below that): the range is widened to that about its middle.
+  const QCPRange range = yAxis->range();
+  const double spread = std::max(range.upper / range.lower * 1.5, std::pow(10.0, 1.7));
+  const double middle = std::sqrt(range.upper * range.lower);
+  yAxis->setRange(middle / std::sqrt(spread), middle * std::sqrt(spread));
   ReplotIfShown();
 }
 
