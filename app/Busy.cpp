@@ -19,20 +19,25 @@ protected:
 
 BusyScope::BusyScope()
 {
-  if (Depth++ == 0)
+  if (Depth++ == 0) {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    Started.start();
+  }
 }
 
 BusyScope::~BusyScope()
 {
-  if (Depth == 1) {
+  // Input made during a short piece of work was made as good as after it: it is left alone,
+  // which spares the work a round of the event loop (a repaint, mostly).
+  if (Depth == 1 && Started.elapsed() >= ShortWork) {
     // The input queued during the work is delivered now, to the discarder. Depth stays 1
     // meanwhile, so that timer ticks delivered with it start no training run.
     InputDiscarder discarder;
     qApp->installEventFilter(&discarder);
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&discarder);
-    QGuiApplication::restoreOverrideCursor();
   }
+  if (Depth == 1)
+    QGuiApplication::restoreOverrideCursor();
   --Depth;
 }

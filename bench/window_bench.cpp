@@ -163,11 +163,11 @@ int main(int argc, char *argv[])
   SetSource(form, "y=sin(x/1000)", "0", "9999", "1");
   form.EditNet->setText(QStringLiteral("1-256-256-1"));
   form.ButtonBuildClick();
-  const int longCycles = 12;
+  const int longCycles = 6;
   form.EditPocet->setText(QString::number(longCycles));
   double windowRun = 1e9, loopOnly = 1e9;
   int curvePoints = 0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     windowRun = std::min(windowRun, Seconds([&] {
                            form.CheckBoxStart->setChecked(true);
                            form.ButtonNaucitClick();

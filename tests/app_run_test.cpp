@@ -297,14 +297,39 @@ private slots:
     };
     connect(Form->StringGridData->model(), &QAbstractItemModel::modelReset, Form.get(), busyNow);
     connect(Form->StringGridData->model(), &QAbstractItemModel::dataChanged, Form.get(), busyNow);
-    // A click on "Auto" queued while the data is made is dropped, not carried out later.
+    // A click on "Auto" queued while 200,000 points are made is dropped, not carried out later.
     PostClick(Form->CheckBoxAuto);
+    Form->EditDo->setText(QStringLiteral("20"));
+    Form->EditPo->setText(QStringLiteral("0.0001"));
     Form->ButtonDataClick();
+    QVERIFY(Form->Table.RowCount() > 200000);
     QCOMPARE(busy, (QList<bool>{true, true}));
     QVERIFY(!QGuiApplication::overrideCursor());
     QTest::qWait(300);
     QVERIFY(!Form->CheckBoxAuto->isChecked());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
+  }
+
+  void windowRunLearnsAsTheTrainingLoopDoes()
+  {
+    // The same seed draws the same weights: the window's run and the loop alone must end
+    // with the same network, to the last bit.
+    SeedRandomWeights(7);
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("25"));
+    NILO_NETWORK reference;
+    QVERIFY(reference.Build("1-8-1"));
+    SeedRandomWeights(7);
+    bool start = true;
+    TrainNetwork(reference, Form->Table, 25, start, {});
+    QCOMPARE(Net.SampleCount, reference.SampleCount);
+    NILO_DATA input(1), output(1), expected(1);
+    for (double x : {0.0, 0.3, 0.77, 1.0}) {
+      input.Set(0, x);
+      Net.Compute(input, output);
+      reference.Compute(input, expected);
+      QVERIFY(output.Get(0) == expected.Get(0)); // QCOMPARE would allow a fuzzy difference
+    }
   }
 
   void learningCurveHasAPointAfterEveryRun()
