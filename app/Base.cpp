@@ -1,17 +1,21 @@
 #include "Base.h"
 
+#include "Busy.h"
 #include "ChartView.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "Fields.h"
 #include "FileDrop.h"
+#include "LearningCurve.h"
 #include "NetFile.h"
 #include "Pictures.h"
 #include "Shortcuts.h"
 #include "TableView.h"
+#include "TrainingRun.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,10 +30,12 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <qcustomplot.h>
 #include <stdexcept>
+#include <utility>
 
 // Constructed in this order before the application object, destroyed in reverse after it.
 NILO_NETWORK Net;
@@ -183,6 +189,7 @@ void TFormBase::CreateControls()
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   ProgressBar->setTextVisible(false);
+  LabelPrubeh = PlaceLabel(this, "LabelPrubeh", 320, 164, QString());
 
   Label3 = PlaceLabel(this, "Label3", 424, 96, QStringLiteral("Celkem vzorů"));
   LabelCelkem = PlaceLabel(this, "LabelCelkem", 504, 96, QStringLiteral("0"));
@@ -241,7 +248,7 @@ void TFormBase::CreateControls()
   QWidget *const tabOrder[] = {
       EditNet,      ButtonBuild, BitBtnSave,  BitBtnLoad,    CheckBoxStart, EditFce,
       EditOd,       EditDo,      EditPo,      ButtonSoubor,  ButtonData,    StringGridData,
-      ButtonNaucit, EditPocet,   ProgressBar, ButtonVypocet, Chart,         CheckBoxAuto};
+      ButtonNaucit, EditPocet,   ProgressBar, ButtonVypocet, ChartTabs,     CheckBoxAuto};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -276,7 +283,13 @@ void TFormBase::CreateControls()
 
 void TFormBase::CreateChart()
 {
-  Chart = Place<QCustomPlot>(this, "Chart", 0, 392, 721, 401);
+  ChartTabs = Place<QTabWidget>(this, "ChartTabs", 0, 392, 721, 401);
+  ChartTabs->setDocumentMode(true);
+  Chart = new QCustomPlot;
+  Chart->setObjectName(QStringLiteral("Chart"));
+  ChartTabs->addTab(Chart, QStringLiteral("Data"));
+  Curve = new LearningCurve;
+  ChartTabs->addTab(Curve, QStringLiteral("Učení"));
   Chart->setBackground(Qt::white);
   // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
   // per pixel column, but each of them steep) takes seconds to draw with its joins.
@@ -341,6 +354,7 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
   ChartView = new ChartExplorer(Chart);
+  new ChartExplorer(Curve); // the learning curve offers the same zoom and menu
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -348,7 +362,7 @@ void TFormBase::resizeEvent(QResizeEvent *event)
   QWidget::resizeEvent(event);
   const int grow = width() - DesignWidth, growDown = height() - DesignHeight;
   StringGridData->setGeometry(8, 184, 705 + grow, 185);
-  Chart->setGeometry(0, 392, 721 + grow, 401 + growDown);
+  ChartTabs->setGeometry(0, 392, 721 + grow, 401 + growDown);
   PlaceRightJustifiedLabels();
 }
 
@@ -386,11 +400,14 @@ void TFormBase::FormCreate()
 
 void TFormBase::ButtonBuildClick()
 {
+  if (Run)
+    return; // the run in progress owns the network and the table
   if (!Net.Build(FromQt(EditNet->text())))
     ShowMessage(this, TooLargeMessage);
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("0"));
+  Curve->Clear();
   ButtonDataClick();
 }
 
@@ -456,9 +473,12 @@ void TFormBase::SourceEditKeyPress(char &Key)
 
 void TFormBase::ButtonDataClick()
 {
+  if (Run)
+    return;
   GENERATION_RESULT result;
   ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   {
+    const BusyScope busy;
     TableModel->BeginReset();
     const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
     result = GenerateData(Table, FromQt(EditFce->text()), FromQt(EditOd->text()),
@@ -466,10 +486,11 @@ void TFormBase::ButtonDataClick()
   }
   if (!result.Message.empty())
     ShowMessage(this, ToQt(result.Message));
-  if (result.Normalize) {
-    NormalizeTable(Table);
-    ButtonVypocetClick();
-  }
+  // After a failed generation too: the rows made before the error are normalised and evaluated,
+  // so that the chart and the labels show the table as it stands.
+  const BusyScope busy;
+  NormalizeTable(Table);
+  ButtonVypocetClick();
 }
 
 void TFormBase::ButtonSouborClick()
@@ -486,7 +507,11 @@ void TFormBase::ButtonSouborClick()
 
 void TFormBase::ButtonVypocetClick()
 {
+  if (Run)
+    return;
+  const BusyScope busy;
   const EVALUATION_RESULT result = EvaluateTable(Net, Table);
+  NormalisedErrorShown = result.NormalisedError;
   TableModel->CellsChanged();
   LabelChyba->setText(ToQt(result.LabelChyba));
   PlaceRightJustifiedLabels();
@@ -522,15 +547,20 @@ void TFormBase::ShowChart()
 
 void TFormBase::ButtonNaucitClick()
 {
-  // A failed run is shown here rather than by the application object, so that the timer
-  // starts no run while its display is open (Auto with a negative cycle count).
+  if (Run) { // "Zastavit"
+    Run->Stop();
+    return;
+  }
+  // A failed run is shown here rather than by the application object, so that Auto is
+  // unticked before: every later tick would fail again at once.
   try {
     Train();
   } catch (...) {
-    TrainingErrorShowing = true;
-    const auto closed = qScopeGuard([this] { TrainingErrorShowing = false; });
+    CheckBoxAuto->setChecked(false);
     ShowCurrentException();
   }
+  if (std::exchange(CloseAfterRun, false))
+    close();
 }
 
 void TFormBase::Train()
@@ -544,19 +574,31 @@ void TFormBase::Train()
   ProgressBar->setMaximum(std::max(cycles, 1));
 
   bool start = CheckBoxStart->isChecked();
-  QElapsedTimer sinceShown;
-  sinceShown.start();
-  TrainNetwork(Net, Table, cycles, start, [&](int cyclesDone) {
-    // setValue repaints the bar at once when its drawn length changes; asking at most every
-    // 15 ms keeps that cost next to nothing against the learning.
-    if (cyclesDone == cycles || sinceShown.elapsed() >= 15) {
-      ProgressBar->setValue(cyclesDone);
-      sinceShown.restart();
-    }
-  });
+  if (start && cycles > 0)
+    Curve->Clear(); // the run starts over
+  {
+    // The window answers during the run; nothing may change the network, the table or the
+    // run meanwhile, and "Naučit" stops it.
+    QWidget *const locked[] = {EditNet,    ButtonBuild, BitBtnSave,   BitBtnLoad, CheckBoxStart,
+                               EditFce,    EditOd,      EditDo,       EditPo,     ButtonSoubor,
+                               ButtonData, EditPocet,   ButtonVypocet};
+    for (QWidget *control : locked)
+      control->setEnabled(false);
+    ButtonNaucit->setText(QStringLiteral("Zastavit"));
+    TrainingRun run(ProgressBar, LabelPrubeh, Curve);
+    Run = &run;
+    const auto ended = qScopeGuard([&] {
+      Run = nullptr;
+      ButtonNaucit->setText(QStringLiteral("Naučit"));
+      for (QWidget *control : locked)
+        control->setEnabled(true);
+    });
+    run.Run(Net, Table, cycles, start);
+  }
   CheckBoxStart->setChecked(start);
   SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
   ButtonVypocetClick();
+  Curve->Add(Net.SampleCount, NormalisedErrorShown);
   // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
   if (wasFinite && !NetworkIsFinite(Net))
     ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
@@ -564,7 +606,8 @@ void TFormBase::Train()
 
 void TFormBase::TimerTimer()
 {
-  if (CheckBoxAuto->isChecked() && !TrainingErrorShowing)
+  // No tick starts a run while one is in progress or other work keeps the window busy.
+  if (CheckBoxAuto->isChecked() && !Run && !BusyScope::Active())
     ButtonNaucitClick();
 }
 
@@ -589,8 +632,22 @@ void FindDataBesideNetworkFile(const std::string &formula, const QString &networ
 }
 } // namespace
 
+void TFormBase::closeEvent(QCloseEvent *event)
+{
+  if (Run) {
+    // The run ends after its cycle in progress, as "Zastavit" ends it; then the window closes.
+    CloseAfterRun = true;
+    Run->Stop();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
 void TFormBase::BitBtnSaveClick()
 {
+  if (Run)
+    return;
   if (!SaveDialog.Execute(this))
     return;
   SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
@@ -609,12 +666,14 @@ void TFormBase::BitBtnSaveClick()
 
 void TFormBase::BitBtnLoadClick()
 {
-  if (OpenDialog.Execute(this))
+  if (!Run && OpenDialog.Execute(this))
     LoadNetwork(OpenDialog.FileName);
 }
 
 void TFormBase::LoadNetwork(const QString &fileName)
 {
+  if (Run)
+    return;
   OpenDialog.FileName = fileName;
   // A file that does not load changes nothing: the network, the edits, the table and labels stay.
   std::string shape;
@@ -632,6 +691,7 @@ void TFormBase::LoadNetwork(const QString &fileName)
   EditNet->setText(ToQt(shape));
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("?"));
+  Curve->Clear();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
   FindDataBesideNetworkFile(source.Formula, OpenDialog.FileName);

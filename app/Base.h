@@ -12,16 +12,20 @@
 
 class ChartExplorer;
 class DataTableModel;
+class LearningCurve;
 class QCPGraph;
 class QCheckBox;
+class QCloseEvent;
 class QCustomPlot;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class QTimer;
+class TrainingRun;
 
 class TFormBase : public QWidget
 {
@@ -69,6 +73,11 @@ public:
   QLabel *LabelChybaNW;
   FileDialog OpenDialogData;
   QPushButton *ButtonSoubor;
+  // Under the progress bar: the cycle reached and the time left.
+  QLabel *LabelPrubeh;
+  // The chart's place holds two tabs: "Data" with Chart, "Učení" with the learning curve.
+  QTabWidget *ChartTabs;
+  LearningCurve *Curve;
 
   // The data set: the cells that StringGridData shows (row 0 holds the headers).
   ::StringGridData Table;
@@ -97,12 +106,15 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   DataTableModel *TableModel;
-  ChartExplorer *ChartView;          // zoom, pan, export of Chart
-  bool TrainingErrorShowing = false; // the display of a failed training run is open
+  ChartExplorer *ChartView;        // zoom, pan, export of Chart
+  TrainingRun *Run = nullptr;      // the training run in progress
+  bool CloseAfterRun = false;      // the window was closed during the run
+  double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
 
   void CreateControls();
   void CreateChart();

@@ -1,6 +1,7 @@
 // Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
 // data generation of a million points against the calculator sweep alone, a training run
-// against the engine's learning steps alone, and the network file of a large network.
+// against the engine's learning steps alone, a long run of a large network against the same
+// training loop without the window, and the network file of a large network.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -8,6 +9,7 @@
 #include "Dialogs.h"
 #include "Encoding.h"
 #include "Fields.h"
+#include "LearningCurve.h"
 #include "NetFile.h"
 
 #include <QCheckBox>
@@ -142,13 +144,45 @@ int main(int argc, char *argv[])
   // Training: the defaults (1-8-1, 64 rows, 1000 cycles), each run started over.
   SetSource(form, "y=sin(x)", "0", "6.3", "0.1");
   form.ButtonDataClick();
-  const double train = Fastest(5, [&] {
-    form.CheckBoxStart->setChecked(true);
-    form.ButtonNaucitClick();
-  });
-  const double engineOnly = Fastest(5, [&] { EngineTraining(form, 1000); });
+  // Alternated, fastest of many: the machine's other work disturbs both alike.
+  double train = 1e9, engineOnly = 1e9;
+  for (int run = 0; run < 15; ++run) {
+    train = std::min(train, Seconds([&] {
+                       form.CheckBoxStart->setChecked(true);
+                       form.ButtonNaucitClick();
+                     }));
+    engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(form, 1000); }));
+  }
   std::printf("window task=train-default seconds=%.4f engine_only_seconds=%.4f ratio=%.2f\n", train,
               engineOnly, train / engineOnly);
+
+  // A long run: 1-256-256-1 over 10,000 rows. The window's run (worker thread, progress,
+  // curve points, Stop checks, then the evaluation, table and chart that end every run) against
+  // the same TrainNetwork loop and evaluation without the window, alternated so that both see
+  // the same disturbances.
+  SetSource(form, "y=sin(x/1000)", "0", "9999", "1");
+  form.EditNet->setText(QStringLiteral("1-256-256-1"));
+  form.ButtonBuildClick();
+  const int longCycles = 6;
+  form.EditPocet->setText(QString::number(longCycles));
+  double windowRun = 1e9, loopOnly = 1e9;
+  int curvePoints = 0;
+  for (int run = 0; run < 5; ++run) {
+    windowRun = std::min(windowRun, Seconds([&] {
+                           form.CheckBoxStart->setChecked(true);
+                           form.ButtonNaucitClick();
+                         }));
+    curvePoints = std::max(curvePoints, int(form.Curve->Points().size()));
+    loopOnly = std::min(loopOnly, Seconds([&] {
+                          bool start = true;
+                          TrainNetwork(Net, form.Table, longCycles, start, {});
+                          EvaluateTable(Net, form.Table);
+                        }));
+  }
+  std::printf("window task=train-1-256-256-1 rows=%d cycles=%d seconds=%.3f "
+              "loop_only_seconds=%.3f lost_percent=%.2f curve_points=%d\n",
+              form.Table.RowCount() - 1, longCycles, windowRun, loopOnly,
+              (windowRun / loopOnly - 1) * 100, curvePoints);
 
   // The network file of a 1-256-256-1 network.
   Net.Build("1-256-256-1");

@@ -160,35 +160,52 @@ void NormalizeTable(StringGridData &grid)
   }
 }
 
-EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
+// Runs the network on every data row's "X norm", in row order, and passes each answer to
+// `answered(row, answer)`; returns the mean absolute difference between "Y norm" and the answers.
+template <class Answered>
+static double AnswerRows(NILO_NETWORK &net, const StringGridData &grid, Answered answered)
 {
   NILO_DATA input(1), output(1);
-  // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
-  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
-  const int yNormOutCol = grid.FindHeader("Y norm out");
-  const int yOutCol = grid.FindHeader("Y out");
-  const int errorCol = grid.FindHeader("Chyba");
-
-  double normalisedErrorSum = 0.0, errorSum = 0.0;
+  double normalisedErrorSum = 0.0;
   for (int row = 1; row < grid.RowCount(); ++row) {
     const double yNorm = NumberIn(grid.CellText(yNormCol, row));
     input.Set(0, NumberIn(grid.CellText(xNormCol, row)));
     net.Compute(input, output);
     const double t = output.Get(0);
-    grid.SetCell(yNormOutCol, row, FormatReal(t));
+    answered(row, t);
     normalisedErrorSum += std::fabs(yNorm - t);
+  }
+  return normalisedErrorSum / (grid.RowCount() - 1);
+}
+
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
+{
+  // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
+  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
+  const int yNormOutCol = grid.FindHeader("Y norm out");
+  const int yOutCol = grid.FindHeader("Y out");
+  const int errorCol = grid.FindHeader("Chyba");
+
+  double errorSum = 0.0;
+  const double normalisedError = AnswerRows(net, grid, [&](int row, double t) {
+    grid.SetCell(yNormOutCol, row, FormatReal(t));
     const double yOut = Denormalize(t, y.Min, y.Max);
     grid.SetCell(yOutCol, row, FormatReal(yOut));
     const double error = yOut - y.Values[row]; // signed: above the data is positive
     grid.SetCell(errorCol, row, FormatReal(error));
     errorSum += std::fabs(error);
-  }
+  });
 
   const double rows = grid.RowCount() - 1;
   return {"Chyba Y out " + FormatReal(errorSum / rows),
-          "Chyba Y norm out " + FormatReal(normalisedErrorSum / rows)};
+          "Chyba Y norm out " + FormatReal(normalisedError), normalisedError};
+}
+
+double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid)
+{
+  return AnswerRows(net, grid, [](int, double) {});
 }
 
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
@@ -212,7 +229,7 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
 }
 
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<void(int)> &cycleDone)
+                  const std::function<bool(int)> &cycleDone)
 {
   const int rows = grid.RowCount();
   const int xNormCol = grid.FindHeader("X norm");
@@ -232,8 +249,8 @@ void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, boo
       net.Learn(input, target, start ? 0 : 1);
       start = false;
     }
-    if (cycleDone)
-      cycleDone(cycle + 1);
+    if (cycleDone && !cycleDone(cycle + 1))
+      return;
   }
 }
 

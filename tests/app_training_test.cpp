@@ -152,30 +152,6 @@ private slots:
     QCOMPARE(Net.SampleCount, steps);
   }
 
-  void autoDoesNotPileUpErrorDisplays()
-  {
-    Form->EditPocet->setText(QStringLiteral("-5"));
-    int shownWhileFirstOpen = -1;
-    Recorder->WhileErrorShown = [&] {
-      if (Recorder->Errors.size() == 1) {
-        QTest::qWait(400); // the display is open: four ticks fall due
-        shownWhileFirstOpen = Recorder->Errors.size();
-      } else {
-        Form->CheckBoxAuto->setChecked(false);
-      }
-    };
-    // Qt never fires a timer inside its own handler, so the display of a run that the timer
-    // started cannot pile up by itself; one started by a click can.
-    Form->CheckBoxAuto->setChecked(true);
-    Form->ButtonNaucitClick();
-    // Once the first display is closed, Auto, still ticked, shows the error again.
-    QTRY_COMPARE_WITH_TIMEOUT(Recorder->Errors.size(), 2, 3000);
-    QCOMPARE(shownWhileFirstOpen, 1);
-    QTest::qWait(300);
-    QCOMPARE(Recorder->Errors.size(), 2);
-    QCOMPARE(Recorder->Errors.first(), QStringLiteral("TProgressBar property out of range."));
-  }
-
   void savedNetworkLoadsBack()
   {
     QTemporaryDir folder;

@@ -153,7 +153,7 @@ private slots:
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
         {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
-        {"Chart", {0, 392, 721, 401}},
+        {"ChartTabs", {0, 392, 721, 401}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -320,8 +320,8 @@ private slots:
   }
 
   // The calculator's errors and the refused sweeps are the data generation's; here: the window
-  // shows the message in a box without caption, and after a calculator error it neither
-  // normalises nor evaluates the rows made before it.
+  // shows the message in a box without caption, and after a calculator error it normalises and
+  // evaluates the rows made before it, so that the table, the chart and the labels agree.
   void formulaErrorStopsTheGeneration()
   {
     NewData(QStringLiteral("y=1/(x-0.2)"));
@@ -329,9 +329,8 @@ private slots:
              QStringList{QStringLiteral("ERROR MAKRO 8 - 'y=1/(x-0.2)' - Dělení nulou.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     QCOMPARE(Column(*Form, "X"), QStringList({"0", "0.1"}));
-    QCOMPARE(Column(*Form, "X norm"), QStringList({"", ""}));
-    QCOMPARE(Column(*Form, "Y norm out"), QStringList({"", ""}));
-    QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
+    for (const char *column : {"X norm", "Y norm out"})
+      QVERIFY(!Column(*Form, column).contains(QString()));
   }
 
   void endlessSweepIsRefused()
@@ -408,7 +407,7 @@ private slots:
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
     QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
-    QCOMPARE(Form->Chart->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }

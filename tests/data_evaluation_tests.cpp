@@ -167,7 +167,10 @@ protected:
   std::vector<int> Train(int cycles)
   {
     std::vector<int> reported;
-    TrainNetwork(Net, Grid, cycles, Start, [&](int cycle) { reported.push_back(cycle); });
+    TrainNetwork(Net, Grid, cycles, Start, [&](int cycle) {
+      reported.push_back(cycle);
+      return true;
+    });
     return reported;
   }
 
@@ -201,6 +204,29 @@ TEST_F(TrainNetworkTest, NoCyclesChangeNothing)
     EXPECT_TRUE(Start);
     EXPECT_EQ(Net.SampleCount, 2 * 64);
   }
+}
+
+TEST_F(TrainNetworkTest, CallbackThatSaysNoEndsTheRunAfterItsCycle)
+{
+  std::vector<int> reported;
+  TrainNetwork(Net, Grid, 10, Start, [&](int cycle) {
+    reported.push_back(cycle);
+    return cycle < 3;
+  });
+  EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Net.SampleCount, 3 * 64);
+}
+
+TEST_F(TrainNetworkTest, MeanNormalisedErrorIsTheEvaluationsWithoutWriting)
+{
+  Train(5);
+  const StringGridData before = Grid;
+  const double error = MeanNormalisedError(Net, Grid);
+  EXPECT_EQ(Column(Grid, "Y norm out"), Column(before, "Y norm out"));
+  const EVALUATION_RESULT evaluation = EvaluateTable(Net, Grid);
+  EXPECT_EQ(error, evaluation.NormalisedError);
+  EXPECT_EQ(evaluation.LabelChybaNW, "Chyba Y norm out " + FormatReal(error));
+  EXPECT_GT(error, 0);
 }
 
 TEST_F(TrainNetworkTest, OneLayerNetworkOnlyStartsOver)

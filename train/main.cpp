@@ -217,8 +217,10 @@ int Run(const OPTIONS &options, const CLI::App &app)
 
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
   for (int run = 1; run <= options.Runs; ++run) {
-    TrainNetwork(net, grid, options.Cycles, start,
-                 [&](int cycle) { progress.CycleDone(run, cycle); });
+    TrainNetwork(net, grid, options.Cycles, start, [&](int cycle) {
+      progress.CycleDone(run, cycle);
+      return true;
+    });
     evaluation = EvaluateTable(net, grid);
     if (curve) {
       // The mean normalised error as its label shows it, without the label's words.

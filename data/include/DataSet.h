@@ -37,9 +37,12 @@ void NormalizeTable(StringGridData &grid);
 struct EVALUATION_RESULT {
   std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
+  double NormalisedError;   // that mean absolute normalised error, unrounded
 };
 // Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba".
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
+// The NormalisedError that EvaluateTable would give, without writing the table.
+double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid);
 
 // The chart's three series, read back from the table's texts, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
@@ -52,9 +55,9 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
 
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
 // columns. `start` is the "Start" box: read before each learning step and cleared after it.
-// `cycleDone(c + 1)` is called after every cycle.
+// `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there.
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<void(int)> &cycleDone);
+                  const std::function<bool(int)> &cycleDone);
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);

@@ -1,0 +1,25 @@
+// The learning curve: the mean normalised error, the value that "Chyba Y norm out" shows,
+// against SampleCount, on a logarithmic error axis. The window adds a point after every
+// training run, and a long run adds some on its way (TrainingRun).
+#pragma once
+
+#include <qcustomplot.h>
+
+class LearningCurve : public QCustomPlot
+{
+public:
+  explicit LearningCurve(QWidget *parent = nullptr);
+
+  // A point of the curve; the view is drawn again once the window's events go on.
+  void Add(double sampleCount, double error);
+  // Starts a new curve (a start-over, a build or a load).
+  void Clear();
+  // The points, in the order added (for the window's tests).
+  QList<QPointF> Points() const;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void ReplotIfShown();
+};
