@@ -39,13 +39,9 @@ QByteArray ReadFile(const QString &path)
 }
 } // namespace
 
-class NetFileWindowTest : public QObject
+class NetFileWindowTest : public WindowFixture
 {
   Q_OBJECT
-
-  std::unique_ptr<DialogRecorder> Recorder;
-  std::unique_ptr<TFormBase> Form;
-  QString StartFolder;
 
   // Through the buttons, so that an error reaches the application's error display.
   void Load(const QString &path)
@@ -60,21 +56,9 @@ class NetFileWindowTest : public QObject
   }
 
 private slots:
-  void init()
-  {
-    StartFolder = QDir::currentPath();
-    Recorder = std::make_unique<DialogRecorder>();
-    Form = std::make_unique<TFormBase>();
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-  }
+  void init() { QVERIFY(OpenWindow()); }
 
-  void cleanup()
-  {
-    Form.reset();
-    Recorder.reset();
-    QDir::setCurrent(StartFolder);
-  }
+  void cleanup() { CloseWindow(); }
 
   void loadThatFailsKeepsEverything()
   {

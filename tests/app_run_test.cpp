@@ -42,18 +42,9 @@ double LabelNumber(const QLabel *label)
 }
 } // namespace
 
-class RunTest : public QObject
+class RunTest : public WindowFixture
 {
   Q_OBJECT
-
-  std::unique_ptr<DialogRecorder> Recorder;
-  std::unique_ptr<TFormBase> Form;
-
-  void Train(const QString &cycles)
-  {
-    Form->EditPocet->setText(cycles);
-    Form->ButtonNaucitClick();
-  }
 
   // Starts a run of a million cycles (64 rows of 1-8-1: about a quarter of a minute) and calls
   // `during` from the window's event loop once `cycles` cycles are done. The run is stopped
@@ -111,20 +102,9 @@ class RunTest : public QObject
   }
 
 private slots:
-  void init()
-  {
-    Recorder = std::make_unique<DialogRecorder>();
-    Form = std::make_unique<TFormBase>();
-    Form->show();
-    Form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-  }
+  void init() { QVERIFY(OpenWindow()); }
 
-  void cleanup()
-  {
-    Form.reset();
-    Recorder.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   void stopEndsTheRunAfterItsCycle_data()
   {

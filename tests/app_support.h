@@ -7,10 +7,13 @@
 #include "Dialogs.h"
 #include "Encoding.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 // Answers the program's dialogs instead of showing them, and keeps what they were asked.
 struct DialogRecorder {
@@ -50,6 +53,41 @@ struct DialogRecorder {
       qFatal("unexpected file dialog");
     };
   }
+};
+
+// The window under test, made afresh for each test function with a recorder for its dialogs.
+// A test class derives from it and calls OpenWindow in init() and CloseWindow in cleanup().
+class WindowFixture : public QObject
+{
+protected:
+  std::unique_ptr<DialogRecorder> Recorder;
+  std::unique_ptr<TFormBase> Form;
+
+  // Shows the window active, so that keys reach it.
+  bool OpenWindow()
+  {
+    StartFolder = QDir::currentPath();
+    Recorder = std::make_unique<DialogRecorder>();
+    Form = std::make_unique<TFormBase>();
+    Form->show();
+    Form->activateWindow();
+    return QTest::qWaitForWindowActive(Form.get());
+  }
+  // Closes it and puts back the current folder, which picking and loading files change.
+  void CloseWindow()
+  {
+    Form.reset();
+    Recorder.reset();
+    QDir::setCurrent(StartFolder);
+  }
+  void Train(const QString &cycles)
+  {
+    Form->EditPocet->setText(cycles);
+    Form->ButtonNaucitClick();
+  }
+
+private:
+  QString StartFolder;
 };
 
 // The texts of a table column over the data rows.

@@ -31,33 +31,14 @@ std::vector<double> Weights()
 }
 } // namespace
 
-class TrainingTest : public QObject
+class TrainingTest : public WindowFixture
 {
   Q_OBJECT
 
-  std::unique_ptr<DialogRecorder> Recorder;
-  std::unique_ptr<TFormBase> Form;
-
-  void Train(const QString &cycles)
-  {
-    Form->EditPocet->setText(cycles);
-    Form->ButtonNaucitClick();
-  }
-
 private slots:
-  void init()
-  {
-    Recorder = std::make_unique<DialogRecorder>();
-    Form = std::make_unique<TFormBase>();
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-  }
+  void init() { QVERIFY(OpenWindow()); }
 
-  void cleanup()
-  {
-    Form.reset();
-    Recorder.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   void runsCountTheirLearningSteps()
   {

@@ -75,12 +75,10 @@ int ColumnsWidth(const QTableView *view)
 }
 } // namespace
 
-class UiTest : public QObject
+class UiTest : public WindowFixture
 {
   Q_OBJECT
 
-  std::unique_ptr<DialogRecorder> Recorder;
-  std::unique_ptr<TFormBase> Form;
   QTemporaryDir Folder;
 
   ChartExplorer *Chart() const { return Form->Chart->findChild<ChartExplorer *>(); }
@@ -96,20 +94,9 @@ class UiTest : public QObject
   }
 
 private slots:
-  void init()
-  {
-    Recorder = std::make_unique<DialogRecorder>();
-    Form = std::make_unique<TFormBase>();
-    Form->show();
-    Form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-  }
+  void init() { QVERIFY(OpenWindow()); }
 
-  void cleanup()
-  {
-    Form.reset();
-    Recorder.reset();
-  }
+  void cleanup() { CloseWindow(); }
 
   // The chart --------------------------------------------------------------------------------
 

@@ -43,13 +43,9 @@ int RightEdge(const QWidget *widget)
 }
 } // namespace
 
-class WindowTest : public QObject
+class WindowTest : public WindowFixture
 {
   Q_OBJECT
-
-  std::unique_ptr<DialogRecorder> Recorder;
-  std::unique_ptr<TFormBase> Form;
-  QString StartFolder;
 
   // Sets the source boxes and regenerates as "Nová data" does.
   void NewData(const QString &formula, const QString &from = QStringLiteral("0"),
@@ -64,21 +60,9 @@ class WindowTest : public QObject
   }
 
 private slots:
-  void init()
-  {
-    StartFolder = QDir::currentPath();
-    Recorder = std::make_unique<DialogRecorder>();
-    Form = std::make_unique<TFormBase>();
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-  }
+  void init() { QVERIFY(OpenWindow()); }
 
-  void cleanup()
-  {
-    Form.reset();
-    Recorder.reset();
-    QDir::setCurrent(StartFolder);
-  }
+  void cleanup() { CloseWindow(); }
 
   void startUpState()
   {
