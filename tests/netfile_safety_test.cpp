@@ -3,6 +3,7 @@
 // left-over temporaries, failed writes and networks that are not finite.
 #include "Fields.h"
 #include "NetFile.h"
+#include "NetFileBytes.h"
 #include "Nilo.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-const std::string DefaultName = "NiloFce - test environment;y=sin(x);0;6.3;0.1";
-
-std::string ReadBytes(const fs::path &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path &path, const std::string &bytes)
-{
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct stat Status(const fs::path &path)
 {

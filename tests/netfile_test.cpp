@@ -2,6 +2,7 @@
 // files, merging into an existing file, and saves that must fail without harming the old file.
 #include "Fields.h"
 #include "NetFile.h"
+#include "NetFileBytes.h"
 #include "Nilo.h"
 #include "StoredNetwork.h"
 
@@ -24,20 +25,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-const std::string DefaultName = "NiloFce - test environment;y=sin(x);0;6.3;0.1";
-
-std::string ReadBytes(const fs::path &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path &path, const std::string &bytes)
-{
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // The file's lines, split at CR LF.
 std::vector<std::string> Lines(const std::string &text)
