@@ -2,18 +2,10 @@
 #include "Calc.h"
 #include "Numbers.h"
 
-#include <cstring>
-
 int CALC_VAR::IndexOf(std::string_view name) const
 {
-  for (size_t i = 0; i < NameList.size(); ++i) {
-    const std::string &candidate = NameList[i];
-    // Most names are one letter: those need no call of memcmp.
-    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
-        (name.size() <= 1 || std::memcmp(candidate.data(), name.data(), name.size()) == 0))
-      return static_cast<int>(i);
-  }
-  return -1;
+  const auto found = Positions.find(name);
+  return found == Positions.end() ? -1 : found->second;
 }
 
 const std::string &CALC_VAR::GetValue(std::string_view name)
@@ -38,6 +30,7 @@ void CALC_VAR::SetValue(std::string_view name, std::string_view value)
   }
   // Copies first: either text may lie in one of the lists (a GetValue result), which may move.
   std::string newName(name), newValue(value);
+  Positions.emplace(newName, static_cast<int>(NameList.size()));
   NameList.push_back(std::move(newName));
   ValueList.push_back(std::move(newValue));
 }
