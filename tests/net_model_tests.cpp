@@ -75,7 +75,8 @@ void PrintTo(const ShapeCase &c, std::ostream *os)
   *os << '[';
   for (const char *p = c.shape; *p; ++p) {
     if (static_cast<unsigned char>(*p) < 32)
-      *os << "\\x" << "0123456789abcdef"[*p / 16] << "0123456789abcdef"[*p % 16];
+      *os << "\\x"
+          << "0123456789abcdef"[*p / 16] << "0123456789abcdef"[*p % 16];
     else
       *os << *p;
   }
@@ -220,8 +221,8 @@ TEST(ParseShape, OnePassGivesTheFieldsOfGetField)
   } cases[] = {
       {"1-8-1", {1, 8, 1}},
       {" 2 -\"3\"-\"4-5\"-x-", {2, 3, 4, 0}}, // quotes hide a "-"; x reads as 0
-      {"1--2", {1}},                         // the empty field ends the shape
-      {std::string("1-2\0-3", 5), {1, 2}},   // so does a NUL
+      {"1--2", {1}},                          // the empty field ends the shape
+      {std::string("1-2\0-3", 5), {1, 2}},    // so does a NUL
       {"", {}},
   };
   for (const Case &c : cases) {

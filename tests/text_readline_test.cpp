@@ -164,8 +164,8 @@ TEST_F(ReadLineFile, ManyLinesMatchTheirText)
 TEST(BufferedFile, OnlyRegularFilesOpen)
 {
   // A FIFO without a writer would block the open; /dev/zero and /dev/urandom never end.
-  const std::string fifo = std::filesystem::temp_directory_path().string() + "/nilo_fifo_" +
-                           std::to_string(getpid());
+  const std::string fifo =
+      std::filesystem::temp_directory_path().string() + "/nilo_fifo_" + std::to_string(getpid());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   BufferedFile file;
   for (const std::string &name : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
