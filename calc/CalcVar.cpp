@@ -2,10 +2,25 @@
 #include "Calc.h"
 #include "Numbers.h"
 
+#include <cstring>
+
 int CALC_VAR::IndexOf(std::string_view name) const
 {
-  const auto found = Positions.find(name);
-  return found == Positions.end() ? -1 : found->second;
+  // A formula's few names are found faster by looking at each than by hashing the one asked
+  // for (the sweep looks up x and y at every point).
+  constexpr size_t FewNames = 8;
+  if (NameList.size() > FewNames) {
+    const auto found = Positions.find(name);
+    return found == Positions.end() ? -1 : found->second;
+  }
+  for (size_t i = 0; i < NameList.size(); ++i) {
+    const std::string &candidate = NameList[i];
+    // Most names are one letter: those need no call of memcmp.
+    if (candidate.size() == name.size() && (name.empty() || candidate[0] == name[0]) &&
+        (name.size() <= 1 || std::memcmp(candidate.data(), name.data(), name.size()) == 0))
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 const std::string &CALC_VAR::GetValue(std::string_view name)
