@@ -13,7 +13,7 @@
 // comma. Each neuron has three lines of at most 32 characters of key
 // ("Neuron999999-999999_DeltaWeight"), "=", a number of 17 and CR LF, and brings at most one
 // "NeuronBias" line (24); each layer at most 12 characters of "Network" value ("-2147483648-").
-// A megabyte more holds the header and what else the user keeps in the file. About 920 MB.
+// A megabyte more holds the header and what else the user keeps in the file. About 913 MB.
 constexpr uint64_t MaxNetworkFileSize =
     uint64_t(NILO_NETWORK::MaxWeights) * 2 * 18 +
     uint64_t(NILO_NETWORK::MaxNeurons) * (3 * (32 + 1 + 17 + 2) + 24) +
