@@ -476,16 +476,22 @@ void TFormBase::ButtonDataClick()
   if (Run)
     return;
   GENERATION_RESULT result;
-  ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   {
     const BusyScope busy;
     TableModel->BeginReset();
     const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
-    result = GenerateData(Table, FromQt(EditFce->text()), FromQt(EditOd->text()),
-                          FromQt(EditDo->text()), FromQt(EditPo->text()), FileSystemName);
+    // The file is named by the edit's own text, not by its Windows-1250 form: a name with
+    // other characters (a picked or dropped "данные.txt", or one typed) opens as it reads.
+    const QString formula = EditFce->text();
+    const auto fileName = [&formula](const std::string &) { return ToFileSystem(formula.mid(5)); };
+    result = GenerateData(Table, FromQt(formula), FromQt(EditOd->text()), FromQt(EditDo->text()),
+                          FromQt(EditPo->text()), fileName);
   }
   if (!result.Message.empty())
     ShowMessage(this, ToQt(result.Message));
+  if (result.TableKept) // a data file that broke off: the window goes on showing what it showed
+    return;
+  ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   // After a failed generation too: the rows made before the error are normalised and evaluated,
   // so that the chart and the labels show the table as it stands.
   const BusyScope busy;

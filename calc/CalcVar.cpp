@@ -6,6 +6,13 @@
 
 int CALC_VAR::IndexOf(std::string_view name) const
 {
+  // A formula's few names are found faster by looking at each than by hashing the one asked
+  // for (the sweep looks up x and y at every point).
+  constexpr size_t FewNames = 8;
+  if (NameList.size() > FewNames) {
+    const auto found = Positions.find(name);
+    return found == Positions.end() ? -1 : found->second;
+  }
   for (size_t i = 0; i < NameList.size(); ++i) {
     const std::string &candidate = NameList[i];
     // Most names are one letter: those need no call of memcmp.
@@ -38,6 +45,7 @@ void CALC_VAR::SetValue(std::string_view name, std::string_view value)
   }
   // Copies first: either text may lie in one of the lists (a GetValue result), which may move.
   std::string newName(name), newValue(value);
+  Positions.emplace(newName, static_cast<int>(NameList.size()));
   NameList.push_back(std::move(newName));
   ValueList.push_back(std::move(newValue));
 }

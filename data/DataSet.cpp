@@ -8,14 +8,21 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
 const char *const TableHeaders[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
 
 const char *const StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 0.";
+const char *const StepTooSmallMessage = "Krok X po je p\xF8\xEDli\x9A mal\xFD pro rozsah X.";
 const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
                                          "e 1000000).";
+
+// The longest data-file line: an X TAB Y pair is far shorter, so a longer line is no such pair
+// (and reading it whole could take all memory).
+constexpr size_t MaxDataLineLength = 1 << 20;
 
 // Seven headers in row 0 over one empty data row.
 void LayOutTable(StringGridData &grid)
@@ -38,6 +45,16 @@ int NextSampleRow(StringGridData &grid)
   return GridInsertRow(grid, -1);
 }
 
+// FormatReal of a table value, whose ten digits must read back as a finite number: a value
+// above the largest such text (1.797693135e+308 reads as infinite) gets that text.
+std::string ValueText(double value)
+{
+  constexpr double LargestText = 1.797693134e308;
+  if (std::fabs(value) > LargestText && std::isfinite(value))
+    return FormatReal(std::copysign(LargestText, value));
+  return FormatReal(value);
+}
+
 std::string CalcMessage(int code)
 {
   return code >= 0 && code < int(std::size(CalcMessages)) ? CalcMessages[code] : "";
@@ -53,14 +70,20 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
     return "";
   if (!(step > 0))
     return StepMessage;
-  // The points are counted with the amount the first addition really moves x by: a step
-  // below x's precision moves it by nothing (one point, then the loop stops), a step near it
-  // by a rounded amount. One point of slack keeps a sweep of exactly MaxDataPoints from being
-  // refused over rounding; the loop enforces the limit should later additions make more.
+  // The points are counted with the amount the first addition really moves x by: a step near
+  // x's precision moves it by a rounded amount, one below it by nothing. One point of slack
+  // keeps a sweep of exactly MaxDataPoints from being refused over rounding; the loop enforces
+  // the limit should later additions make more.
   const double firstStep = (from + step) - from;
+  if (firstStep == 0 && from < to)
+    return StepTooSmallMessage;
   if (firstStep > 0) {
-    const double estimate = std::floor((to - from) / firstStep) + 1;
-    if (estimate > MaxDataPoints + 1)
+    // Halves where the range itself overflows (from -1e308 to 1e308).
+    const double span = to - from;
+    const double intervals =
+        std::isfinite(span) ? span / firstStep : (to / 2 - from / 2) / firstStep * 2;
+    const double estimate = std::floor(intervals) + 1;
+    if (!(estimate <= MaxDataPoints + 1))
       return TooManyPointsMessage;
     grid.ReserveRows((estimate < MaxDataPoints ? int(estimate) : MaxDataPoints) + 1);
   }
@@ -72,7 +95,7 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
   for (double x = from; x <= to;) {
     if (points == MaxDataPoints)
       return TooManyPointsMessage;
-    const std::string xText = FormatReal(x);
+    const std::string xText = ValueText(x);
     calc->Vars.SetValue("x", xText);
     calc->ErrorCode = 0;
     calc->Execute(formula);
@@ -90,44 +113,47 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
     }
     const int row = NextSampleRow(grid);
     grid.SetCell(xCol, row, xText);
-    grid.SetCell(yCol, row, FormatReal(y));
+    grid.SetCell(yCol, row, ValueText(y));
     ++points;
 
     const double next = x + step;
     if (next == x) // the step is lost below x's precision: the sweep would never end
-      return StepMessage;
+      return x == to ? "" : StepTooSmallMessage;
     x = next;
   }
   return "";
 }
 
-// One row per non-empty line, X and Y from the first two TAB fields ("," read as ".").
-std::string ReadDataFile(StringGridData &grid, const std::string &name,
-                         const std::function<std::string(const std::string &)> &fileSystemName)
+// The X and Y of each non-empty line, from the first two TAB fields ("," read as "."). Returns the
+// message to show; `readFailed` tells that the file broke off (the pairs are then incomplete).
+std::string ReadDataFile(const std::string &name,
+                         const std::function<std::string(const std::string &)> &fileSystemName,
+                         std::vector<std::pair<double, double>> &pairs, bool &readFailed)
 {
+  readFailed = false;
   BufferedFile file;
   if (!file.Open(fileSystemName ? fileSystemName(name) : name))
     return "Nelze otev\xF8\xEDt soubor '" + name + "'.";
-  const int xCol = grid.FindHeader("X");
-  const int yCol = grid.FindHeader("Y");
   std::string line, field;
-  int points = 0;
-  while (ReadLine(file, line) != -1) {
+  for (;;) {
+    const ptrdiff_t length = ReadLine(file, line, MaxDataLineLength);
+    if (length == -1)
+      return "";
+    if (length == -2) {
+      readFailed = true;
+      return "Nelze na\xE8\xEDst soubor '" + name + "'.";
+    }
     if (line.empty())
       continue;
-    if (points == MaxDataPoints)
+    if (pairs.size() == MaxDataPoints)
       return TooManyPointsMessage;
     GetField(line, '\t', field, 0, '"');
     const double x = NumberIn(ReplaceAll(field, ",", "."));
     GetField(line, '\t', field, 1, '"');
-    const double y = NumberIn(ReplaceAll(field, ",", "."));
-    const int row = NextSampleRow(grid);
-    grid.SetCell(xCol, row, FormatReal(x));
-    grid.SetCell(yCol, row, FormatReal(y));
-    ++points;
+    pairs.emplace_back(x, NumberIn(ReplaceAll(field, ",", ".")));
   }
-  return "";
 }
+
 } // namespace
 
 GENERATION_RESULT
@@ -135,11 +161,28 @@ GenerateData(StringGridData &grid, const std::string &formula, const std::string
              const std::string &to, const std::string &step,
              const std::function<std::string(const std::string &)> &fileSystemName)
 {
-  LayOutTable(grid);
-  GENERATION_RESULT result{"", true};
+  GENERATION_RESULT result{"", true, false};
   if (formula.starts_with("file=")) {
-    result.Message = ReadDataFile(grid, formula.substr(5), fileSystemName);
+    // The file is read whole before the table changes, so that one that breaks off keeps it.
+    std::vector<std::pair<double, double>> pairs;
+    bool readFailed;
+    result.Message = ReadDataFile(formula.substr(5), fileSystemName, pairs, readFailed);
+    if (readFailed) {
+      result.Normalize = false;
+      result.TableKept = true;
+      return result;
+    }
+    LayOutTable(grid);
+    grid.ReserveRows(int(pairs.size()) + 1);
+    const int xCol = grid.FindHeader("X");
+    const int yCol = grid.FindHeader("Y");
+    for (const auto &[x, y] : pairs) {
+      const int row = NextSampleRow(grid);
+      grid.SetCell(xCol, row, ValueText(x));
+      grid.SetCell(yCol, row, ValueText(y));
+    }
   } else {
+    LayOutTable(grid);
     bool calculatorFailed = false;
     result.Message =
         SweepFormula(grid, formula, NumberIn(from), NumberIn(to), NumberIn(step), calculatorFailed);

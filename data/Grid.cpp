@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -251,9 +252,10 @@ COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header
   for (int row = 1; row < grid.RowCount(); ++row) {
     const double v = NumberIn(grid.CellText(col, row));
     column.Values[row] = v;
-    if (!(v >= column.Min))
+    // The first row sets both bounds: values beyond the starting bounds (1.795e308) count too.
+    if (row == 1 || !(v >= column.Min))
       column.Min = v;
-    if (v > column.Max)
+    if (row == 1 || v > column.Max)
       column.Max = v;
   }
   return column;
@@ -261,13 +263,22 @@ COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header
 
 double Normalize(double v, double min, double max)
 {
-  const double d = max - min;
-  if (d == 0)
+  if (max == min)
     return 0;
-  return v * (1 / d) - min / d;
+  // One division keeps min at 0 and max at 1 exactly, also for subnormal ranges (0 to 1e-310,
+  // whose reciprocal overflows). A range beyond the largest double (-1e308 to 1e308) is taken in
+  // halves, which loses nothing at that magnitude.
+  const double d = max - min;
+  if (std::isfinite(d))
+    return (v - min) / d;
+  return (v / 2 - min / 2) / (max / 2 - min / 2);
 }
 
 double Denormalize(double v, double min, double max)
 {
-  return v * (max - min) + min;
+  const double d = max - min;
+  if (std::isfinite(d))
+    return v * d + min;
+  const double half = v * (max / 2 - min / 2); // the range in halves, as in Normalize
+  return min + half + half;
 }

@@ -257,14 +257,6 @@ int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys)
   return incomplete;
 }
 
-bool HasNeurons(const NILO_NETWORK &net)
-{
-  for (int L = 0; L < net.LayerCount; ++L)
-    if (net.Layers[L].NeuronCount > 0)
-      return true;
-  return false;
-}
-
 } // namespace
 
 bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
@@ -346,14 +338,13 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     return report(LOAD_STATUS::NoNetwork);
   const std::string stored(ValueOf(keys, "Network"));
 
-  // Built aside first, so that a file that does not load leaves `net` as it was.
-  {
-    NILO_NETWORK probe;
-    if (!probe.Build(stored))
-      return report(LOAD_STATUS::TooLarge);
-    if (!HasNeurons(probe))
-      return report(LOAD_STATUS::NoNetwork);
-  }
+  // The shape is checked before the network is touched, so that a file that does not load
+  // leaves `net` as it was.
+  std::vector<int> sizes;
+  if (!NILO_NETWORK::ParseShape(stored, sizes))
+    return report(LOAD_STATUS::TooLarge);
+  if (std::none_of(sizes.begin(), sizes.end(), [](int size) { return size > 0; }))
+    return report(LOAD_STATUS::NoNetwork);
   net.Build(stored);
   found.IncompleteNeurons = ReadNeurons(net, keys);
   name = ValueOf(keys, "Name");

@@ -47,6 +47,18 @@ void CheckGetField(const std::string &line, char separator, int index, int size,
   }
 }
 
+// The one-pass reader gives field after field exactly as GetField gives each, then stops.
+void CheckNextField(const std::string &line, char separator, char quote)
+{
+  std::string field;
+  int index = 0;
+  for (size_t start = 0; start != std::string::npos; ++index) {
+    start = NextField(line, start, separator, field, quote);
+    CHECK(field == FieldOf(line, separator, index, quote));
+  }
+  CHECK(GetField(line, separator, field, index, quote) == static_cast<ptrdiff_t>(line.size()));
+}
+
 void CheckSetField(const std::string &line, char separator, const std::string &value, int index,
                    int extra, bool trim, char quote)
 {
@@ -159,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   CheckGetField(line, separator, index, bufferSize, quote);
   CheckGetField(line, separator, index & 15, bufferSize & 63, quote);
+  CheckNextField(line, separator, quote);
   CheckSetField(line, separator, value, index & 63, (data[4] >> 1) & 63, trim, quote);
   std::string kept = line;
   CHECK(SetField(kept, separator, value, -1 - (index & 63), quote) == -1 && kept == line);

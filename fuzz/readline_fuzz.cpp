@@ -47,16 +47,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   std::string line;
   for (;;) {
     CHECK(lines.size() <= size); // every line but the last uses up a line end
-    int count = ReadLine(file, line);
+    const ptrdiff_t count = ReadLine(file, line);
     if (count < 0) {
-      CHECK(line.empty());
+      CHECK(count == -1 && line.empty());
       break;
     }
-    CHECK(count == static_cast<int>(line.size()));
+    CHECK(count == static_cast<ptrdiff_t>(line.size()));
     CHECK(line.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
     lines.push_back(line);
   }
   CHECK(ReadLine(file, line) == -1);
   CHECK(lines == ExpectedLines(bytes));
+
+  // With a length limit, the lines up to the first longer one come out, then -2.
+  const size_t limit = size / 4;
+  file.OpenBytes(bytes);
+  for (const std::string &expected : lines) {
+    const ptrdiff_t count = ReadLine(file, line, limit);
+    if (expected.size() > limit) {
+      CHECK(count == -2);
+      return 0;
+    }
+    CHECK(count == static_cast<ptrdiff_t>(expected.size()) && line == expected);
+  }
+  CHECK(ReadLine(file, line, limit) == -1);
   return 0;
 }

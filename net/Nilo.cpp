@@ -20,12 +20,6 @@ constexpr double Gain = 1.0;
 // The constant input of every bias.
 constexpr double BiasInput = -1.0;
 
-// Build refuses larger shapes before it allocates anything. 20M weights already take about
-// 320 MB (weights and their changes), far beyond what this bench can train.
-constexpr int64_t MaxWeights = 20'000'000; // input neurons count one weight each
-// Each neuron costs a NILO_NEURON and five padded lanes (about 100 bytes).
-constexpr int64_t MaxNeurons = 1'000'000;
-
 constexpr int Lanes = NILO_LANES;
 
 // ---- Random weights ----
@@ -477,47 +471,51 @@ void NILO_NETWORK::Clear()
   Busy = false;
 }
 
+bool NILO_NETWORK::ParseShape(const std::string &shape, std::vector<int> &sizes)
+{
+  sizes.clear();
+  // Layers: the fields up to the first one that is empty once blanks are trimmed, read in one
+  // pass and counted in wide integers as they come, so that a shape too large is refused as
+  // soon as it is known (and nothing overflows).
+  const std::string_view text(shape.c_str()); // the text ends at its first NUL
+  int64_t neurons = 0, weights = 0;
+  __int128 synapses = 0;
+  int previous = 1;
+  std::string field;
+  for (size_t start = 0; start != std::string_view::npos;) {
+    start = NextField(text, start, '-', field, '"');
+    if (TrimControls(field).empty())
+      break;
+    const int n = IntegerIn(field);
+    if (!sizes.empty())
+      synapses += static_cast<int64_t>(n) * previous;
+    if (n > 0) {
+      neurons += n;
+      weights += static_cast<int64_t>(n) * std::max(previous, 0);
+    }
+    if (neurons > MaxNeurons || weights > MaxWeights || int64_t(sizes.size()) >= MaxLayers)
+      return false;
+    sizes.push_back(n);
+    previous = n;
+  }
+  return synapses >= INT32_MIN && synapses <= INT32_MAX;
+}
+
 bool NILO_NETWORK::Build(const std::string &shapeText)
 {
   const std::string shape = shapeText; // Clear empties Shape, which may be the argument itself
   SeedRandomWeightsFromClock();
   Clear();
 
-  // Layers: the fields up to the first one that is empty once blanks are trimmed.
   std::vector<int> sizes;
-  std::string field;
-  for (int i = 0;; ++i) {
-    GetField(shape, '-', field, i, '"');
-    if (TrimControls(field).empty())
-      break;
-    sizes.push_back(IntegerIn(field));
-  }
-
-  // Check the size before allocating: count in wide integers so that nothing overflows.
-  int64_t neurons = 0, weights = 0;
-  __int128 synapses = 0;
-  int previous = 1;
-  bool fits = true;
-  for (size_t i = 0; i < sizes.size() && fits; ++i) {
-    const int n = sizes[i];
-    if (i > 0)
-      synapses += static_cast<int64_t>(n) * previous;
-    if (n > 0) {
-      neurons += n;
-      weights += static_cast<int64_t>(n) * std::max(previous, 0);
-    }
-    fits = neurons <= MaxNeurons && weights <= MaxWeights;
-    previous = n;
-  }
-  fits = fits && synapses >= INT32_MIN && synapses <= INT32_MAX;
-
+  const bool fits = ParseShape(shape, sizes);
   Shape = shape;
   if (!fits || sizes.empty())
     return fits;
   try {
     Layers.resize(sizes.size());
     int widest = 0;
-    previous = 1;
+    int previous = 1;
     for (size_t i = 0; i < sizes.size(); ++i) {
       Layers[i].Create(sizes[i], previous);
       widest = std::max(widest, Layers[i].NeuronCount);
@@ -530,6 +528,9 @@ bool NILO_NETWORK::Build(const std::string &shapeText)
     throw;
   }
   LayerCount = static_cast<int>(sizes.size());
+  __int128 synapses = 0; // within 32 bits in the end, as ParseShape made sure
+  for (size_t i = 1; i < sizes.size(); ++i)
+    synapses += static_cast<int64_t>(sizes[i]) * sizes[i - 1];
   SynapseCount = static_cast<int>(synapses);
   return true;
 }

@@ -127,6 +127,23 @@ private slots:
                              .arg(path)});
   }
 
+  void networkWhoseDataIsADeviceLoadsWithoutHanging()
+  {
+    // The data file named in "Name" is /dev/zero: refused at once, the network still loads.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("zero.ini"));
+    WriteFile(path, "[NEURON NETWORK]\r\nName=x;file=/dev/zero;0;1;0.5\r\nNetwork=1-3-1\r\n");
+    Load(path);
+    QCOMPARE(Recorder->Messages,
+             (QStringList{QStringLiteral("Nelze otevřít soubor '/dev/zero'."),
+                          QStringLiteral("Soubor '%1' je neúplný: 4 neuronů má chybějící váhy "
+                                         "(doplněny náhodně).")
+                              .arg(path)}));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=/dev/zero"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Column(*Form, "X"), QStringList{QString()});
+  }
+
   void dataFileIsFoundBesideTheNetworkFile()
   {
     QTemporaryDir networkFolder, elsewhere;

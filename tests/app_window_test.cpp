@@ -441,6 +441,51 @@ private slots:
              QStringList{QStringLiteral("ERROR MAKRO 4 - 'ž=2;y=ž*x' - Slovo nezačíná písmenem.")});
   }
 
+  void dataFileThatBreaksOffKeepsWhatTheWindowShows()
+  {
+    QTemporaryDir folder;
+    const QString longLine = folder.filePath(QStringLiteral("long.txt"));
+    WriteFile(longLine, "1\t2\n" + QByteArray((1 << 20) + 1, '5') + "\n");
+    NewData(QStringLiteral("y=x*x"), "0", "2", "0.5");
+    const QStringList x = Column(*Form, "X"), yOut = Column(*Form, "Y out");
+    const QString label = Form->LabelChyba->text(), labelNW = Form->LabelChybaNW->text();
+    for (const QString &name : {QStringLiteral("/proc/self/mem"), longLine}) {
+      Recorder->Messages.clear();
+      NewData(QStringLiteral("file=") + name);
+      QCOMPARE(Recorder->Messages,
+               QStringList{QStringLiteral("Nelze načíst soubor '%1'.").arg(name)});
+      QCOMPARE(Column(*Form, "X"), x);
+      QCOMPARE(Column(*Form, "Y out"), yOut);
+      QCOMPARE(Form->LabelChyba->text(), label);
+      QCOMPARE(Form->LabelChybaNW->text(), labelNW);
+      QCOMPARE(Form->StringGridData->model()->rowCount(), x.size());
+    }
+  }
+
+  void dataFileNamedOutsideWindows1250()
+  {
+    // Picked, dropped or typed: the file is the one named, whatever its characters.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("данные.txt"));
+    WriteFile(path, "1\t2\n5\t7\n");
+    Recorder->FileAnswers << path;
+    QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=данные.txt"));
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
+
+    WriteFile(path, "3\t4\n");
+    Form->FileDropped(path);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=") + path);
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "X"), QStringList{"3"});
+
+    WriteFile(path, "8\t9\n");
+    NewData(QStringLiteral("file=данные.txt"));
+    QVERIFY(Recorder->Messages.isEmpty());
+    QCOMPARE(Column(*Form, "X"), QStringList{"8"});
+  }
+
   void dataFileWithACzechNamePickedInTheDialog()
   {
     QTemporaryDir folder;

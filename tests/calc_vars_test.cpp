@@ -42,6 +42,29 @@ TEST(CalcVar, ReplacingKeepsThePlaceAndAppendingKeepsCreationOrder)
   EXPECT_EQ(vars.GetValue("b"), "2");
 }
 
+TEST(CalcVar, ManyNamesAreFoundInCreationOrder)
+{
+  // 100,000 variables, as a long script makes them: each is found at its place at once.
+  CALC_VAR vars;
+  const int count = 100'000;
+  const auto name = [](int i) {
+    std::string text = "v";
+    return text += std::to_string(i);
+  };
+  for (int i = 0; i < count; ++i)
+    vars.SetValue(name(i), std::to_string(i));
+  vars.SetValue("v5", "again"); // replacing keeps the place
+  ASSERT_EQ(vars.NameList.size(), size_t(count));
+  for (int i = 0; i < count; i += 997) {
+    EXPECT_EQ(vars.NameList[i], name(i));
+    EXPECT_EQ(vars.IndexOf(name(i)), i);
+  }
+  EXPECT_EQ(vars.GetValue("v99999"), "99999");
+  EXPECT_EQ(vars.GetValue("v5"), "again");
+  EXPECT_EQ(vars.IndexOf("v100000"), -1);
+  EXPECT_EQ(vars.IndexOf("V1"), -1);
+}
+
 TEST(CalcVar, NamesAreCaseSensitive)
 {
   CALC_VAR vars;

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
 const std::string StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 0.";
+const std::string StepTooSmallMessage = "Krok X po je p\xF8\xEDli\x9A mal\xFD pro rozsah X.";
 const std::string TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
                                          "e 1000000).";
 const std::string Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
@@ -86,12 +88,17 @@ TEST(GenerateFromFormula, RangeEdges)
       {"2.5", "2.5", "0.1", {"2.5"}},
       {"-1", "1", "1", {"-1", "0", "1"}},
       {"0", "1", "5", {"0"}},
+      // A lost step ends a sweep that has reached X do; a range past the largest double
+      // is counted in halves.
+      {"1e17", "1e17", "1", {"1e+17"}},
+      {"9007199254740992", "9007199254740992", "1", {"9.007199255e+15"}},
+      {"-1e308", "1e308", "1e308", {"-1e+308", "0", "1e+308"}},
       {" 1abc", "3,7", "1", {"1", "2", "3"}}, // the number in each text: 1, 3, 1
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     StringGridData grid;
-    const GENERATION_RESULT result = GenerateData(grid, "y=2*x", c.from, c.to, c.step);
+    const GENERATION_RESULT result = GenerateData(grid, "y=x/2", c.from, c.to, c.step);
     EXPECT_EQ(result.Message, "");
     EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
@@ -121,8 +128,11 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
       {"0", "1", "-0.1", StepMessage, 0},
       {"0", "1", "abc", StepMessage, 0},
       {"1", "1", "0", StepMessage, 0},
-      // The step is lost below x's precision: one point, then the sweep stops.
-      {"1e17", "2e17", "1", StepMessage, 1},
+      // A step lost in x's precision is too small, not below 0: refused before the first point,
+      // or where x grows past it (2^53 = 9007199254740992, where doubles are 2 apart).
+      {"1e17", "2e17", "1", StepTooSmallMessage, 0},
+      {"9007199254740990", "9007199254740999", "1", StepTooSmallMessage, 3},
+      {"1", "2", "1e-20", StepTooSmallMessage, 0},
       {"0", "2e6", "1", TooManyPointsMessage, 0},
       // Near 2^53 adding 2.9 moves x by 2: 1,015,001 points, not 700,001.
       {"9007199254740992", "9007199256770992", "2.9", TooManyPointsMessage, 0},
@@ -333,4 +343,68 @@ TEST_F(DataFileTest, KeepsTheFirstMillionLines)
     bytes += "1\t2\n";
   EXPECT_EQ(Load(grid, bytes + "\n\n").Message, "");
   EXPECT_EQ(grid.RowCount(), MaxDataPoints + 1);
+}
+
+TEST_F(DataFileTest, OnlyRegularFilesAreOpened)
+{
+  // A FIFO without a writer would block the open, and /dev/zero never ends.
+  const std::string fifo = (Folder / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &name : {fifo, std::string("/dev/zero"), Folder.string()}) {
+    SCOPED_TRACE(name);
+    StringGridData grid;
+    const GENERATION_RESULT result = GenerateData(grid, "file=" + name, "0", "1", "1");
+    EXPECT_EQ(result.Message, "Nelze otev\xF8\xEDt soubor '" + name + "'.");
+    EXPECT_FALSE(result.TableKept);
+    ExpectSingleEmptyRow(grid);
+  }
+}
+
+TEST_F(DataFileTest, FileThatBreaksOffKeepsTheTable)
+{
+  // /proc/self/mem is a regular file whose first page cannot be read; a line of over a megabyte
+  // is no X TAB Y pair (and a 2 GiB one would exhaust the lengths of old).
+  const std::string longLine = Write("long.txt", "1\t2\n" + std::string((1 << 20) + 1, '7') + "\n");
+  const std::string justFits = Write("fits.txt", "5\t" + std::string((1 << 20) - 2, ' ') + "\n");
+  for (const std::string &name : {std::string("/proc/self/mem"), longLine}) {
+    SCOPED_TRACE(name);
+    StringGridData grid;
+    ASSERT_EQ(GenerateData(grid, "y=x", "0", "2", "1").Message, "");
+    NormalizeTable(grid);
+    const StringGridData before = grid;
+    const GENERATION_RESULT result = GenerateData(grid, "file=" + name, "0", "1", "1");
+    EXPECT_EQ(result.Message, "Nelze na\xE8\xEDst soubor '" + name + "'.");
+    EXPECT_TRUE(result.TableKept);
+    EXPECT_FALSE(result.Normalize);
+    ASSERT_EQ(grid.RowCount(), before.RowCount());
+    for (int row = 0; row < grid.RowCount(); ++row)
+      for (int col = 0; col < grid.ColCount(); ++col)
+        EXPECT_EQ(grid.Cells(col, row), before.Cells(col, row));
+  }
+  StringGridData grid;
+  EXPECT_EQ(GenerateData(grid, "file=" + justFits, "0", "1", "1").Message, "");
+  EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"5"});
+}
+
+TEST_F(DataFileTest, ExtremeValuesNormaliseIntoZeroToOne)
+{
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::vector<std::string> xNorm;
+  } cases[] = {
+      {"range past the largest double", "-1e308\t1\n0\t2\n1e308\t3\n", {"0", "0.5", "1"}},
+      {"subnormal range", "0\t1\n1e-310\t2\n", {"0", "1"}},
+      // The largest doubles are shown with the largest ten digits that read back as finite.
+      {"largest doubles", "-1.7976931348623157e308\t0\n1.7976931348623157e308\t0\n", {"0", "1"}},
+      {"all beyond 1.79e308", "1.797e308\t0\n1.795e308\t0\n", {"1", "0"}},
+      {"tiny next to huge", "1e-300\t0\n1e300\t0\n-1e300\t0\n", {"0.5", "1", "0"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    StringGridData grid;
+    EXPECT_EQ(Load(grid, c.bytes).Message, "");
+    NormalizeTable(grid);
+    EXPECT_EQ(Column(grid, "X norm"), c.xNorm);
+  }
 }

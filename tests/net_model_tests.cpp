@@ -75,7 +75,8 @@ void PrintTo(const ShapeCase &c, std::ostream *os)
   *os << '[';
   for (const char *p = c.shape; *p; ++p) {
     if (static_cast<unsigned char>(*p) < 32)
-      *os << "\\x" << "0123456789abcdef"[*p / 16] << "0123456789abcdef"[*p % 16];
+      *os << "\\x"
+          << "0123456789abcdef"[*p / 16] << "0123456789abcdef"[*p % 16];
     else
       *os << *p;
   }
@@ -193,6 +194,8 @@ TEST(Build, RefusesShapesBeyondTheSizeLimits)
       // 4 × 2^62 wraps a 64-bit sum to 0; the count must still be refused
       {Repeat("\"-2147483648\"", 5), false, 0},
       {Repeat("\"-2147483648\"", 200), false, 0},
+      // layers, even empty ones: at most 1,000,000
+      {Repeat("0", 1'000'001), false, 0},
   };
   for (const LimitCase &c : cases) {
     NILO_NETWORK net;
@@ -208,6 +211,37 @@ TEST(Build, RefusesShapesBeyondTheSizeLimits)
       EXPECT_EQ(net.SynapseCount, 0) << c.shape;
     }
   }
+}
+
+TEST(ParseShape, OnePassGivesTheFieldsOfGetField)
+{
+  struct Case {
+    std::string shape;
+    std::vector<int> sizes;
+  } cases[] = {
+      {"1-8-1", {1, 8, 1}},
+      {" 2 -\"3\"-\"4-5\"-x-", {2, 3, 4, 0}}, // quotes hide a "-"; x reads as 0
+      {"1--2", {1}},                          // the empty field ends the shape
+      {std::string("1-2\0-3", 5), {1, 2}},    // so does a NUL
+      {"", {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<int> sizes;
+    EXPECT_TRUE(NILO_NETWORK::ParseShape(c.shape, sizes)) << c.shape;
+    EXPECT_EQ(sizes, c.sizes) << c.shape;
+  }
+}
+
+TEST(ParseShape, RefusesAHugeShapeAsSoonAsItIsTooLarge)
+{
+  // 2.4 MB of 1.2 million layers: refused at the neuron past the limit, in one pass.
+  const std::string shape = Repeat("1", 1'200'000);
+  std::vector<int> sizes;
+  EXPECT_FALSE(NILO_NETWORK::ParseShape(shape, sizes));
+  EXPECT_EQ(sizes.size(), size_t(NILO_NETWORK::MaxNeurons));
+  NILO_NETWORK net;
+  EXPECT_FALSE(net.Build(shape));
+  EXPECT_EQ(net.LayerCount, 0);
 }
 
 // ---- Random weights ----

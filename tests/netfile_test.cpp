@@ -551,18 +551,24 @@ TEST_F(NetFileTest, FileWithoutTheSectionChangesNothing)
 TEST_F(NetFileTest, ShapeTooLargeToBuildChangesNothing)
 {
   const fs::path path = Folder / "huge.ini";
-  WriteBytes(path, "[NEURON NETWORK]\r\nName=big\r\nNetwork=1-2000000000-2000000000-1\r\n"
-                   "Neuron1-0=0.5\r\nNeuron1-0_Weight=1,2\r\n");
-  NILO_NETWORK net;
-  ASSERT_TRUE(net.Build("1-8-1"));
-  std::string name, type, shape;
-  LOAD_RESULT result;
-  EXPECT_FALSE(LoadFromIni(net, path.string(), name, type, shape, &result));
-  EXPECT_EQ(result.Status, LOAD_STATUS::TooLarge);
-  EXPECT_EQ(name, "");
-  EXPECT_EQ(shape, "");
-  EXPECT_EQ(net.LayerCount, 3);
-  EXPECT_EQ(net.Shape, "1-8-1");
+  // Too many weights, and 1.2 million layers (2.4 MB, refused in one pass over the shape).
+  std::string layers = "1";
+  for (int i = 1; i < 1'200'000; ++i)
+    layers += "-1";
+  for (const std::string &stored : {std::string("1-2000000000-2000000000-1"), layers}) {
+    WriteBytes(path, "[NEURON NETWORK]\r\nName=big\r\nNetwork=" + stored +
+                         "\r\nNeuron1-0=0.5\r\nNeuron1-0_Weight=1,2\r\n");
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-8-1"));
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    EXPECT_FALSE(LoadFromIni(net, path.string(), name, type, shape, &result));
+    EXPECT_EQ(result.Status, LOAD_STATUS::TooLarge);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(shape, "");
+    EXPECT_EQ(net.LayerCount, 3);
+    EXPECT_EQ(net.Shape, "1-8-1");
+  }
 }
 
 } // namespace

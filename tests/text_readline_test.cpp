@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,12 +19,12 @@ std::vector<std::string> ReadAll(BufferedFile &file)
   std::vector<std::string> results;
   std::string line;
   for (;;) {
-    int count = ReadLine(file, line);
+    const ptrdiff_t count = ReadLine(file, line);
     if (count < 0) {
-      results.push_back("-1");
+      results.push_back(std::to_string(count));
       return results;
     }
-    EXPECT_EQ(count, static_cast<int>(line.size()));
+    EXPECT_EQ(count, static_cast<ptrdiff_t>(line.size()));
     results.push_back(line);
   }
 }
@@ -159,3 +160,38 @@ TEST_F(ReadLineFile, ManyLinesMatchTheirText)
 }
 
 } // namespace
+
+TEST(BufferedFile, OnlyRegularFilesOpen)
+{
+  // A FIFO without a writer would block the open; /dev/zero and /dev/urandom never end.
+  const std::string fifo =
+      std::filesystem::temp_directory_path().string() + "/nilo_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  BufferedFile file;
+  for (const std::string &name : {fifo, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    EXPECT_FALSE(file.Open(name)) << name;
+    EXPECT_FALSE(file.IsOpen()) << name;
+  }
+  std::filesystem::remove(fifo);
+}
+
+TEST(ReadLine, ReadErrorsAndOverlongLinesAreNoEnd)
+{
+  // /proc/self/mem opens as a regular file, but its first page cannot be read.
+  BufferedFile file;
+  ASSERT_TRUE(file.Open("/proc/self/mem"));
+  EXPECT_EQ(ReadAll(file), Lines({"-2"}));
+  EXPECT_TRUE(file.Failed());
+
+  // A line longer than the limit: the lines before it come out whole, then -2.
+  std::string line;
+  file.OpenBytes("abc\nabcde\nx");
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(ReadLine(file, line, 4), 3);
+  EXPECT_EQ(line, "abc");
+  EXPECT_EQ(ReadLine(file, line, 4), -2);
+  file.OpenBytes(std::string("abcd\r\n\0\0\0\0\0x", 12));
+  EXPECT_EQ(ReadLine(file, line, 4), 4); // exactly the limit, and NULs do not count
+  EXPECT_EQ(ReadLine(file, line, 4), 1);
+  EXPECT_EQ(ReadLine(file, line, 4), -1);
+}

@@ -15,13 +15,14 @@ bool BufferedFile::Open(const std::string &path)
   Close();
   int descriptor;
   do
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
     return false;
-  // A folder opens on Linux but cannot be read as a file: refuse it like a missing file.
+  // Only a regular file has an end: a FIFO waits for a writer, /dev/zero never ends, and a
+  // folder cannot be read. O_NONBLOCK lets the FIFO's open return so that it can be refused.
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     return false;
   }
@@ -43,6 +44,7 @@ void BufferedFile::Close()
     ::close(Descriptor);
   Descriptor = -1;
   FromBytes = false;
+  ReadFailed = false;
   Buffer.clear();
   Length = 0;
   Position = 0;
@@ -68,7 +70,7 @@ void BufferedFile::UnreadByte()
 
 bool BufferedFile::Fill()
 {
-  if (Descriptor < 0)
+  if (Descriptor < 0 || ReadFailed)
     return false;
   if (Buffer.size() != BlockSize + 1)
     Buffer.resize(BlockSize + 1);
@@ -83,19 +85,24 @@ bool BufferedFile::Fill()
   do
     count = ::read(Descriptor, Buffer.data() + kept, BlockSize);
   while (count < 0 && errno == EINTR);
+  if (count < 0)
+    ReadFailed = true;
   if (count <= 0)
     return false;
   Length = kept + static_cast<size_t>(count);
   return true;
 }
 
-int ReadLine(BufferedFile &file, std::string &line)
+ptrdiff_t ReadLine(BufferedFile &file, std::string &line, size_t maxLength)
 {
   line.clear();
   for (;;) {
     int c = file.ReadByte();
-    if (c < 0)
-      return line.empty() ? -1 : static_cast<int>(line.size());
+    if (c < 0) {
+      if (file.Failed())
+        return -2;
+      return line.empty() ? -1 : static_cast<ptrdiff_t>(line.size());
+    }
     if (c == 0)
       continue;
     if (c == '\r' || c == '\n') {
@@ -103,8 +110,10 @@ int ReadLine(BufferedFile &file, std::string &line)
       // Only the other half of a CR LF or LF CR pair belongs to this line end.
       if (next >= 0 && (next == c || (next != '\r' && next != '\n')))
         file.UnreadByte();
-      return static_cast<int>(line.size());
+      return static_cast<ptrdiff_t>(line.size()); // a read error shows in the next call
     }
+    if (line.size() == maxLength)
+      return -2;
     line.push_back(static_cast<char>(c));
   }
 }

@@ -2,8 +2,10 @@
 // Texts are 8-bit strings (Windows-1250); names are compared byte by byte.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The variable store: names and their value texts in creation order, compared byte by byte.
@@ -31,4 +33,13 @@ public:
   // TextToNumber(NumberToText(value)) without making the text: rounded to 15 significant digits,
   // infinity past the largest double; infinities and NaN give 0, as their texts read.
   static double Rounded(double value);
+
+private:
+  // Where each name stands in NameList, so that a script of many variables finds each in one
+  // step; the lists keep the creation order.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> Positions;
 };

@@ -95,9 +95,8 @@ int GridInsertFixedRow(StringGridData &grid, int position);
 int GridInsertCol(StringGridData &grid, int position);
 
 // The numbers in one column's data rows, indexed by row (element 0, the header row, unused),
-// with their smallest and largest value. The bounds start at 1.79e308 and its negative (not
-// the largest double), which stay when there are no data rows; empty and non-numeric cells
-// count as 0.
+// with their smallest and largest value. Without data rows the bounds are 1.79e308 and its
+// negative (not the largest double); empty and non-numeric cells count as 0.
 struct COLUMN_NUMBERS {
   std::vector<double, ROW_ALLOCATOR<double>> Values; // [row]
   double Min = 1.79e308;

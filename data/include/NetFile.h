@@ -3,19 +3,21 @@
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
+#include "Nilo.h"
+
 #include <cstdint>
 #include <string>
 
-class NILO_NETWORK;
-
-// The largest network file that the largest network the engine builds could need. Build takes
-// at most 20 million weights and a million neurons. Each weight is stored twice (weight and
-// change), as at most 17 characters ("-1.234567891e-308") and a comma. Each neuron has three
-// lines of at most 32 characters of key ("Neuron999999-999999_DeltaWeight"), "=", a number of 17
-// and CR LF, and brings at most one "NeuronBias" line (24) and 8 characters of "Network" value.
-// A megabyte more holds the header and what else the user keeps in the file. About 910 MB.
+// The largest network file that the largest network the engine builds could need. Each weight
+// is stored twice (weight and change), as at most 17 characters ("-1.234567891e-308") and a
+// comma. Each neuron has three lines of at most 32 characters of key
+// ("Neuron999999-999999_DeltaWeight"), "=", a number of 17 and CR LF, and brings at most one
+// "NeuronBias" line (24); each layer at most 12 characters of "Network" value ("-2147483648-").
+// A megabyte more holds the header and what else the user keeps in the file. About 913 MB.
 constexpr uint64_t MaxNetworkFileSize =
-    20'000'000ull * 2 * 18 + 1'000'000ull * (3 * (32 + 1 + 17 + 2) + 24 + 8) + (1ull << 20);
+    uint64_t(NILO_NETWORK::MaxWeights) * 2 * 18 +
+    uint64_t(NILO_NETWORK::MaxNeurons) * (3 * (32 + 1 + 17 + 2) + 24) +
+    uint64_t(NILO_NETWORK::MaxLayers) * 12 + (1ull << 20);
 
 // Writes the network's keys into the "NEURON NETWORK" section of the file (following symbolic
 // links to the real file, keeping its links, owner, group, mode and every other byte).

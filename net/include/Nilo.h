@@ -132,6 +132,18 @@ public:
   NILO_NETWORK(const NILO_NETWORK &) = delete;
   NILO_NETWORK &operator=(const NILO_NETWORK &) = delete;
 
+  // The largest network Build makes. 20M weights already take about 320 MB (weights and their
+  // changes), far beyond what this bench can train; input neurons count one weight each.
+  static constexpr int64_t MaxWeights = 20'000'000;
+  // Each neuron costs a NILO_NEURON and five padded lanes (about 100 bytes); a layer, even an
+  // empty one, costs about as much as a neuron.
+  static constexpr int64_t MaxNeurons = 1'000'000;
+  static constexpr int64_t MaxLayers = MaxNeurons;
+
+  // The layer sizes of a shape text, the fields of "-" up to the first blank one, read as
+  // integers. Returns false as soon as the shape is known to be too large to build (more than
+  // the limits above, or a SynapseCount past 32 bits); `sizes` is then incomplete.
+  static bool ParseShape(const std::string &shape, std::vector<int> &sizes);
   // Replaces the network by one of the given shape with random weights. Returns false, leaving
   // the network empty (Shape as passed), when the shape is too large to build.
   bool Build(const std::string &shape);

@@ -14,12 +14,15 @@ public:
   BufferedFile(const BufferedFile &) = delete;
   BufferedFile &operator=(const BufferedFile &) = delete;
 
-  bool Open(const std::string &path); // false when the file cannot be opened
-  void OpenBytes(std::string bytes);  // reads the given bytes as the file's contents
+  // Opens a regular file without waiting (a FIFO or a device is refused at once); false when the
+  // file cannot be opened or is not a regular file.
+  bool Open(const std::string &path);
+  void OpenBytes(std::string bytes); // reads the given bytes as the file's contents
   void Close();
   bool IsOpen() const;
   int ReadByte();    // the next byte 0..255, or -1 at the end or on a read error
   void UnreadByte(); // steps back over the byte just read
+  bool Failed() const { return ReadFailed; } // a read call failed: the end came early
 
   static constexpr size_t BlockSize = 64 * 1024; // bytes fetched by one read call
 
@@ -29,9 +32,12 @@ private:
   size_t Length = 0;   // bytes of Buffer holding data
   size_t Position = 0; // next byte to read
   bool FromBytes = false;
+  bool ReadFailed = false;
   bool Fill(); // reads the next block, keeping the last byte in front for UnreadByte
 };
 
-// Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped.
-// Returns the number of characters stored, or -1 at the end of the file with nothing stored.
-int ReadLine(BufferedFile &file, std::string &line);
+// Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped. Returns the number
+// of characters stored, -1 at the end of the file with nothing stored, or -2 when the file could
+// not be read or the line runs past `maxLength` characters (`line` then holds only a part).
+ptrdiff_t ReadLine(BufferedFile &file, std::string &line,
+                   size_t maxLength = std::string().max_size());

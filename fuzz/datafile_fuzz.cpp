@@ -1,0 +1,70 @@
+// Random bytes as a data file through the generation and the normalisation of the table.
+// Checks: the file is read without a message, one row per non-empty line, and every normalised
+// value of a column whose numbers are all finite lies in 0..1, with its smallest at 0 and its
+// largest at 1.
+#include "DataSet.h"
+#include "Fields.h"
+#include "FuzzCheck.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+// The number of lines ReadLine gives that are not empty.
+int NonEmptyLines(const std::string &bytes)
+{
+  BufferedFile file;
+  file.OpenBytes(bytes);
+  std::string line;
+  int lines = 0;
+  for (ptrdiff_t count; (count = ReadLine(file, line)) != -1;)
+    lines += count > 0;
+  return lines;
+}
+
+void CheckNormalised(const StringGridData &grid, const char *header, const char *normHeader)
+{
+  const COLUMN_NUMBERS values = ColumnNumbers(grid, header);
+  const COLUMN_NUMBERS normalised = ColumnNumbers(grid, normHeader);
+  for (int row = 1; row < grid.RowCount(); ++row)
+    if (!std::isfinite(values.Values[row]))
+      return; // infinite data has no range to map
+  const bool spread = values.Min < values.Max;
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    const double v = values.Values[row], n = normalised.Values[row];
+    CHECK(n >= 0 && n <= 1);
+    if (v == values.Min)
+      CHECK(n == 0);
+    if (v == values.Max && spread)
+      CHECK(n == 1);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static const std::string path = "/tmp/nilo_datafile_fuzz_" + std::to_string(getpid()) + ".txt";
+  const std::string bytes(reinterpret_cast<const char *>(data), size);
+  FILE *file = std::fopen(path.c_str(), "wb");
+  CHECK(file != nullptr);
+  CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  CHECK(std::fclose(file) == 0);
+
+  StringGridData grid;
+  const GENERATION_RESULT result = GenerateData(grid, "file=" + path, "0", "1", "1");
+  std::remove(path.c_str());
+  CHECK(result.Message.empty() && result.Normalize && !result.TableKept);
+  const int lines = NonEmptyLines(bytes);
+  CHECK(grid.RowCount() == (lines > 0 ? lines : 1) + 1);
+
+  NormalizeTable(grid);
+  CheckNormalised(grid, "X", "X norm");
+  CheckNormalised(grid, "Y", "Y norm");
+  return 0;
+}
