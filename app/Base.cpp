@@ -489,7 +489,7 @@ void TFormBase::ButtonDataClick()
   }
   if (!result.Message.empty())
     ShowMessage(this, ToQt(result.Message));
-  if (result.TableKept) // a data file that broke off: the window goes on showing what it showed
+  if (result.TableKept) // an unreadable data file: the window goes on showing what it showed
     return;
   ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
   // After a failed generation too: the rows made before the error are normalised and evaluated,

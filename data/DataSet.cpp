@@ -125,15 +125,17 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
 }
 
 // The X and Y of each non-empty line, from the first two TAB fields ("," read as "."). Returns the
-// message to show; `readFailed` tells that the file broke off (the pairs are then incomplete).
+// message to show; `readFailed` tells that the file could not be opened or broke off.
 std::string ReadDataFile(const std::string &name,
                          const std::function<std::string(const std::string &)> &fileSystemName,
                          std::vector<std::pair<double, double>> &pairs, bool &readFailed)
 {
   readFailed = false;
   BufferedFile file;
-  if (!file.Open(fileSystemName ? fileSystemName(name) : name))
+  if (!file.Open(fileSystemName ? fileSystemName(name) : name)) {
+    readFailed = true;
     return "Nelze otev\xF8\xEDt soubor '" + name + "'.";
+  }
   std::string line, field;
   for (;;) {
     const ptrdiff_t length = ReadLine(file, line, MaxDataLineLength);
@@ -163,7 +165,7 @@ GenerateData(StringGridData &grid, const std::string &formula, const std::string
 {
   GENERATION_RESULT result{"", true, false};
   if (formula.starts_with("file=")) {
-    // The file is read whole before the table changes, so that one that breaks off keeps it.
+    // The file is read whole before the table changes, so that one that cannot be read keeps it.
     std::vector<std::pair<double, double>> pairs;
     bool readFailed;
     result.Message = ReadDataFile(formula.substr(5), fileSystemName, pairs, readFailed);

@@ -129,7 +129,8 @@ private slots:
 
   void networkWhoseDataIsADeviceLoadsWithoutHanging()
   {
-    // The data file named in "Name" is /dev/zero: refused at once, the network still loads.
+    // The data file named in "Name" is /dev/zero: refused at once, the network still loads and
+    // the table keeps its rows.
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("zero.ini"));
     WriteFile(path, "[NEURON NETWORK]\r\nName=x;file=/dev/zero;0;1;0.5\r\nNetwork=1-3-1\r\n");
@@ -141,7 +142,7 @@ private slots:
                               .arg(path)}));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=/dev/zero"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
-    QCOMPARE(Column(*Form, "X"), QStringList{QString()});
+    QCOMPARE(Column(*Form, "X").size(), 64);
   }
 
   void dataFileIsFoundBesideTheNetworkFile()

@@ -290,17 +290,17 @@ private slots:
     QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
   }
 
-  void missingDataFileIsReportedAndTheEmptyRowEvaluated()
+  void missingDataFileIsReportedAndTheTableKept()
   {
+    const QStringList x = Column(*Form, "X"), yOut = Column(*Form, "Y out");
+    const QString labels = Form->LabelChyba->text() + Form->LabelChybaNW->text();
     NewData(QStringLiteral("file=/no/such/folder/nic.txt"));
     QCOMPARE(Recorder->Messages,
              QStringList{QStringLiteral("Nelze otevřít soubor '/no/such/folder/nic.txt'.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Form->Table.RowCount(), 2);
-    QCOMPARE(Column(*Form, "X"), QStringList{QString()});
-    QCOMPARE(Column(*Form, "X norm"), QStringList{"0"});
-    QCOMPARE(Column(*Form, "Y norm"), QStringList{"0"});
-    QVERIFY(!Column(*Form, "Y out").first().isEmpty());
+    QCOMPARE(Column(*Form, "X"), x);
+    QCOMPARE(Column(*Form, "Y out"), yOut);
+    QCOMPARE(Form->LabelChyba->text() + Form->LabelChybaNW->text(), labels);
   }
 
   // The calculator's errors and the refused sweeps are the data generation's; here: the window

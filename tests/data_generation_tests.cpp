@@ -285,26 +285,6 @@ TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
   ExpectSingleEmptyRow(grid);
 }
 
-TEST_F(DataFileTest, FileThatCannotBeOpened)
-{
-  struct Case {
-    std::string formula, message;
-  } cases[] = {
-      {"file=" + (Folder / "missing.txt").string(),
-       "Nelze otev\xF8\xEDt soubor '" + (Folder / "missing.txt").string() + "'."},
-      {"file=", "Nelze otev\xF8\xEDt soubor ''."},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.formula);
-    StringGridData grid;
-    const GENERATION_RESULT result = GenerateData(grid, c.formula, "0", "6.3", "0.1");
-    EXPECT_EQ(result.Message, c.message);
-    EXPECT_TRUE(result.Normalize);
-    ExpectLayout(grid);
-    ExpectSingleEmptyRow(grid);
-  }
-}
-
 TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)
 {
   Write(" d\xE1ta.txt", "4\t5\n");
@@ -322,7 +302,7 @@ TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)
   // The message names the file as the formula does, not as the converter does.
   EXPECT_EQ(GenerateData(grid, "file=d\xE1ta.txt", "0", "1", "1", inFolder).Message,
             "Nelze otev\xF8\xEDt soubor 'd\xE1ta.txt'.");
-  ExpectSingleEmptyRow(grid);
+  EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"4"});
 }
 
 TEST_F(DataFileTest, KeepsTheFirstMillionLines)
@@ -345,35 +325,35 @@ TEST_F(DataFileTest, KeepsTheFirstMillionLines)
   EXPECT_EQ(grid.RowCount(), MaxDataPoints + 1);
 }
 
-TEST_F(DataFileTest, OnlyRegularFilesAreOpened)
+// A data file that cannot be opened (missing, a FIFO that would block the open, /dev/zero that
+// never ends, a folder) or that breaks off (/proc/self/mem, whose first page cannot be read; a
+// line of over a megabyte, which is no X TAB Y pair) leaves the table as it was.
+TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
 {
-  // A FIFO without a writer would block the open, and /dev/zero never ends.
   const std::string fifo = (Folder / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string &name : {fifo, std::string("/dev/zero"), Folder.string()}) {
-    SCOPED_TRACE(name);
-    StringGridData grid;
-    const GENERATION_RESULT result = GenerateData(grid, "file=" + name, "0", "1", "1");
-    EXPECT_EQ(result.Message, "Nelze otev\xF8\xEDt soubor '" + name + "'.");
-    EXPECT_FALSE(result.TableKept);
-    ExpectSingleEmptyRow(grid);
-  }
-}
-
-TEST_F(DataFileTest, FileThatBreaksOffKeepsTheTable)
-{
-  // /proc/self/mem is a regular file whose first page cannot be read; a line of over a megabyte
-  // is no X TAB Y pair (and a 2 GiB one would exhaust the lengths of old).
   const std::string longLine = Write("long.txt", "1\t2\n" + std::string((1 << 20) + 1, '7') + "\n");
-  const std::string justFits = Write("fits.txt", "5\t" + std::string((1 << 20) - 2, ' ') + "\n");
-  for (const std::string &name : {std::string("/proc/self/mem"), longLine}) {
-    SCOPED_TRACE(name);
+  const std::string cannotOpen = "Nelze otev\xF8\xEDt soubor '",
+                    cannotRead = "Nelze na\xE8\xEDst soubor '";
+  const struct {
+    std::string name, message;
+  } cases[] = {
+      {(Folder / "missing.txt").string(), cannotOpen},
+      {"", cannotOpen},
+      {fifo, cannotOpen},
+      {"/dev/zero", cannotOpen},
+      {Folder.string(), cannotOpen},
+      {"/proc/self/mem", cannotRead},
+      {longLine, cannotRead},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
     StringGridData grid;
     ASSERT_EQ(GenerateData(grid, "y=x", "0", "2", "1").Message, "");
     NormalizeTable(grid);
     const StringGridData before = grid;
-    const GENERATION_RESULT result = GenerateData(grid, "file=" + name, "0", "1", "1");
-    EXPECT_EQ(result.Message, "Nelze na\xE8\xEDst soubor '" + name + "'.");
+    const GENERATION_RESULT result = GenerateData(grid, "file=" + c.name, "0", "1", "1");
+    EXPECT_EQ(result.Message, c.message + c.name + "'.");
     EXPECT_TRUE(result.TableKept);
     EXPECT_FALSE(result.Normalize);
     ASSERT_EQ(grid.RowCount(), before.RowCount());
@@ -381,6 +361,11 @@ TEST_F(DataFileTest, FileThatBreaksOffKeepsTheTable)
       for (int col = 0; col < grid.ColCount(); ++col)
         EXPECT_EQ(grid.Cells(col, row), before.Cells(col, row));
   }
+}
+
+TEST_F(DataFileTest, LineOfAMegabyteStillLoads)
+{
+  const std::string justFits = Write("fits.txt", "5\t" + std::string((1 << 20) - 2, ' ') + "\n");
   StringGridData grid;
   EXPECT_EQ(GenerateData(grid, "file=" + justFits, "0", "1", "1").Message, "");
   EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"5"});

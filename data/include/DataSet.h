@@ -17,7 +17,7 @@ constexpr int MaxDataPoints = 1000000;
 struct GENERATION_RESULT {
   std::string Message; // to show in a message box before going on; empty when none
   bool Normalize;      // go on with NormalizeTable and the evaluation
-  bool TableKept;      // the data file could not be read: the table is as it was before
+  bool TableKept;      // the data file could not be opened or read: the table is as it was
 };
 
 // Lays out the seven columns and fills "X" and "Y" from the formula swept over from..to by step,
@@ -27,8 +27,8 @@ struct GENERATION_RESULT {
 // A sweep that would not end (a step not above 0, or one lost below x's precision) or that
 // would make more than MaxDataPoints points is refused or cut short with a message, and so is
 // a longer data file (its first MaxDataPoints rows stay); Normalize is false only after a
-// calculator error. A data file that is not a regular file cannot be opened; one that breaks off
-// (a read error, or a line over a megabyte) leaves the table as it was, with TableKept set.
+// calculator error. A data file that cannot be opened (missing, or not a regular file) or that
+// breaks off (a read error, or a line over a megabyte) leaves the table as it was, with TableKept.
 GENERATION_RESULT
 GenerateData(StringGridData &grid, const std::string &formula, const std::string &from,
              const std::string &to, const std::string &step,
