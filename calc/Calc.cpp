@@ -1,6 +1,7 @@
 // The calculator: its tables and character classes, a compiler that turns each statement into
 // the steps an operator-precedence stack machine takes, and the runner of those steps.
 #include "Calc.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -653,24 +654,31 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots, std::string *resu
     slots[step->Slot + 1] = SLOT{};
     slots[step->Slot + 2] = SLOT{};
   }
-  if (result)
-    *result = slots[0].Kind == SLOT::Kept ? kept : Text(program, slots[0]);
+  if (result && slots[0].Kind == SLOT::Kept)
+    *result = kept;
+  else if (result)
+    Text(program, slots[0], *result);
   return true;
 }
 
-std::string CALC::Text(const PROGRAM &program, const SLOT &slot) const
+void CALC::Text(const PROGRAM &program, const SLOT &slot, std::string &text) const
 {
+  char number[NumberTextCapacity];
   switch (slot.Kind) {
   case SLOT::Number:
-    return program.Steps[slot.Index].Text;
+    text = program.Steps[slot.Index].Text;
+    break;
   case SLOT::Variable:
-    return Vars.ValueList[slot.Index]; // exactly as stored
+    text = Vars.ValueList[slot.Index]; // exactly as stored
+    break;
   case SLOT::Computed:
-    return CALC_VAR::NumberToText(slot.Raw);
+    text.assign(number, WriteNumber(slot.Raw, CalculatorNumbers, number));
+    break;
   case SLOT::Fixed:
-    return FixedText(slot.Raw, slot.Index);
+    text = FixedText(slot.Raw, slot.Index);
+    break;
   default:
-    return {};
+    text.clear();
   }
 }
 
@@ -693,18 +701,15 @@ const std::string &CALC::Execute(const std::string &script)
     const PROGRAM::STATEMENT &statement = program->Statements[i];
     if (statement.Assignment)
       Assigned = 1;
+    // Texts are made only where they are seen, into strings that keep their room.
+    std::string &result = i == count - 1 ? ExecuteResult : StatementResult;
     const bool seen = statement.Assignment || i == count - 1;
-    std::string result;
     if (!Run(*program, i, slots, seen ? &result : nullptr)) {
       ExecuteResult.clear();
       return ExecuteResult;
     }
-    if (seen) {
-      if (statement.Assignment)
-        Vars.SetValue(statement.Target, result);
-      if (i == count - 1)
-        ExecuteResult = std::move(result);
-    }
+    if (statement.Assignment)
+      Vars.SetValue(statement.Target, result);
   }
   return ExecuteResult;
 }

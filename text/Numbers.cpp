@@ -127,6 +127,21 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
+// The `count` digits of `value` (leading zeros included) with a '.' after the first `whole` of
+// them when more follow; returns the length. Made in place from the last digit: the library's
+// integer conversion and a copy into the layout took three times as long.
+int WriteDigits(uint64_t value, int count, int whole, char *out)
+{
+  const int length = whole < count ? count + 1 : count;
+  char *p = out + length;
+  for (int left = count; left > 0; --left, value /= 10) {
+    if (left == whole && whole < count)
+      *--p = '.';
+    *--p = char('0' + value % 10);
+  }
+  return length;
+}
+
 } // namespace
 
 int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
@@ -142,31 +157,22 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
   if (!RoundInFixedRange(magnitude, style.Digits, decimal))
     decimal = RoundWithLibrary(magnitude, style.Digits);
 
-  char digits[20];
-  int count = int(std::to_chars(digits, digits + sizeof digits, decimal.Digits).ptr - digits);
-  while (count > 1 && digits[count - 1] == '0')
-    --count;
+  // The digits without trailing zeros (one digit for zero).
+  uint64_t digits = decimal.Digits;
+  int count = style.Digits;
+  for (; count > 1 && digits % 10 == 0; --count)
+    digits /= 10;
   const int exponent = decimal.Exponent;
   if (exponent >= -4 && exponent < style.Digits) { // fixed notation
     if (exponent < 0) {
       p = std::copy_n("0.000", 1 - exponent, p); // "0." and -exponent - 1 zeros
-      p = std::copy_n(digits, count, p);
-    } else {
-      const int whole = exponent + 1;
-      p = std::copy_n(digits, std::min(count, whole), p);
-      p = std::fill_n(p, std::max(whole - count, 0), '0');
-      if (count > whole) {
-        *p++ = '.';
-        p = std::copy_n(digits + whole, count - whole, p);
-      }
+      return int(p - out) + WriteDigits(digits, count, count, p);
     }
-    return int(p - out);
+    const int whole = exponent + 1;
+    p += WriteDigits(digits, count, whole, p);
+    return int(std::fill_n(p, std::max(whole - count, 0), '0') - out);
   }
-  *p++ = digits[0];
-  if (count > 1) {
-    *p++ = '.';
-    p = std::copy_n(digits + 1, count - 1, p);
-  }
+  p += WriteDigits(digits, count, 1, p);
   if (style.CalculatorExponent) {
     *p++ = 'E';
     return int(std::to_chars(p, capacityEnd, exponent).ptr - out);
@@ -196,6 +202,27 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
   // The library's conversion would also take a second sign, "inf", "nan" or "infinity".
   if (!(p < end && (IsDigit(*p) || (*p == '.' && end - p > 1 && IsDigit(p[1])))))
     return 0.0;
+  // Texts of up to 19 digits without an exponent, nearly all the program reads: digits below 2^53
+  // over a power of ten up to 10^19 are both exact doubles, so one division rounds correctly.
+  uint64_t digits = 0;
+  int digitCount = 0, decimals = -1; // decimals: -1 before the point
+  for (const char *q = p; q < end && digitCount <= 19; ++q) {
+    if (IsDigit(*q)) {
+      digits = digits * 10 + uint64_t(*q - '0');
+      ++digitCount;
+      decimals += decimals >= 0;
+    } else if (*q == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      if (*q == 'e' || *q == 'E')
+        digitCount = 20; // left to the library
+      break;
+    }
+  }
+  if (digitCount <= 19 && digits < uint64_t(1) << 53) {
+    const double magnitude = double(digits) / double(PowersOfTen[std::max(decimals, 0)]);
+    return negative ? -magnitude : magnitude;
+  }
   double magnitude = 0.0;
   const std::from_chars_result read = std::from_chars(p, end, magnitude);
   if (read.ec == std::errc::result_out_of_range)
