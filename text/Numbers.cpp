@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -127,19 +128,36 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
-// The `count` digits of `value` (leading zeros included) with a '.' after the first `whole` of
-// them when more follow; returns the length. Made in place from the last digit: the library's
-// integer conversion and a copy into the layout took three times as long.
-int WriteDigits(uint64_t value, int count, int whole, char *out)
+// "00" .. "99".
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                              "25262728293031323334353637383940414243444546474849"
+                              "50515253545556575859606162636465666768697071727374"
+                              "75767778798081828384858687888990919293949596979899";
+
+// The `count` (at most 16) last digits of `value` < 10^16, leading zeros included, at `out`,
+// then 16 - count bytes of no meaning: eight pairs from a tree of divisions that do not wait on
+// one another, placed by copies of a fixed size. The library's integer conversion, one digit
+// pair after another, and copies of the digits' own length took 10 ns more per text (see
+// WriteNumber).
+void WriteDigits(uint64_t value, int count, char *out)
 {
-  const int length = whole < count ? count + 1 : count;
-  char *p = out + length;
-  for (int left = count; left > 0; --left, value /= 10) {
-    if (left == whole && whole < count)
-      *--p = '.';
-    *--p = char('0' + value % 10);
+  char digits[32] = {};
+  const uint32_t halves[2] = {uint32_t(value / 100000000), uint32_t(value % 100000000)};
+  for (int half = 0; half < 2; ++half) {
+    const uint32_t high = halves[half] / 10000, low = halves[half] % 10000;
+    const uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+    for (int pair = 0; pair < 4; ++pair)
+      std::memcpy(digits + 8 * half + 2 * pair, DigitPairs + 2 * pairs[pair], 2);
   }
-  return length;
+  std::memcpy(out, digits + 16 - count, 16);
+}
+
+// The digits up to the last one that is not '0' (at least one).
+int SignificantCount(const char *digits, int count)
+{
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+  return count;
 }
 
 } // namespace
@@ -157,22 +175,28 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
   if (!RoundInFixedRange(magnitude, style.Digits, decimal))
     decimal = RoundWithLibrary(magnitude, style.Digits);
 
-  // The digits without trailing zeros (one digit for zero).
-  uint64_t digits = decimal.Digits;
-  int count = style.Digits;
-  for (; count > 1 && digits % 10 == 0; --count)
-    digits /= 10;
+  // The digits are written where the text needs them, the point put in afterwards.
   const int exponent = decimal.Exponent;
-  if (exponent >= -4 && exponent < style.Digits) { // fixed notation
-    if (exponent < 0) {
-      p = std::copy_n("0.000", 1 - exponent, p); // "0." and -exponent - 1 zeros
-      return int(p - out) + WriteDigits(digits, count, count, p);
-    }
-    const int whole = exponent + 1;
-    p += WriteDigits(digits, count, whole, p);
-    return int(std::fill_n(p, std::max(whole - count, 0), '0') - out);
+  if (exponent >= -4 && exponent < 0) { // "0.", -exponent - 1 zeros and the digits
+    std::memcpy(p, "0.000", 5);         // the digits go over the zeros past -exponent - 1 of them
+    p += 1 - exponent;
+    WriteDigits(decimal.Digits, style.Digits, p);
+    return int(p - out) + SignificantCount(p, style.Digits);
   }
-  p += WriteDigits(digits, count, 1, p);
+  if (exponent >= 0 && exponent < style.Digits) { // the whole part, then any other digits
+    WriteDigits(decimal.Digits, style.Digits, p);
+    const int whole = exponent + 1, count = SignificantCount(p, style.Digits);
+    if (count <= whole)
+      return int(p - out) + whole;
+    std::memmove(p + whole + 1, p + whole, 16); // the other digits one place on
+    p[whole] = '.';
+    return int(p - out) + count + 1;
+  }
+  WriteDigits(decimal.Digits, style.Digits, p + 1); // d.ddd and the exponent
+  const int count = SignificantCount(p + 1, style.Digits);
+  p[0] = p[1];
+  p[1] = '.';
+  p += count > 1 ? count + 1 : 1;
   if (style.CalculatorExponent) {
     *p++ = 'E';
     return int(std::to_chars(p, capacityEnd, exponent).ptr - out);
@@ -204,23 +228,18 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
     return 0.0;
   // Texts of up to 19 digits without an exponent, nearly all the program reads: digits below 2^53
   // over a power of ten up to 10^19 are both exact doubles, so one division rounds correctly.
-  uint64_t digits = 0;
-  int digitCount = 0, decimals = -1; // decimals: -1 before the point
-  for (const char *q = p; q < end && digitCount <= 19; ++q) {
-    if (IsDigit(*q)) {
+  uint64_t digits = 0; // wraps past 19 digits, which are left to the library
+  const char *q = p;
+  for (; q < end && IsDigit(*q); ++q)
+    digits = digits * 10 + uint64_t(*q - '0');
+  const char *const point = q;
+  if (q < end && *q == '.')
+    for (++q; q < end && IsDigit(*q); ++q)
       digits = digits * 10 + uint64_t(*q - '0');
-      ++digitCount;
-      decimals += decimals >= 0;
-    } else if (*q == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      if (*q == 'e' || *q == 'E')
-        digitCount = 20; // left to the library
-      break;
-    }
-  }
-  if (digitCount <= 19 && digits < uint64_t(1) << 53) {
-    const double magnitude = double(digits) / double(PowersOfTen[std::max(decimals, 0)]);
+  const int decimals = q > point ? int(q - point) - 1 : 0;
+  const bool exponent = q < end && (*q == 'e' || *q == 'E');
+  if (q - p - (q > point) <= 19 && digits < uint64_t(1) << 53 && !exponent) {
+    const double magnitude = double(digits) / double(PowersOfTen[decimals]);
     return negative ? -magnitude : magnitude;
   }
   double magnitude = 0.0;
