@@ -134,21 +134,26 @@ constexpr char DigitPairs[] = "0001020304050607080910111213141516171819202122232
                               "50515253545556575859606162636465666768697071727374"
                               "75767778798081828384858687888990919293949596979899";
 
+// The eight digits of value < 10^8, leading zeros included: four pairs that do not wait on one
+// another.
+void EightDigits(uint32_t value, char *out)
+{
+  const uint32_t high = value / 10000, low = value % 10000;
+  std::memcpy(out, DigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, DigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, DigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, DigitPairs + 2 * (low % 100), 2);
+}
+
 // The `count` (at most 16) last digits of `value` < 10^16, leading zeros included, at `out`,
-// then 16 - count bytes of no meaning: eight pairs from a tree of divisions that do not wait on
-// one another, placed by copies of a fixed size. The library's integer conversion, one digit
-// pair after another, and copies of the digits' own length took 10 ns more per text (see
-// WriteNumber).
+// then 16 - count bytes of no meaning, placed by one copy of a fixed size. The library's integer
+// conversion, one digit pair after another, and copies of the digits' own length took 10 ns
+// more per text (see WriteNumber).
 void WriteDigits(uint64_t value, int count, char *out)
 {
   char digits[32] = {};
-  const uint32_t halves[2] = {uint32_t(value / 100000000), uint32_t(value % 100000000)};
-  for (int half = 0; half < 2; ++half) {
-    const uint32_t high = halves[half] / 10000, low = halves[half] % 10000;
-    const uint32_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
-    for (int pair = 0; pair < 4; ++pair)
-      std::memcpy(digits + 8 * half + 2 * pair, DigitPairs + 2 * pairs[pair], 2);
-  }
+  EightDigits(uint32_t(value / 100000000), digits);
+  EightDigits(uint32_t(value % 100000000), digits + 8);
   std::memcpy(out, digits + 16 - count, 16);
 }
 
