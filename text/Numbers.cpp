@@ -33,9 +33,15 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The doubles nearest to 10^-4 .. 10^15, where the first digit of a fixed text moves.
-constexpr double DecimalSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
-                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// The double nearest to 10^k for -4 <= k <= 19 (exact for k >= 0): where the first digit of a
+// fixed text moves, and the scales of short decimals.
+double PowerOfTen(int k)
+{
+  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                      1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  return Powers[k + 4];
+}
 
 // A magnitude rounded to N significant digits: Digits x 10^(Exponent - N + 1), where
 // 10^(N-1) <= Digits < 10^N (Digits = 0 for zero).
@@ -45,38 +51,36 @@ struct DECIMAL {
 };
 
 // The rounding for 1e-4 <= magnitude < 10^digits, where fixed notation is written and nearly
-// every number of the program lies; false elsewhere. The magnitude times a power of ten is an
-// exact 128-bit product over a power of two, so the rounding (ties to even) is exact, at a
-// fraction of the cost of the library's conversion; the data generation writes several numbers
-// per row and the calculator one per operation.
+// every number of the program lies; false elsewhere. The product of the magnitude and a power of
+// ten is rounded to a whole number in doubles: below 2^50, its halves are exact doubles, and the
+// product's exact error (a fused multiply-add) tells which side of a half the true product lies.
+// This is exact (ties to even) at a fraction of the cost of the library's conversion; the data
+// generation writes several numbers per row and the calculator rounds every operation.
 bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
 {
-  if (!(magnitude >= 1e-4 && magnitude < DecimalSteps[digits + 4]))
+  if (!(magnitude >= 1e-4 && magnitude < PowerOfTen(digits)))
     return false;
-  // magnitude = significand / 2^shift, shift 3..66 in this range.
-  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-  const int binaryExponent = int(bits >> 52) - 1023;
-  const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
-  const int shift = 52 - binaryExponent;
-  // floor(log10(2) * binaryExponent), log10(2) being about 1233 / 4096: the decimal exponent
+  // floor(log10(2) * binary exponent), log10(2) being about 1233 / 4096: the decimal exponent
   // or one less, told apart by the next power of ten.
+  const int binaryExponent = int(std::bit_cast<uint64_t>(magnitude) >> 52) - 1023;
   int exponent = (binaryExponent * 1233) >> 12;
-  exponent += magnitude >= DecimalSteps[exponent + 5];
-  // magnitude * 10^(digits - 1 - exponent) = product / 2^shift, below 2^113.
-  const unsigned __int128 product =
-      (unsigned __int128)significand * PowersOfTen[digits - 1 - exponent];
-  const unsigned __int128 one = (unsigned __int128)1 << shift, half = one >> 1;
-  const unsigned __int128 rest = product & (one - 1);
-  uint64_t rounded = uint64_t(product >> shift);
-  rounded += (rest > half) | ((rest == half) & rounded); // ties to even, without a branch
-  if (rounded == PowersOfTen[digits]) {                  // rounded up to the next power of ten
-    rounded = PowersOfTen[digits - 1];
-    ++exponent;
+  exponent += magnitude >= PowerOfTen(exponent + 1);
+  // magnitude * scale = product + error exactly, 10^(digits-1) <= product <= 10^digits.
+  const double scale = PowerOfTen(digits - 1 - exponent); // at most 10^18: exact
+  const double product = magnitude * scale;
+  const double error = std::fma(magnitude, scale, -product);
+  double rounded = std::nearbyint(product); // ties to even
+  const double rest = product - rounded;    // exact
+  if (rest == 0.5 && error > 0)
+    rounded += 1;
+  else if (rest == -0.5 && error < 0)
+    rounded -= 1;
+  decimal = {uint64_t(int64_t(rounded)), exponent};
+  if (decimal.Digits == PowersOfTen[digits]) { // rounded up to the next power of ten
+    decimal.Digits = PowersOfTen[digits - 1];
+    ++decimal.Exponent;
   }
-  if (rounded < PowersOfTen[digits - 1] || rounded >= PowersOfTen[digits])
-    return false; // a wrong first guess of the exponent (never met)
-  decimal = {rounded, exponent};
-  return true;
+  return decimal.Digits >= PowersOfTen[digits - 1]; // false for a wrong first guess (never met)
 }
 
 // Any finite magnitude, through the library's conversion "d.ddddde+x".
@@ -244,7 +248,7 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
   const int decimals = q > point ? int(q - point) - 1 : 0;
   const bool exponent = q < end && (*q == 'e' || *q == 'E');
   if (q - p - (q > point) <= 19 && digits < uint64_t(1) << 53 && !exponent) {
-    const double magnitude = double(digits) / double(PowersOfTen[decimals]);
+    const double magnitude = double(int64_t(digits)) / PowerOfTen(decimals);
     return negative ? -magnitude : magnitude;
   }
   double magnitude = 0.0;
@@ -261,9 +265,8 @@ double RoundToDigits(double value, const NUMBER_STYLE &style)
     // The digits (below 2^53) and the power of ten are exact doubles: one correctly rounded
     // operation reads the text's value.
     const int scale = decimal.Exponent - (style.Digits - 1);
-    const double digits = double(decimal.Digits);
-    const double magnitude =
-        scale < 0 ? digits / double(PowersOfTen[-scale]) : digits * double(PowersOfTen[scale]);
+    const double digits = double(int64_t(decimal.Digits));
+    const double magnitude = scale < 0 ? digits / PowerOfTen(-scale) : digits * PowerOfTen(scale);
     return value < 0 ? -magnitude : magnitude;
   }
   char text[NumberTextCapacity];
