@@ -165,6 +165,8 @@ struct STEP {
   std::string Text;      // a number's text, or a variable's name
   bool ValueRead = true; // Apply: false for a statement's result, which is only seen as text
   bool KeepText = false; // Variable: the result, whose text a host function may change later
+
+  bool CallsHost() const { return Kind == Apply && Code >= CodeFirstHost && Code <= 22; }
 };
 
 struct CALC::PROGRAM {
@@ -178,6 +180,7 @@ struct CALC::PROGRAM {
   int FunctionPriority;
   std::vector<STEP> Steps;
   std::vector<STATEMENT> Statements;
+  bool CallsHost = false; // whether a host function, which may run another script, is called
 };
 
 // An operand. Its text is made only when a caller sees it; Value is always the number in it.
@@ -269,10 +272,8 @@ private:
     // A variable read as the result is seen as it was read, even when a host function that
     // runs later (this happens with low function priorities) stores another value.
     if (const int read = Source[0]; read >= 0)
-      Program.Steps[read].KeepText =
-          std::any_of(Program.Steps.begin() + read, Program.Steps.end(), [](const STEP &step) {
-            return step.Kind == STEP::Apply && step.Code >= CodeFirstHost && step.Code <= 22;
-          });
+      Program.Steps[read].KeepText = std::any_of(Program.Steps.begin() + read, Program.Steps.end(),
+                                                 [](const STEP &step) { return step.CallsHost(); });
   }
   void Emit(STEP::KIND kind, int code, int slot, int position, std::string_view text = {},
             double value = 0.0)
@@ -280,6 +281,7 @@ private:
     Program.Steps.push_back({kind, static_cast<unsigned char>(code),
                              static_cast<unsigned char>(slot), Origin + position, value,
                              std::string(text)});
+    Program.CallsHost |= Program.Steps.back().CallsHost();
     // Storing or applying at a slot empties the two above it.
     int &slots = Program.Statements.back().Slots;
     slots = std::max(slots, slot + 3);
@@ -693,7 +695,9 @@ const std::string &CALC::Execute(const std::string &script)
     COMPILER(*program).Script(RemoveSpaces(script));
     Compiled = std::move(program);
   }
-  const std::shared_ptr<const PROGRAM> program = Compiled; // a host function may compile another
+  const PROGRAM *program = Compiled.get();
+  // A host function may compile another script in its place: then a copy keeps this one.
+  const std::shared_ptr<const PROGRAM> kept = program->CallsHost ? Compiled : nullptr;
   ErrorCode = ErrorPosition = Assigned = 0;
   SLOT slots[MaxEntries + 3]; // Run empties those a statement uses
   const int count = static_cast<int>(program->Statements.size());
