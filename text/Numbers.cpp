@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,13 +34,13 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The double nearest to 10^k for -4 <= k <= 19 (exact for k >= 0): where the first digit of a
+// The double nearest to 10^k for -4 <= k <= 22 (exact for k >= 0): where the first digit of a
 // fixed text moves, and the scales of short decimals.
 double PowerOfTen(int k)
 {
-  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
-                                      1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
+                                      1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                      1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   return Powers[k + 4];
 }
 
@@ -52,10 +53,11 @@ struct DECIMAL {
 
 // The rounding for 1e-4 <= magnitude < 10^digits, where fixed notation is written and nearly
 // every number of the program lies; false elsewhere. The product of the magnitude and a power of
-// ten is rounded to a whole number in doubles: below 2^50, its halves are exact doubles, and the
-// product's exact error (a fused multiply-add) tells which side of a half the true product lies.
-// This is exact (ties to even) at a fraction of the cost of the library's conversion; the data
-// generation writes several numbers per row and the calculator rounds every operation.
+// ten is rounded to a whole number in doubles: below 2^50, its halves are exact doubles, and
+// when it lies on one, the product's exact error (a fused multiply-add) tells on which side of
+// it the true product lies. This is exact (ties to even) at a fraction of the cost of the
+// library's conversion; the data generation writes several numbers per row and the calculator
+// rounds every operation.
 bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
 {
   if (!(magnitude >= 1e-4 && magnitude < PowerOfTen(digits)))
@@ -65,16 +67,15 @@ bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
   const int binaryExponent = int(std::bit_cast<uint64_t>(magnitude) >> 52) - 1023;
   int exponent = (binaryExponent * 1233) >> 12;
   exponent += magnitude >= PowerOfTen(exponent + 1);
-  // magnitude * scale = product + error exactly, 10^(digits-1) <= product <= 10^digits.
+  // 10^(digits-1) <= product <= 10^digits, rounded to the nearest double.
   const double scale = PowerOfTen(digits - 1 - exponent); // at most 10^18: exact
   const double product = magnitude * scale;
-  const double error = std::fma(magnitude, scale, -product);
-  double rounded = std::nearbyint(product); // ties to even
-  const double rest = product - rounded;    // exact
-  if (rest == 0.5 && error > 0)
-    rounded += 1;
-  else if (rest == -0.5 && error < 0)
-    rounded -= 1;
+  double rounded = (product + 0x1p52) - 0x1p52; // to a whole number, ties to even
+  if (const double rest = product - rounded; rest == 0.5 || rest == -0.5) {
+    const double error = std::fma(magnitude, scale, -product); // of the product, exactly
+    if ((rest > 0 && error > 0) || (rest < 0 && error < 0))
+      rounded += 2 * rest;
+  }
   decimal = {uint64_t(int64_t(rounded)), exponent};
   if (decimal.Digits == PowersOfTen[digits]) { // rounded up to the next power of ten
     decimal.Digits = PowersOfTen[digits - 1];
@@ -235,8 +236,9 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
   // The library's conversion would also take a second sign, "inf", "nan" or "infinity".
   if (!(p < end && (IsDigit(*p) || (*p == '.' && end - p > 1 && IsDigit(p[1])))))
     return 0.0;
-  // Texts of up to 19 digits without an exponent, nearly all the program reads: digits below 2^53
-  // over a power of ten up to 10^19 are both exact doubles, so one division rounds correctly.
+  // Up to 19 digits and an exponent of up to 3 digits, nearly all the program reads: digits
+  // below 2^53 and a power of ten up to 10^22 are exact doubles, so one operation rounds
+  // correctly (READER_GAIN).
   uint64_t digits = 0; // wraps past 19 digits, which are left to the library
   const char *q = p;
   for (; q < end && IsDigit(*q); ++q)
@@ -245,10 +247,21 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
   if (q < end && *q == '.')
     for (++q; q < end && IsDigit(*q); ++q)
       digits = digits * 10 + uint64_t(*q - '0');
-  const int decimals = q > point ? int(q - point) - 1 : 0;
-  const bool exponent = q < end && (*q == 'e' || *q == 'E');
-  if (q - p - (q > point) <= 19 && digits < uint64_t(1) << 53 && !exponent) {
-    const double magnitude = double(int64_t(digits)) / PowerOfTen(decimals);
+  const bool fitsDigits = q - p - (q > point) <= 19 && digits < uint64_t(1) << 53;
+  int power = q > point ? 1 - int(q - point) : 0; // of ten, by which the digits are scaled
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    const char *e = q + 1;
+    const bool negativeExponent = e < end && *e == '-';
+    e += e < end && (*e == '+' || *e == '-');
+    int exponent = 0, count = 0;
+    for (; e < end && IsDigit(*e) && count < 4; ++e, ++count)
+      exponent = exponent * 10 + (*e - '0');
+    exponent = negativeExponent ? -exponent : exponent;
+    power = count < 4 ? power + exponent : INT_MAX; // longer exponents are left to the library
+  }
+  if (fitsDigits && power >= -22 && power <= 22) {
+    const double magnitude = power < 0 ? double(int64_t(digits)) / PowerOfTen(-power)
+                                       : double(int64_t(digits)) * PowerOfTen(power);
     return negative ? -magnitude : magnitude;
   }
   double magnitude = 0.0;
