@@ -196,7 +196,7 @@ TEST(NumberIn, TakesTheLongestDecimalPrefix)
       {"0." + std::string(400, '0') + "1", 0.0},
       {"1" + std::string(400, '0') + "e-800", 0.0},
       {"1e-99999999999999999999", 0.0},
-      // Where the one-division reading ends: 2^53, 19 digits, 10^22, 3 exponent digits.
+      // Around the limits of exact short decimals: 2^53, 19 digits, 10^22.
       {"9007199254740991", 9007199254740991.0},
       {"9007199254740993", 9007199254740992.0}, // a tie, to even
       {"9007199254740995", 9007199254740996.0},

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,13 +33,13 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The double nearest to 10^k for -4 <= k <= 22 (exact for k >= 0): where the first digit of a
-// fixed text moves, and the scales of short decimals.
+// The double nearest to 10^k for -4 <= k <= 18 (exact for k >= 0): where the first digit of a
+// fixed text moves, and the scales of rounded digits.
 double PowerOfTen(int k)
 {
-  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
-                                      1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                      1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                      1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   return Powers[k + 4];
 }
 
@@ -153,7 +152,7 @@ void EightDigits(uint32_t value, char *out)
 // The `count` (at most 16) last digits of `value` < 10^16, leading zeros included, at `out`,
 // then 16 - count bytes of no meaning, placed by one copy of a fixed size. Against the library's
 // integer conversion and copies of the digits' own length: text_bench calculator_text 52 -> 42
-// ns, formatreal 34 -> 27 ns; calc_bench y=sin(x) 11x -> 9.5x muParser.
+// ns, formatreal 34 -> 27 ns (with the rounding in doubles).
 void WriteDigits(uint64_t value, int count, char *out)
 {
   char digits[32] = {};
@@ -236,35 +235,6 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
   // The library's conversion would also take a second sign, "inf", "nan" or "infinity".
   if (!(p < end && (IsDigit(*p) || (*p == '.' && end - p > 1 && IsDigit(p[1])))))
     return 0.0;
-  // Up to 19 digits and an exponent of up to 3 digits, nearly all the program reads: digits
-  // below 2^53 and a power of ten up to 10^22 are exact doubles, so one operation rounds
-  // correctly. Against the library's conversion alone: text_bench numberin_short 11 -> 6.7 ns;
-  // calc_bench y=sin(x) 10.6-12x -> 9.5x muParser.
-  uint64_t digits = 0; // wraps past 19 digits, which are left to the library
-  const char *q = p;
-  for (; q < end && IsDigit(*q); ++q)
-    digits = digits * 10 + uint64_t(*q - '0');
-  const char *const point = q;
-  if (q < end && *q == '.')
-    for (++q; q < end && IsDigit(*q); ++q)
-      digits = digits * 10 + uint64_t(*q - '0');
-  const bool fitsDigits = q - p - (q > point) <= 19 && digits < uint64_t(1) << 53;
-  int power = q > point ? 1 - int(q - point) : 0; // of ten, by which the digits are scaled
-  if (q < end && (*q == 'e' || *q == 'E')) {
-    const char *e = q + 1;
-    const bool negativeExponent = e < end && *e == '-';
-    e += e < end && (*e == '+' || *e == '-');
-    int exponent = 0, count = 0;
-    for (; e < end && IsDigit(*e) && count < 4; ++e, ++count)
-      exponent = exponent * 10 + (*e - '0');
-    exponent = negativeExponent ? -exponent : exponent;
-    power = count < 4 ? power + exponent : INT_MAX; // longer exponents are left to the library
-  }
-  if (fitsDigits && power >= -22 && power <= 22) {
-    const double magnitude = power < 0 ? double(int64_t(digits)) / PowerOfTen(-power)
-                                       : double(int64_t(digits)) * PowerOfTen(power);
-    return negative ? -magnitude : magnitude;
-  }
   double magnitude = 0.0;
   const std::from_chars_result read = std::from_chars(p, end, magnitude);
   if (read.ec == std::errc::result_out_of_range)
