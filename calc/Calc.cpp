@@ -1,6 +1,7 @@
 // The calculator: its tables and character classes, a compiler that turns each statement into
 // the steps an operator-precedence stack machine takes, and the runner of those steps.
 #include "Calc.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -164,6 +165,8 @@ struct STEP {
   std::string Text;      // a number's text, or a variable's name
   bool ValueRead = true; // Apply: false for a statement's result, which is only seen as text
   bool KeepText = false; // Variable: the result, whose text a host function may change later
+
+  bool CallsHost() const { return Kind == Apply && Code >= CodeFirstHost && Code <= 22; }
 };
 
 struct CALC::PROGRAM {
@@ -177,6 +180,7 @@ struct CALC::PROGRAM {
   int FunctionPriority;
   std::vector<STEP> Steps;
   std::vector<STATEMENT> Statements;
+  bool CallsHost = false; // whether a host function, which may run another script, is called
 };
 
 // An operand. Its text is made only when a caller sees it; Value is always the number in it.
@@ -268,10 +272,8 @@ private:
     // A variable read as the result is seen as it was read, even when a host function that
     // runs later (this happens with low function priorities) stores another value.
     if (const int read = Source[0]; read >= 0)
-      Program.Steps[read].KeepText =
-          std::any_of(Program.Steps.begin() + read, Program.Steps.end(), [](const STEP &step) {
-            return step.Kind == STEP::Apply && step.Code >= CodeFirstHost && step.Code <= 22;
-          });
+      Program.Steps[read].KeepText = std::any_of(Program.Steps.begin() + read, Program.Steps.end(),
+                                                 [](const STEP &step) { return step.CallsHost(); });
   }
   void Emit(STEP::KIND kind, int code, int slot, int position, std::string_view text = {},
             double value = 0.0)
@@ -279,6 +281,7 @@ private:
     Program.Steps.push_back({kind, static_cast<unsigned char>(code),
                              static_cast<unsigned char>(slot), Origin + position, value,
                              std::string(text)});
+    Program.CallsHost |= Program.Steps.back().CallsHost();
     // Storing or applying at a slot empties the two above it.
     int &slots = Program.Statements.back().Slots;
     slots = std::max(slots, slot + 3);
@@ -653,24 +656,31 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots, std::string *resu
     slots[step->Slot + 1] = SLOT{};
     slots[step->Slot + 2] = SLOT{};
   }
-  if (result)
-    *result = slots[0].Kind == SLOT::Kept ? kept : Text(program, slots[0]);
+  if (result && slots[0].Kind == SLOT::Kept)
+    *result = kept;
+  else if (result)
+    Text(program, slots[0], *result);
   return true;
 }
 
-std::string CALC::Text(const PROGRAM &program, const SLOT &slot) const
+void CALC::Text(const PROGRAM &program, const SLOT &slot, std::string &text) const
 {
+  char number[NumberTextCapacity];
   switch (slot.Kind) {
   case SLOT::Number:
-    return program.Steps[slot.Index].Text;
+    text = program.Steps[slot.Index].Text;
+    break;
   case SLOT::Variable:
-    return Vars.ValueList[slot.Index]; // exactly as stored
+    text = Vars.ValueList[slot.Index]; // exactly as stored
+    break;
   case SLOT::Computed:
-    return CALC_VAR::NumberToText(slot.Raw);
+    text.assign(number, WriteNumber(slot.Raw, CalculatorNumbers, number));
+    break;
   case SLOT::Fixed:
-    return FixedText(slot.Raw, slot.Index);
+    text = FixedText(slot.Raw, slot.Index);
+    break;
   default:
-    return {};
+    text.clear();
   }
 }
 
@@ -685,7 +695,9 @@ const std::string &CALC::Execute(const std::string &script)
     COMPILER(*program).Script(RemoveSpaces(script));
     Compiled = std::move(program);
   }
-  const std::shared_ptr<const PROGRAM> program = Compiled; // a host function may compile another
+  const PROGRAM *program = Compiled.get();
+  // A host function may compile another script in its place: then a copy keeps this one.
+  const std::shared_ptr<const PROGRAM> kept = program->CallsHost ? Compiled : nullptr;
   ErrorCode = ErrorPosition = Assigned = 0;
   SLOT slots[MaxEntries + 3]; // Run empties those a statement uses
   const int count = static_cast<int>(program->Statements.size());
@@ -693,18 +705,15 @@ const std::string &CALC::Execute(const std::string &script)
     const PROGRAM::STATEMENT &statement = program->Statements[i];
     if (statement.Assignment)
       Assigned = 1;
+    // Texts are made only where they are seen, into strings that keep their room.
+    std::string &result = i == count - 1 ? ExecuteResult : StatementResult;
     const bool seen = statement.Assignment || i == count - 1;
-    std::string result;
     if (!Run(*program, i, slots, seen ? &result : nullptr)) {
       ExecuteResult.clear();
       return ExecuteResult;
     }
-    if (seen) {
-      if (statement.Assignment)
-        Vars.SetValue(statement.Target, result);
-      if (i == count - 1)
-        ExecuteResult = std::move(result);
-    }
+    if (statement.Assignment)
+      Vars.SetValue(statement.Target, result);
   }
   return ExecuteResult;
 }

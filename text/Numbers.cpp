@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -32,9 +33,15 @@ constexpr auto PowersOfTen = [] {
   return powers;
 }();
 
-// The doubles nearest to 10^-4 .. 10^15, where the first digit of a fixed text moves.
-constexpr double DecimalSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
-                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// The double nearest to 10^k for -4 <= k <= 18 (exact for k >= 0): where the first digit of a
+// fixed text moves, and the scales of rounded digits.
+double PowerOfTen(int k)
+{
+  static constexpr double Powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                      1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  return Powers[k + 4];
+}
 
 // A magnitude rounded to N significant digits: Digits x 10^(Exponent - N + 1), where
 // 10^(N-1) <= Digits < 10^N (Digits = 0 for zero).
@@ -44,38 +51,36 @@ struct DECIMAL {
 };
 
 // The rounding for 1e-4 <= magnitude < 10^digits, where fixed notation is written and nearly
-// every number of the program lies; false elsewhere. The magnitude times a power of ten is an
-// exact 128-bit product over a power of two, so the rounding (ties to even) is exact, at a
-// fraction of the cost of the library's conversion; the data generation writes several numbers
-// per row and the calculator one per operation.
+// every number of the program lies; false elsewhere. The product of the magnitude and a power of
+// ten is rounded to a whole number in doubles: below 2^50, its halves are exact doubles, and
+// when it lies on one, the product's exact error (a fused multiply-add) tells on which side of
+// it the true product lies. This is exact (ties to even) at a fraction of the cost of the
+// library's conversion; the data generation writes several numbers per row and the calculator
+// rounds every operation.
 bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
 {
-  if (!(magnitude >= 1e-4 && magnitude < DecimalSteps[digits + 4]))
+  if (!(magnitude >= 1e-4 && magnitude < PowerOfTen(digits)))
     return false;
-  // magnitude = significand / 2^shift, shift 3..66 in this range.
-  const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
-  const int binaryExponent = int(bits >> 52) - 1023;
-  const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
-  const int shift = 52 - binaryExponent;
-  // floor(log10(2) * binaryExponent), log10(2) being about 1233 / 4096: the decimal exponent
+  // floor(log10(2) * binary exponent), log10(2) being about 1233 / 4096: the decimal exponent
   // or one less, told apart by the next power of ten.
+  const int binaryExponent = int(std::bit_cast<uint64_t>(magnitude) >> 52) - 1023;
   int exponent = (binaryExponent * 1233) >> 12;
-  exponent += magnitude >= DecimalSteps[exponent + 5];
-  // magnitude * 10^(digits - 1 - exponent) = product / 2^shift, below 2^113.
-  const unsigned __int128 product =
-      (unsigned __int128)significand * PowersOfTen[digits - 1 - exponent];
-  const unsigned __int128 one = (unsigned __int128)1 << shift, half = one >> 1;
-  const unsigned __int128 rest = product & (one - 1);
-  uint64_t rounded = uint64_t(product >> shift);
-  rounded += (rest > half) | ((rest == half) & rounded); // ties to even, without a branch
-  if (rounded == PowersOfTen[digits]) {                  // rounded up to the next power of ten
-    rounded = PowersOfTen[digits - 1];
-    ++exponent;
+  exponent += magnitude >= PowerOfTen(exponent + 1);
+  // 10^(digits-1) <= product <= 10^digits, rounded to the nearest double.
+  const double scale = PowerOfTen(digits - 1 - exponent); // at most 10^18: exact
+  const double product = magnitude * scale;
+  double rounded = (product + 0x1p52) - 0x1p52; // to a whole number, ties to even
+  if (const double rest = product - rounded; rest == 0.5 || rest == -0.5) {
+    const double error = std::fma(magnitude, scale, -product); // of the product, exactly
+    if ((rest > 0 && error > 0) || (rest < 0 && error < 0))
+      rounded += 2 * rest;
   }
-  if (rounded < PowersOfTen[digits - 1] || rounded >= PowersOfTen[digits])
-    return false; // a wrong first guess of the exponent (never met)
-  decimal = {rounded, exponent};
-  return true;
+  decimal = {uint64_t(int64_t(rounded)), exponent};
+  if (decimal.Digits == PowersOfTen[digits]) { // rounded up to the next power of ten
+    decimal.Digits = PowersOfTen[digits - 1];
+    ++decimal.Exponent;
+  }
+  return decimal.Digits >= PowersOfTen[digits - 1]; // false for a wrong first guess (never met)
 }
 
 // Any finite magnitude, through the library's conversion "d.ddddde+x".
@@ -127,6 +132,43 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
+// "00" .. "99".
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
+                              "25262728293031323334353637383940414243444546474849"
+                              "50515253545556575859606162636465666768697071727374"
+                              "75767778798081828384858687888990919293949596979899";
+
+// The eight digits of value < 10^8, leading zeros included: four pairs that do not wait on one
+// another.
+void EightDigits(uint32_t value, char *out)
+{
+  const uint32_t high = value / 10000, low = value % 10000;
+  std::memcpy(out, DigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, DigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, DigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, DigitPairs + 2 * (low % 100), 2);
+}
+
+// The `count` (at most 16) last digits of `value` < 10^16, leading zeros included, at `out`,
+// then 16 - count bytes of no meaning, placed by one copy of a fixed size. Against the library's
+// integer conversion and copies of the digits' own length: text_bench calculator_text 52 -> 42
+// ns, formatreal 34 -> 27 ns (with the rounding in doubles).
+void WriteDigits(uint64_t value, int count, char *out)
+{
+  char digits[32] = {};
+  EightDigits(uint32_t(value / 100000000), digits);
+  EightDigits(uint32_t(value % 100000000), digits + 8);
+  std::memcpy(out, digits + 16 - count, 16);
+}
+
+// The digits up to the last one that is not '0' (at least one).
+int SignificantCount(const char *digits, int count)
+{
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+  return count;
+}
+
 } // namespace
 
 int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
@@ -142,31 +184,28 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
   if (!RoundInFixedRange(magnitude, style.Digits, decimal))
     decimal = RoundWithLibrary(magnitude, style.Digits);
 
-  char digits[20];
-  int count = int(std::to_chars(digits, digits + sizeof digits, decimal.Digits).ptr - digits);
-  while (count > 1 && digits[count - 1] == '0')
-    --count;
+  // The digits are written where the text needs them, the point put in afterwards.
   const int exponent = decimal.Exponent;
-  if (exponent >= -4 && exponent < style.Digits) { // fixed notation
-    if (exponent < 0) {
-      p = std::copy_n("0.000", 1 - exponent, p); // "0." and -exponent - 1 zeros
-      p = std::copy_n(digits, count, p);
-    } else {
-      const int whole = exponent + 1;
-      p = std::copy_n(digits, std::min(count, whole), p);
-      p = std::fill_n(p, std::max(whole - count, 0), '0');
-      if (count > whole) {
-        *p++ = '.';
-        p = std::copy_n(digits + whole, count - whole, p);
-      }
-    }
-    return int(p - out);
+  if (exponent >= -4 && exponent < 0) { // "0.", -exponent - 1 zeros and the digits
+    std::memcpy(p, "0.000", 5);         // the digits go over the zeros past -exponent - 1 of them
+    p += 1 - exponent;
+    WriteDigits(decimal.Digits, style.Digits, p);
+    return int(p - out) + SignificantCount(p, style.Digits);
   }
-  *p++ = digits[0];
-  if (count > 1) {
-    *p++ = '.';
-    p = std::copy_n(digits + 1, count - 1, p);
+  if (exponent >= 0 && exponent < style.Digits) { // the whole part, then any other digits
+    WriteDigits(decimal.Digits, style.Digits, p);
+    const int whole = exponent + 1, count = SignificantCount(p, style.Digits);
+    if (count <= whole)
+      return int(p - out) + whole;
+    std::memmove(p + whole + 1, p + whole, 16); // the other digits one place on
+    p[whole] = '.';
+    return int(p - out) + count + 1;
   }
+  WriteDigits(decimal.Digits, style.Digits, p + 1); // d.ddd and the exponent
+  const int count = SignificantCount(p + 1, style.Digits);
+  p[0] = p[1];
+  p[1] = '.';
+  p += count > 1 ? count + 1 : 1;
   if (style.CalculatorExponent) {
     *p++ = 'E';
     return int(std::to_chars(p, capacityEnd, exponent).ptr - out);
@@ -210,9 +249,8 @@ double RoundToDigits(double value, const NUMBER_STYLE &style)
     // The digits (below 2^53) and the power of ten are exact doubles: one correctly rounded
     // operation reads the text's value.
     const int scale = decimal.Exponent - (style.Digits - 1);
-    const double digits = double(decimal.Digits);
-    const double magnitude =
-        scale < 0 ? digits / double(PowersOfTen[-scale]) : digits * double(PowersOfTen[scale]);
+    const double digits = double(int64_t(decimal.Digits));
+    const double magnitude = scale < 0 ? digits / PowerOfTen(-scale) : digits * PowerOfTen(scale);
     return value < 0 ? -magnitude : magnitude;
   }
   char text[NumberTextCapacity];

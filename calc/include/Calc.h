@@ -64,7 +64,8 @@ private:
 
   // The last script Execute compiled; a nested run may replace it while the caller runs its copy.
   std::shared_ptr<const PROGRAM> Compiled;
-  std::string ExecuteResult; // what Execute returned last
+  std::string ExecuteResult;   // what Execute returned last
+  std::string StatementResult; // an assignment's text before the last statement
 
   // Runs a compiled statement's steps on `slots`, its result text into `result` when that is
   // given; false with ErrorCode and ErrorPosition.
@@ -72,5 +73,5 @@ private:
   // Applies an operation to two operands, the result in `left`: rounded unless !valueRead.
   bool Apply(int code, SLOT &left, const SLOT &right, bool valueRead);
   double CallHost(int index, double argument);
-  std::string Text(const PROGRAM &program, const SLOT &slot) const;
+  void Text(const PROGRAM &program, const SLOT &slot, std::string &text) const;
 };
