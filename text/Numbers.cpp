@@ -132,33 +132,13 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
-// "00" .. "99".
-constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324"
-                              "25262728293031323334353637383940414243444546474849"
-                              "50515253545556575859606162636465666768697071727374"
-                              "75767778798081828384858687888990919293949596979899";
-
-// The eight digits of value < 10^8, leading zeros included: four pairs that do not wait on one
-// another.
-void EightDigits(uint32_t value, char *out)
-{
-  const uint32_t high = value / 10000, low = value % 10000;
-  std::memcpy(out, DigitPairs + 2 * (high / 100), 2);
-  std::memcpy(out + 2, DigitPairs + 2 * (high % 100), 2);
-  std::memcpy(out + 4, DigitPairs + 2 * (low / 100), 2);
-  std::memcpy(out + 6, DigitPairs + 2 * (low % 100), 2);
-}
-
-// The `count` (at most 16) last digits of `value` < 10^16, leading zeros included, at `out`,
-// then 16 - count bytes of no meaning, placed by one copy of a fixed size. Against the library's
-// integer conversion and copies of the digits' own length: text_bench calculator_text 52 -> 42
-// ns, formatreal 34 -> 27 ns (with the rounding in doubles).
+// The `count` last digits of `value` < 10^count, leading zeros included, at `out`.
 void WriteDigits(uint64_t value, int count, char *out)
 {
-  char digits[32] = {};
-  EightDigits(uint32_t(value / 100000000), digits);
-  EightDigits(uint32_t(value % 100000000), digits + 8);
-  std::memcpy(out, digits + 16 - count, 16);
+  char digits[20];
+  const int length = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  std::memset(out, '0', size_t(count - length));
+  std::memcpy(out + count - length, digits, size_t(length));
 }
 
 // The digits up to the last one that is not '0' (at least one).
@@ -197,7 +177,7 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
     const int whole = exponent + 1, count = SignificantCount(p, style.Digits);
     if (count <= whole)
       return int(p - out) + whole;
-    std::memmove(p + whole + 1, p + whole, 16); // the other digits one place on
+    std::memmove(p + whole + 1, p + whole, size_t(count - whole)); // the other digits one on
     p[whole] = '.';
     return int(p - out) + count + 1;
   }

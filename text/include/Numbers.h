@@ -22,7 +22,7 @@ inline constexpr NUMBER_STYLE DataNumbers{10, false, DBL_MAX};
 // The calculator: 15 digits, too large reads as +-infinity.
 inline constexpr NUMBER_STYLE CalculatorNumbers{15, true, std::numeric_limits<double>::infinity()};
 
-// Room for any text WriteNumber writes, and for the bytes it writes past the text.
+// Room for any text WriteNumber writes.
 inline constexpr int NumberTextCapacity = 32;
 
 // `value` with style.Digits significant digits (correctly rounded, ties to even), trailing zeros
