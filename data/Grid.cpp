@@ -119,21 +119,6 @@ void GridCell::Release() noexcept
   Bytes[LengthByte] = 0;
 }
 
-namespace
-{
-char AsciiLower(char c)
-{
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-} // namespace
-
 StringGridData::StringGridData()
 {
   SetColCount(1);
@@ -186,7 +171,7 @@ int StringGridData::FindHeader(std::string_view header) const
   if (Rows == 0)
     return -1;
   for (int col = 0; col < ColCount(); ++col)
-    if (EqualIgnoringCase(Columns[col][0].View(), header))
+    if (EqualIgnoringAsciiCase(Columns[col][0].View(), header))
       return col;
   return -1;
 }

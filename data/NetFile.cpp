@@ -82,29 +82,19 @@ std::string_view Trimmed(std::string_view text)
   return text;
 }
 
-char Lower(char c)
-{
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 struct CaseHash {
   size_t operator()(std::string_view text) const
   {
     size_t hash = 14695981039346656037ull; // FNV-1a
     for (char c : text)
-      hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+      hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
     return hash;
   }
 };
 struct CaseEqual {
   bool operator()(std::string_view a, std::string_view b) const
   {
-    if (a.size() != b.size())
-      return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (Lower(a[i]) != Lower(b[i]))
-        return false;
-    return true;
+    return EqualIgnoringAsciiCase(a, b);
   }
 };
 template <class Value>
@@ -155,7 +145,7 @@ template <class Visit> void ForEachLine(std::string_view text, Visit visit)
 
 bool IsNetworkSection(std::string_view name)
 {
-  return CaseEqual()(name, Section);
+  return EqualIgnoringAsciiCase(name, Section);
 }
 
 // The keys of the "NEURON NETWORK" section (of every section of that name), viewing `text`.

@@ -201,6 +201,18 @@ size_t NextField(std::string_view text, size_t start, char separator, std::strin
   return fieldEnd < length ? static_cast<size_t>(fieldEnd) + 1 : std::string_view::npos;
 }
 
+char AsciiLower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
   if (from.empty())

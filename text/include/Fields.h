@@ -32,5 +32,9 @@ int SetFieldBuf(char *line, char separator, const char *value, ptrdiff_t index, 
 // The same on a string, always trimming trailing separators. Returns 0, or -1 for index < 0.
 int SetField(std::string &line, char separator, const std::string &value, ptrdiff_t index,
              char quote = '"');
+// ASCII letters in lower case; every other byte (Windows-1250 letters too) as it is.
+char AsciiLower(char c);
+// Whether two texts are equal when the case of ASCII letters is ignored.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 // Every occurrence of `from` replaced by `to`, left to right, non-overlapping.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
