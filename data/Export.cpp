@@ -32,6 +32,11 @@ bool SaveDataFile(const StringGridData &grid, const std::string &path)
     text += FormatReal(NumberIn(y));
     text += '\n';
   }
+  return WriteTextFile(path, text);
+}
+
+bool WriteTextFile(const std::string &path, const std::string &text)
+{
   std::FILE *file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;

@@ -8,6 +8,7 @@
 // File names from the command line are opened as they are, as the window opens the names its
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
 #include "DataSet.h"
+#include "Export.h"
 #include "Fields.h"
 #include "NetFile.h"
 #include "Nilo.h"
@@ -152,22 +153,6 @@ private:
   bool Drawn = false;
 };
 
-// The table as TAB-separated lines, the header line first.
-bool WriteTable(const StringGridData &grid, const std::string &path)
-{
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  for (int row = 0; row < grid.RowCount(); ++row)
-    for (int col = 0; col < grid.ColCount(); ++col) {
-      const std::string_view cell = grid.CellText(col, row);
-      std::fwrite(cell.data(), 1, cell.size(), file);
-      std::fputc(col + 1 < grid.ColCount() ? '\t' : '\n', file);
-    }
-  const bool written = !std::ferror(file);
-  return std::fclose(file) == 0 && written;
-}
-
 int Run(const OPTIONS &options, const CLI::App &app)
 {
   NILO_NETWORK net;
@@ -223,9 +208,9 @@ int Run(const OPTIONS &options, const CLI::App &app)
     });
     evaluation = EvaluateTable(net, grid);
     if (curve) {
-      // The mean normalised error as its label shows it, without the label's words.
-      const std::string error = evaluation.LabelChybaNW.substr(std::strlen("Chyba Y norm out "));
-      std::fprintf(curve, "%s\t%s\n", FormatSampleCount(net.SampleCount).c_str(), error.c_str());
+      // The mean normalised error as its label shows it.
+      std::fprintf(curve, "%s\t%s\n", FormatSampleCount(net.SampleCount).c_str(),
+                   FormatReal(evaluation.NormalisedError).c_str());
       std::fflush(curve); // a long batch shows its curve as it goes
     }
   }
@@ -238,7 +223,10 @@ int Run(const OPTIONS &options, const CLI::App &app)
     if (SaveToIni(net, path, NetworkNameText(formula, from, to, step), "") != 0)
       return Fail(CannotSaveMessage + ToWindows1250(path) + "'");
   }
-  if (!options.Table.empty() && !WriteTable(grid, options.Table))
+  // The table as TAB-separated lines, the header line first.
+  if (!options.Table.empty() &&
+      !WriteTextFile(options.Table,
+                     CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1)))
     return Fail(CannotSaveMessage + ToWindows1250(options.Table) + "'");
 
   // After a load the window shows "?" until a run has counted the learning steps.
