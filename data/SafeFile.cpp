@@ -22,6 +22,8 @@
 // Space is reserved before the file is touched, so a full disk fails the save without harm.
 #include "SafeFile.h"
 
+#include "LineReader.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -203,11 +205,10 @@ bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &tex
                      struct stat &info)
 {
   text.clear();
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = OpenRegularFile(path, info);
   if (descriptor < 0)
     return false;
-  bool ok = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<uint64_t>(info.st_size) <= maxSize;
+  bool ok = static_cast<uint64_t>(info.st_size) <= maxSize;
   if (ok)
     text.reserve(static_cast<size_t>(info.st_size));
   char buffer[64 * 1024];

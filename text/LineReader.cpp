@@ -10,24 +10,29 @@ BufferedFile::~BufferedFile()
   Close();
 }
 
-bool BufferedFile::Open(const std::string &path)
+int OpenRegularFile(const std::string &path, struct stat &info)
 {
-  Close();
   int descriptor;
   do
     descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0)
-    return false;
+    return -1;
   // Only a regular file has an end: a FIFO waits for a writer, /dev/zero never ends, and a
   // folder cannot be read. O_NONBLOCK lets the FIFO's open return so that it can be refused.
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
-    return false;
+    return -1;
   }
-  Descriptor = descriptor;
-  return true;
+  return descriptor;
+}
+
+bool BufferedFile::Open(const std::string &path)
+{
+  Close();
+  struct stat info;
+  Descriptor = OpenRegularFile(path, info);
+  return Descriptor >= 0;
 }
 
 void BufferedFile::OpenBytes(std::string bytes)

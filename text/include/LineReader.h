@@ -3,6 +3,12 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
+
+// Opens the regular file at `path` for reading without waiting, so that a FIFO or a device is
+// refused at once. The descriptor, or -1 when the file cannot be opened or is not a regular
+// file; `info` gets its status.
+int OpenRegularFile(const std::string &path, struct stat &info);
 
 // A file opened read-only in binary mode, read through a buffer so that the byte-by-byte
 // line reader makes no system call per byte.
