@@ -51,36 +51,32 @@ struct DECIMAL {
 };
 
 // The rounding for 1e-4 <= magnitude < 10^digits, where fixed notation is written and nearly
-// every number of the program lies; false elsewhere. The product of the magnitude and a power of
-// ten is rounded to a whole number in doubles: below 2^50, its halves are exact doubles, and
-// when it lies on one, the product's exact error (a fused multiply-add) tells on which side of
-// it the true product lies. This is exact (ties to even) at a fraction of the cost of the
-// library's conversion; the data generation writes several numbers per row and the calculator
-// rounds every operation.
-bool RoundInFixedRange(double magnitude, int digits, DECIMAL &decimal)
+// every number of the program lies; false elsewhere. `whole` is the magnitude times
+// 10^(digits - 1 - exponent) rounded to a whole number, 10^(digits-1) <= whole <= 10^digits, and
+// `exponent` the magnitude's decimal exponent. The product is rounded in doubles: below 2^50, its
+// halves are exact doubles, and when it lies on one, the product's exact error (a fused
+// multiply-add) tells on which side of it the true product lies. This is exact (ties to even) at
+// a fraction of the cost of the library's conversion; the data generation writes several numbers
+// per row and the calculator rounds every operation.
+bool RoundInFixedRange(double magnitude, int digits, double &whole, int &exponent)
 {
   if (!(magnitude >= 1e-4 && magnitude < PowerOfTen(digits)))
     return false;
   // floor(log10(2) * binary exponent), log10(2) being about 1233 / 4096: the decimal exponent
-  // or one less, told apart by the next power of ten.
+  // or one less, told apart by the next power of ten (the doubles nearest to 10^-1..10^-4 lie
+  // above them, so the comparison never takes a number below a power for one above it).
   const int binaryExponent = int(std::bit_cast<uint64_t>(magnitude) >> 52) - 1023;
-  int exponent = (binaryExponent * 1233) >> 12;
+  exponent = (binaryExponent * 1233) >> 12;
   exponent += magnitude >= PowerOfTen(exponent + 1);
-  // 10^(digits-1) <= product <= 10^digits, rounded to the nearest double.
   const double scale = PowerOfTen(digits - 1 - exponent); // at most 10^18: exact
   const double product = magnitude * scale;
-  double rounded = (product + 0x1p52) - 0x1p52; // to a whole number, ties to even
-  if (const double rest = product - rounded; rest == 0.5 || rest == -0.5) {
+  whole = (product + 0x1p52) - 0x1p52; // to a whole number, ties to even
+  if (const double rest = product - whole; rest == 0.5 || rest == -0.5) {
     const double error = std::fma(magnitude, scale, -product); // of the product, exactly
     if ((rest > 0 && error > 0) || (rest < 0 && error < 0))
-      rounded += 2 * rest;
+      whole += 2 * rest;
   }
-  decimal = {uint64_t(int64_t(rounded)), exponent};
-  if (decimal.Digits == PowersOfTen[digits]) { // rounded up to the next power of ten
-    decimal.Digits = PowersOfTen[digits - 1];
-    ++decimal.Exponent;
-  }
-  return decimal.Digits >= PowersOfTen[digits - 1]; // false for a wrong first guess (never met)
+  return true;
 }
 
 // Any finite magnitude, through the library's conversion "d.ddddde+x".
@@ -161,8 +157,15 @@ int WriteNumber(double value, const NUMBER_STYLE &style, char *out)
     *p++ = '-';
   const double magnitude = std::fabs(value);
   DECIMAL decimal;
-  if (!RoundInFixedRange(magnitude, style.Digits, decimal))
+  if (double whole; RoundInFixedRange(magnitude, style.Digits, whole, decimal.Exponent)) {
+    decimal.Digits = uint64_t(whole);
+    if (decimal.Digits == PowersOfTen[style.Digits]) { // rounded up to the next power of ten
+      decimal.Digits = PowersOfTen[style.Digits - 1];
+      ++decimal.Exponent;
+    }
+  } else {
     decimal = RoundWithLibrary(magnitude, style.Digits);
+  }
 
   // The digits are written where the text needs them, the point put in afterwards.
   const int exponent = decimal.Exponent;
@@ -224,15 +227,12 @@ double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
 
 double RoundToDigits(double value, const NUMBER_STYLE &style)
 {
-  DECIMAL decimal;
-  if (RoundInFixedRange(std::fabs(value), style.Digits, decimal)) {
-    // The digits (below 2^53) and the power of ten are exact doubles: one correctly rounded
-    // operation reads the text's value.
-    const int scale = decimal.Exponent - (style.Digits - 1);
-    const double digits = double(int64_t(decimal.Digits));
-    const double magnitude = scale < 0 ? digits / PowerOfTen(-scale) : digits * PowerOfTen(scale);
-    return value < 0 ? -magnitude : magnitude;
-  }
+  double whole;
+  int exponent;
+  // The whole number and the power of ten are exact doubles: one correctly rounded division
+  // reads the text's value.
+  if (RoundInFixedRange(std::fabs(value), style.Digits, whole, exponent))
+    return std::copysign(whole / PowerOfTen(style.Digits - 1 - exponent), value);
   char text[NumberTextCapacity];
   return ReadNumber(std::string_view(text, WriteNumber(value, style, text)), style);
 }
