@@ -7,6 +7,7 @@
 #include <muParser.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,7 @@
 namespace
 {
 
-int Points = 1000000; // a profiler run may ask for fewer (first argument)
+int Points = 1000000;   // a profiler run may ask for fewer (first argument)
 constexpr int Runs = 5; // medians: the machine is shared and single runs stray
 
 struct SWEEP {
@@ -53,8 +54,8 @@ SWEEP SweepCalculator(const std::string &script)
         std::fprintf(stderr, "calc_bench: %s: %s\n", script.c_str(), CalcMessages[calc.ErrorCode]);
         return checksum;
       }
-      calc.Vars.Error = 0;
-      checksum += NumberIn(calc.Vars.GetValue("y")); // as the data generation reads it
+      // as the data generation reads it
+      checksum += std::clamp(calc.Vars.Number(calc.Vars.IndexOf("y")), -DBL_MAX, DBL_MAX);
     }
     return checksum;
   });

@@ -163,7 +163,7 @@ struct STEP {
   int Position;
   double Value = 0.0;    // a number's value
   std::string Text;      // a number's text, or a variable's name
-  bool ValueRead = true; // Apply: false for a statement's result, which is only seen as text
+  bool ValueRead = true; // Apply: false for an expression's result, which is only seen as text
   bool KeepText = false; // Variable: the result, whose text a host function may change later
 
   bool CallsHost() const { return Kind == Apply && Code >= CodeFirstHost && Code <= 22; }
@@ -267,7 +267,8 @@ private:
     statement.StepCount = static_cast<int>(Program.Steps.size()) - statement.FirstStep;
     if (statement.StepCount == 0 || Program.Steps.back().Kind == STEP::Fail)
       return;
-    if (Program.Steps.back().Kind == STEP::Apply)
+    // An expression's result is only seen as text; an assignment's number goes to the store.
+    if (Program.Steps.back().Kind == STEP::Apply && !statement.Assignment)
       Program.Steps.back().ValueRead = false;
     // A variable read as the result is seen as it was read, even when a host function that
     // runs later (this happens with low function priorities) stores another value.
@@ -633,10 +634,9 @@ bool CALC::Run(const PROGRAM &program, int index, SLOT *slots, std::string *resu
         ErrorCode = 11;
       else {
         Vars.Error = 0;
-        const std::string &text = Vars.ValueList[variable];
-        slot = {SLOT::Variable, CALC_VAR::TextToNumber(text), 0.0, variable};
+        slot = {SLOT::Variable, Vars.Number(variable), 0.0, variable};
         if (step->KeepText) {
-          kept = text;
+          kept = Vars.ValueList[variable];
           slot.Kind = SLOT::Kept;
         }
       }
@@ -713,7 +713,7 @@ const std::string &CALC::Execute(const std::string &script)
       return ExecuteResult;
     }
     if (statement.Assignment)
-      Vars.SetValue(statement.Target, result);
+      Vars.SetValue(statement.Target, result, slots[0].Value);
   }
   return ExecuteResult;
 }

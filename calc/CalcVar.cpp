@@ -32,22 +32,43 @@ const std::string &CALC_VAR::GetValue(std::string_view name)
     Error = 12;
     return Absent;
   }
-  return ValueList[index];
+  return Values[index];
 }
 
 void CALC_VAR::SetValue(std::string_view name, std::string_view value)
 {
+  Numbers[Set(name, value)].reset();
+}
+
+void CALC_VAR::SetValue(std::string_view name, std::string_view value, double number)
+{
+  Numbers[Set(name, value)] = number;
+}
+
+double CALC_VAR::Number(int index)
+{
+  std::optional<double> &number = Numbers[index];
+  if (!number)
+    number = TextToNumber(Values[index]);
+  return *number;
+}
+
+int CALC_VAR::Set(std::string_view name, std::string_view value)
+{
   Error = 0;
   int index = IndexOf(name);
   if (index >= 0) {
-    ValueList[index].assign(value); // keeps the text's capacity
-    return;
+    Values[index].assign(value); // keeps the text's capacity
+    return index;
   }
   // Copies first: either text may lie in one of the lists (a GetValue result), which may move.
   std::string newName(name), newValue(value);
-  Positions.emplace(newName, static_cast<int>(NameList.size()));
+  index = static_cast<int>(NameList.size());
+  Positions.emplace(newName, index);
   NameList.push_back(std::move(newName));
-  ValueList.push_back(std::move(newValue));
+  Values.push_back(std::move(newValue));
+  Numbers.emplace_back();
+  return index;
 }
 
 double CALC_VAR::TextToNumber(std::string_view text)

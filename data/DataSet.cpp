@@ -5,6 +5,7 @@
 #include "Nilo.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -104,13 +105,14 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
       return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
              CalcMessage(calc->ErrorCode);
     }
-    calc->Vars.Error = 0;
-    const double y = NumberIn(calc->Vars.GetValue("y"));
-    if (calc->Vars.Error > 0) {
+    const int yIndex = calc->Vars.IndexOf("y");
+    if (yIndex < 0) {
       calculatorFailed = true;
-      return "ERROR MAKRO " + std::to_string(calc->Vars.Error) + " - 'get y' - " +
-             CalcMessage(calc->Vars.Error);
+      return "ERROR MAKRO 12 - 'get y' - " + CalcMessage(12);
     }
+    // The number in y's text as a table cell reads it: above the double range, the largest
+    // double (the calculator reads infinity there).
+    const double y = std::clamp(calc->Vars.Number(yIndex), -DBL_MAX, DBL_MAX);
     const int row = NextSampleRow(grid);
     grid.SetCell(xCol, row, xText);
     grid.SetCell(yCol, row, ValueText(y));
