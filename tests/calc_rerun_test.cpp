@@ -114,15 +114,19 @@ const char *const StartTexts[] = {"0",
                                   "-0"};
 constexpr unsigned StartTextCount = sizeof StartTexts / sizeof StartTexts[0];
 
-// What a run leaves that a caller can see, in one line.
-std::string Outcome(const CALC &calc, const std::string &result)
+// What a run leaves that a caller can see, in one line. The number the store keeps beside each
+// text, given by an assignment or read once, must be the number in that text.
+std::string Outcome(CALC &calc, const std::string &result)
 {
   std::string outcome = result;
   for (int number :
        {calc.ErrorCode, calc.ErrorPosition, calc.Assigned, calc.Level, calc.Vars.Error})
     outcome.append("|").append(std::to_string(number));
-  for (size_t i = 0; i < calc.Vars.NameList.size(); ++i)
-    outcome.append("|").append(calc.Vars.NameList[i]).append("=").append(calc.Vars.ValueList[i]);
+  for (size_t i = 0; i < calc.Vars.NameList.size(); ++i) {
+    const std::string &text = calc.Vars.ValueList[i];
+    outcome.append("|").append(calc.Vars.NameList[i]).append("=").append(text);
+    EXPECT_EQ(calc.Vars.Number(static_cast<int>(i)), CALC_VAR::TextToNumber(text)) << outcome;
+  }
   return outcome;
 }
 

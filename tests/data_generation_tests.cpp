@@ -219,6 +219,12 @@ TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
   EXPECT_EQ(GenerateData(grid, "y=x*3", "0.3333333333333333", "0.4", "1").Message, "");
   EXPECT_EQ(Column(grid, "X"), (std::vector<std::string>{"0.3333333333"}));
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0.9999999999"}));
+
+  // y's text past the largest double ("1.79769313486232E308") reads as the largest double, as
+  // a cell reads it, and is written as the largest ten-digit text that reads back.
+  const char *nearLargest = "s=x*2-1;y=s*1.79769313486231E307*10+s*5E293"; // +-1.797693134862315e308
+  EXPECT_EQ(GenerateData(grid, nearLargest, "0", "1", "1").Message, "");
+  EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"-1.797693134e+308", "1.797693134e+308"}));
 }
 
 // Data files in a fresh folder of their own.
