@@ -128,13 +128,23 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
+// "00" .. "99": the digits come two at a time, which halves the chain of divisions.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = char('0' + i / 10);
+    pairs[2 * i + 1] = char('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // The `count` last digits of `value` < 10^count, leading zeros included, at `out`.
 void WriteDigits(uint64_t value, int count, char *out)
 {
-  char digits[20];
-  const int length = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
-  std::memset(out, '0', size_t(count - length));
-  std::memcpy(out + count - length, digits, size_t(length));
+  for (; count >= 2; count -= 2, value /= 100)
+    std::memcpy(out + count - 2, &DigitPairs[2 * (value % 100)], 2);
+  if (count == 1)
+    out[0] = char('0' + value);
 }
 
 // The digits up to the last one that is not '0' (at least one).
