@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ void CalculatorSweep(const std::string &formula, double from, double to, double 
     calc->Vars.SetValue("x", FormatReal(x));
     calc->ErrorCode = 0;
     calc->Execute(formula);
-    sum += NumberIn(calc->Vars.GetValue("y"));
+    sum += std::clamp(calc->Vars.Number(calc->Vars.IndexOf("y")), -DBL_MAX, DBL_MAX);
   }
   if (sum == 1.2345) // keeps the work from being optimised away
     std::printf("#");
