@@ -83,6 +83,17 @@ void Prepare(CALC &calc, unsigned selector)
   calc.UserFunction[1] = [](double argument) { return 1 / argument; };
 }
 
+// No variable holds an infinity or NaN, and the number the store keeps beside each text, given
+// by an assignment or read once, is the number in that text.
+void RequireSoundVariables(CALC &calc)
+{
+  for (size_t i = 0; i < calc.Vars.ValueList.size(); ++i) {
+    const std::string &text = calc.Vars.ValueList[i];
+    Require(!HoldsNonFinite(text));
+    Require(calc.Vars.Number(static_cast<int>(i)) == CALC_VAR::TextToNumber(text));
+  }
+}
+
 std::string Outcome(const CALC &calc, const std::string &result)
 {
   std::string outcome = result + "|" + std::to_string(calc.ErrorCode) + "|" +
@@ -116,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   else
     Require(!result.empty() || EmptyResultAllowed(calc, script));
   Require(!HoldsNonFinite(result));
-  for (const std::string &value : calc.Vars.ValueList)
-    Require(!HoldsNonFinite(value));
+  RequireSoundVariables(calc);
 
   // Run again, the script goes through the steps compiled the first time; after another script
   // in between it is compiled afresh. Both must end alike (rnd draws from one sequence: left out).
@@ -129,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string rerun = calc.Execute(script);
     const std::string recompiled = fresh.Execute(script);
     Require(Outcome(calc, rerun) == Outcome(fresh, recompiled));
+    RequireSoundVariables(calc);
   }
   return 0;
 }
