@@ -1,10 +1,11 @@
 // Random scripts through CALC::Execute with a few variables set, host functions that nest,
 // and the outcome checked against the calculator's promises.
 #include "Calc.h"
+#include "Fields.h"
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -26,17 +27,11 @@ const char *const VariableTexts[] = {"0",
                                      "123456789012345678"};
 constexpr int VariableTextCount = sizeof VariableTexts / sizeof VariableTexts[0];
 
-void Require(bool condition)
-{
-  if (!condition)
-    std::abort();
-}
-
 bool HoldsNonFinite(const std::string &text)
 {
   std::string lower;
   for (char c : text)
-    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    lower += AsciiLower(c);
   return lower.find("inf") != std::string::npos || lower.find("nan") != std::string::npos;
 }
 
@@ -85,12 +80,12 @@ void Prepare(CALC &calc, unsigned selector)
 
 // No variable holds an infinity or NaN, and the number the store keeps beside each text, given
 // by an assignment or read once, is the number in that text.
-void RequireSoundVariables(CALC &calc)
+void CheckSoundVariables(CALC &calc)
 {
   for (size_t i = 0; i < calc.Vars.ValueList.size(); ++i) {
     const std::string &text = calc.Vars.ValueList[i];
-    Require(!HoldsNonFinite(text));
-    Require(calc.Vars.Number(static_cast<int>(i)) == CALC_VAR::TextToNumber(text));
+    CHECK(!HoldsNonFinite(text));
+    CHECK(calc.Vars.Number(static_cast<int>(i)) == CALC_VAR::TextToNumber(text));
   }
 }
 
@@ -117,17 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   calc.ErrorCode = 0;
   const std::string result = calc.Execute(script);
 
-  Require(calc.ErrorCode >= 0 && calc.ErrorCode <= 16);
-  Require(calc.ErrorCode != 2 && calc.ErrorCode != 5 && calc.ErrorCode != 12);
-  Require(calc.Level == 0);
-  Require(calc.ErrorPosition >= 0 &&
-          calc.ErrorPosition <= static_cast<int>(CALC::RemoveSpaces(script).size()));
+  CHECK(calc.ErrorCode >= 0 && calc.ErrorCode <= 16);
+  CHECK(calc.ErrorCode != 2 && calc.ErrorCode != 5 && calc.ErrorCode != 12);
+  CHECK(calc.Level == 0);
+  CHECK(calc.ErrorPosition >= 0 &&
+        calc.ErrorPosition <= static_cast<int>(CALC::RemoveSpaces(script).size()));
   if (calc.ErrorCode != 0)
-    Require(result.empty());
+    CHECK(result.empty());
   else
-    Require(!result.empty() || EmptyResultAllowed(calc, script));
-  Require(!HoldsNonFinite(result));
-  RequireSoundVariables(calc);
+    CHECK(!result.empty() || EmptyResultAllowed(calc, script));
+  CHECK(!HoldsNonFinite(result));
+  CheckSoundVariables(calc);
 
   // Run again, the script goes through the steps compiled the first time; after another script
   // in between it is compiled afresh. Both must end alike (rnd draws from one sequence: left out).
@@ -138,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fresh.Execute("0");
     const std::string rerun = calc.Execute(script);
     const std::string recompiled = fresh.Execute(script);
-    Require(Outcome(calc, rerun) == Outcome(fresh, recompiled));
-    RequireSoundVariables(calc);
+    CHECK(Outcome(calc, rerun) == Outcome(fresh, recompiled));
+    CheckSoundVariables(calc);
   }
   return 0;
 }
