@@ -279,20 +279,14 @@ void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, boo
                   const std::function<bool(int)> &cycleDone)
 {
   const int rows = grid.RowCount();
-  const int xNormCol = grid.FindHeader("X norm");
-  const int yNormCol = grid.FindHeader("Y norm");
-  // Element r belongs to table row r; element 0 (the header row) stays unused.
-  NILO_DATA xColumn(rows), yColumn(rows);
-  for (int row = 1; row < rows; ++row) {
-    xColumn.Set(row, NumberIn(grid.CellText(xNormCol, row)));
-    yColumn.Set(row, NumberIn(grid.CellText(yNormCol, row)));
-  }
+  const COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
+  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
 
   NILO_DATA input(1), target(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     for (int row = 1; row < rows; ++row) {
-      input.Set(0, xColumn.Get(row));
-      target.Set(0, yColumn.Get(row));
+      input.Set(0, x.Values[row]);
+      target.Set(0, y.Values[row]);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
     }
