@@ -79,8 +79,8 @@ TIMES RunEngine(double &checksum)
   const int rows = grid.RowCount();
   std::vector<double> x(rows), y(rows);
   for (int row = 1; row < rows; ++row) {
-    x[row] = NumberIn(grid.CellText(grid.FindHeader("X norm"), row));
-    y[row] = NumberIn(grid.CellText(grid.FindHeader("Y norm"), row));
+    x[row] = grid.Number(grid.FindHeader("X norm"), row);
+    y[row] = grid.Number(grid.FindHeader("Y norm"), row);
   }
 
   const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);

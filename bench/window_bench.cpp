@@ -76,8 +76,8 @@ void EngineTraining(const TFormBase &form, int cycles)
   const int xCol = form.Table.FindHeader("X norm"), yCol = form.Table.FindHeader("Y norm");
   std::vector<double> x(rows), y(rows);
   for (int row = 1; row < rows; ++row) {
-    x[row] = NumberIn(form.Table.Cells(xCol, row));
-    y[row] = NumberIn(form.Table.Cells(yCol, row));
+    x[row] = form.Table.Number(xCol, row);
+    y[row] = form.Table.Number(yCol, row);
   }
   NILO_DATA input(1), target(1);
   int resume = 0;

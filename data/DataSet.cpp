@@ -9,13 +9,12 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace
 {
-const char *const TableHeaders[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
-
 const char *const StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 0.";
 const char *const StepTooSmallMessage = "Krok X po je p\xF8\xEDli\x9A mal\xFD pro rozsah X.";
 const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
@@ -25,35 +24,23 @@ const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xF
 // (and reading it whole could take all memory).
 constexpr size_t MaxDataLineLength = 1 << 20;
 
-// Seven headers in row 0 over one empty data row.
-void LayOutTable(StringGridData &grid)
-{
-  GridClear(grid);
-  GridInsertFixedRow(grid, -1);
-  const int last = int(std::size(TableHeaders)) - 1;
-  for (int col = 0; col <= last; ++col) {
-    grid.SetCell(col, 0, TableHeaders[col]);
-    if (col < last)
-      GridInsertCol(grid, -1);
-  }
-}
-
-// The row for the next sample: the prepared empty row 1 first, then a new last row.
+// The row for the next sample: the empty data row of a cleared table first, then a new last row.
 int NextSampleRow(StringGridData &grid)
 {
-  if (grid.RowCount() <= 2 && grid.CellText(0, 1).empty())
+  if (grid.RowCount() == 2 && grid.IsEmpty(0, 1))
     return 1;
-  return GridInsertRow(grid, -1);
+  return grid.AddRow();
 }
 
-// FormatReal of a table value, whose ten digits must read back as a finite number: a value
-// above the largest such text (1.797693135e+308 reads as infinite) gets that text.
-std::string ValueText(double value)
+// An "X" or "Y" value as the table keeps it, whose ten digits must read back as a finite number
+// elsewhere too: a value above the largest such text (1.797693135e+308 reads as infinite) gets
+// that text's value.
+double TableValue(double value)
 {
   constexpr double LargestText = 1.797693134e308;
   if (std::fabs(value) > LargestText && std::isfinite(value))
-    return FormatReal(std::copysign(LargestText, value));
-  return FormatReal(value);
+    return std::copysign(LargestText, value);
+  return value;
 }
 
 std::string CalcMessage(int code)
@@ -96,8 +83,7 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
   for (double x = from; x <= to;) {
     if (points == MaxDataPoints)
       return TooManyPointsMessage;
-    const std::string xText = ValueText(x);
-    calc->Vars.SetValue("x", xText);
+    calc->Vars.SetValue("x", FormatReal(TableValue(x)));
     calc->ErrorCode = 0;
     calc->Execute(formula);
     if (calc->ErrorCode > 0) {
@@ -114,8 +100,8 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
     // double (the calculator reads infinity there).
     const double y = std::clamp(calc->Vars.Number(yIndex), -DBL_MAX, DBL_MAX);
     const int row = NextSampleRow(grid);
-    grid.SetCell(xCol, row, xText);
-    grid.SetCell(yCol, row, ValueText(y));
+    grid.SetNumber(xCol, row, TableValue(x));
+    grid.SetNumber(yCol, row, TableValue(y));
     ++points;
 
     const double next = x + step;
@@ -176,17 +162,17 @@ GenerateData(StringGridData &grid, const std::string &formula, const std::string
       result.TableKept = true;
       return result;
     }
-    LayOutTable(grid);
+    grid.Clear();
     grid.ReserveRows(int(pairs.size()) + 1);
     const int xCol = grid.FindHeader("X");
     const int yCol = grid.FindHeader("Y");
     for (const auto &[x, y] : pairs) {
       const int row = NextSampleRow(grid);
-      grid.SetCell(xCol, row, ValueText(x));
-      grid.SetCell(yCol, row, ValueText(y));
+      grid.SetNumber(xCol, row, TableValue(x));
+      grid.SetNumber(yCol, row, TableValue(y));
     }
   } else {
-    LayOutTable(grid);
+    grid.Clear();
     bool calculatorFailed = false;
     result.Message =
         SweepFormula(grid, formula, NumberIn(from), NumberIn(to), NumberIn(step), calculatorFailed);
@@ -202,49 +188,81 @@ void NormalizeTable(StringGridData &grid)
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
   for (int row = 1; row < grid.RowCount(); ++row) {
-    grid.SetCell(xNormCol, row, FormatReal(Normalize(x.Values[row], x.Min, x.Max)));
-    grid.SetCell(yNormCol, row, FormatReal(Normalize(y.Values[row], y.Min, y.Max)));
+    grid.SetNumber(xNormCol, row, Normalize(x.Values[row], x.Min, x.Max));
+    grid.SetNumber(yNormCol, row, Normalize(y.Values[row], y.Min, y.Max));
   }
 }
 
-// Runs the network on every data row's "X norm", in row order, and passes each answer to
-// `answered(row, answer)`; returns the mean absolute difference between "Y norm" and the answers.
+// Below this many rows a part of the evaluation is not worth a thread of its own.
+constexpr int MinRowsPerThread = 4096;
+
+// The network's answer to every data row's "X norm" (element 0, the header row, unused), each
+// also passed to `answered(row, answer)`. Rows are independent, so a large table is split over
+// the cores; each part runs on its own copy of the network, since a forward pass writes the
+// neurons' outputs. `net` takes the last part, so that it ends with the last row's outputs as
+// a pass in row order leaves them (the network file keeps them).
 template <class Answered>
-static double AnswerRows(NILO_NETWORK &net, const StringGridData &grid, Answered answered)
+static std::vector<double> AnswerRows(NILO_NETWORK &net, const StringGridData &grid,
+                                      Answered answered)
 {
-  NILO_DATA input(1), output(1);
   const int xNormCol = grid.FindHeader("X norm");
+  const int rows = grid.RowCount();
+  std::vector<double> answers(rows);
+  const auto answerPart = [&](NILO_NETWORK &partNet, int first, int end) {
+    NILO_DATA input(1), output(1);
+    for (int row = first; row < end; ++row) {
+      input.Set(0, grid.Number(xNormCol, row));
+      partNet.Compute(input, output);
+      answers[row] = output.Get(0);
+      answered(row, answers[row]);
+    }
+  };
+
+  const int dataRows = rows - 1;
+  const int parts = std::clamp(dataRows / MinRowsPerThread, 1,
+                               std::max(int(std::thread::hardware_concurrency()), 1));
+  std::vector<NILO_NETWORK> copies(parts - 1);
+  for (NILO_NETWORK &copy : copies)
+    copy.CopyFrom(net);
+  const auto partStart = [&](int part) { return 1 + int(int64_t(dataRows) * part / parts); };
+  std::vector<std::jthread> threads;
+  for (int part = 0; part < parts - 1; ++part)
+    threads.emplace_back(answerPart, std::ref(copies[part]), partStart(part), partStart(part + 1));
+  answerPart(net, partStart(parts - 1), rows);
+  threads.clear(); // joins
+  return answers;
+}
+
+// The mean absolute difference between "Y norm" and the answers, added up in row order.
+static double MeanDifference(const StringGridData &grid, const std::vector<double> &answers)
+{
   const int yNormCol = grid.FindHeader("Y norm");
-  double normalisedErrorSum = 0.0;
-  for (int row = 1; row < grid.RowCount(); ++row) {
-    const double yNorm = NumberIn(grid.CellText(yNormCol, row));
-    input.Set(0, NumberIn(grid.CellText(xNormCol, row)));
-    net.Compute(input, output);
-    const double t = output.Get(0);
-    answered(row, t);
-    normalisedErrorSum += std::fabs(yNorm - t);
-  }
-  return normalisedErrorSum / (grid.RowCount() - 1);
+  double sum = 0.0;
+  for (int row = 1; row < grid.RowCount(); ++row)
+    sum += std::fabs(grid.Number(yNormCol, row) - answers[row]);
+  return sum / (grid.RowCount() - 1);
 }
 
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
 {
-  // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
   const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
   const int yNormOutCol = grid.FindHeader("Y norm out");
   const int yOutCol = grid.FindHeader("Y out");
   const int errorCol = grid.FindHeader("Chyba");
 
-  double errorSum = 0.0;
-  const double normalisedError = AnswerRows(net, grid, [&](int row, double t) {
-    grid.SetCell(yNormOutCol, row, FormatReal(t));
+  // Each part writes its own rows' cells.
+  const std::vector<double> answers = AnswerRows(net, grid, [&](int row, double t) {
+    grid.SetNumber(yNormOutCol, row, t);
     const double yOut = Denormalize(t, y.Min, y.Max);
-    grid.SetCell(yOutCol, row, FormatReal(yOut));
-    const double error = yOut - y.Values[row]; // signed: above the data is positive
-    grid.SetCell(errorCol, row, FormatReal(error));
-    errorSum += std::fabs(error);
+    grid.SetNumber(yOutCol, row, yOut);
+    grid.SetNumber(errorCol, row, yOut - y.Values[row]); // signed: above the data is positive
   });
 
+  // The sums in row order, as one pass would add them: the labels do not depend on the split.
+  double errorSum = 0.0;
+  for (int row = 1; row < grid.RowCount(); ++row)
+    errorSum += std::fabs(Denormalize(answers[row], y.Min, y.Max) - y.Values[row]);
+  const double normalisedError = MeanDifference(grid, answers);
   const double rows = grid.RowCount() - 1;
   return {"Chyba Y out " + FormatReal(errorSum / rows),
           "Chyba Y norm out " + FormatReal(normalisedError), normalisedError};
@@ -252,7 +270,7 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
 
 double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid)
 {
-  return AnswerRows(net, grid, [](int, double) {});
+  return MeanDifference(grid, AnswerRows(net, grid, [](int, double) {}));
 }
 
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
@@ -265,9 +283,8 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
   CHART_SERIES series;
   series.reserve(size_t(std::max(grid.RowCount() - 1, 0)));
   for (int row = 1; row < grid.RowCount(); ++row)
-    series.push_back({NumberIn(grid.CellText(xCol, row)), NumberIn(grid.CellText(yCol, row)),
-                      NumberIn(grid.CellText(yOutCol, row)),
-                      NumberIn(grid.CellText(errorCol, row))});
+    series.push_back({grid.Number(xCol, row), grid.Number(yCol, row), grid.Number(yOutCol, row),
+                      grid.Number(errorCol, row)});
   // Each point goes in after any point of equal X: a stable order by X over table order.
   const auto byX = [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; };
   if (!std::is_sorted(series.begin(), series.end(), byX))

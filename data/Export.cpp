@@ -12,7 +12,7 @@ std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow
     for (int col = firstCol; col <= lastCol; ++col) {
       if (col > firstCol)
         text += '\t';
-      text += grid.CellText(col, row);
+      text += grid.Cells(col, row);
     }
     text += '\n';
   }
@@ -24,12 +24,11 @@ bool SaveDataFile(const StringGridData &grid, const std::string &path)
   const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
   std::string text;
   for (int row = grid.FixedRows; row < grid.RowCount(); ++row) {
-    const std::string_view x = grid.CellText(xCol, row), y = grid.CellText(yCol, row);
-    if (x.empty() && y.empty())
+    if (grid.IsEmpty(xCol, row) && grid.IsEmpty(yCol, row))
       continue;
-    text += FormatReal(NumberIn(x));
+    text += FormatReal(grid.Number(xCol, row));
     text += '\t';
-    text += FormatReal(NumberIn(y));
+    text += FormatReal(grid.Number(yCol, row));
     text += '\n';
   }
   return WriteTextFile(path, text);

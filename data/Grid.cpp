@@ -3,6 +3,7 @@
 #include "Fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -119,54 +120,124 @@ void GridCell::Release() noexcept
   Bytes[LengthByte] = 0;
 }
 
+namespace
+{
+const char *const Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+// An empty cell holds this NaN. Its payload tells it from the NaN of a "nan" cell: computed NaNs
+// carry none, and an empty cell is never computed with (it reads as 0).
+const double EmptyCell = std::bit_cast<double>(uint64_t(0x7FF8'0000'00E4'7E11));
+
+bool IsEmptyCell(double value)
+{
+  return std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(EmptyCell);
+}
+} // namespace
+
 StringGridData::StringGridData()
+{
+  Clear();
+}
+
+int StringGridData::FindHeader(std::string_view header) const
+{
+  for (int col = 0; col < ColCount(); ++col)
+    if (EqualIgnoringAsciiCase(Headers[col], header))
+      return col;
+  return -1;
+}
+
+void StringGridData::Clear()
+{
+  Rows = FixedRows + 1;
+  Columns.assign(std::size(Headers), std::vector<double>(Rows, EmptyCell));
+}
+
+void StringGridData::ReserveRows(int rows)
+{
+  for (auto &column : Columns)
+    column.reserve(rows);
+}
+
+int StringGridData::AddRow()
+{
+  for (auto &column : Columns)
+    column.push_back(EmptyCell);
+  return Rows++;
+}
+
+std::string StringGridData::Cells(int col, int row) const
+{
+  if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
+    return "";
+  if (row < FixedRows)
+    return Headers[col];
+  const double value = Columns[col][row];
+  return IsEmptyCell(value) ? "" : FormatReal(value);
+}
+
+bool StringGridData::IsEmpty(int col, int row) const
+{
+  if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
+    return true;
+  return row >= FixedRows && IsEmptyCell(Columns[col][row]);
+}
+
+void StringGridData::SetNumber(int col, int row, double value)
+{
+  if (col < 0 || col >= ColCount() || row < FixedRows || row >= Rows)
+    return;
+  Columns[col][row] = std::isfinite(value) ? RoundToDigits(value, DataNumbers) : value;
+}
+
+TextGridData::TextGridData()
 {
   SetColCount(1);
   SetRowCount(1);
 }
 
-int StringGridData::RowCount() const
+int TextGridData::RowCount() const
 {
   return Rows;
 }
 
-int StringGridData::ColCount() const
+int TextGridData::ColCount() const
 {
   return int(Columns.size());
 }
 
-void StringGridData::SetRowCount(int rows)
+void TextGridData::SetRowCount(int rows)
 {
   Rows = std::max(rows, 0);
   for (auto &column : Columns)
     column.resize(Rows);
 }
 
-void StringGridData::SetColCount(int cols)
+void TextGridData::SetColCount(int cols)
 {
   Columns.resize(std::max(cols, 0), COLUMN(Rows));
 }
 
-std::string StringGridData::Cells(int col, int row) const
+std::string TextGridData::Cells(int col, int row) const
 {
   return std::string(CellText(col, row));
 }
 
-std::string_view StringGridData::CellText(int col, int row) const
+std::string_view TextGridData::CellText(int col, int row) const
 {
   if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
     return {};
   return Columns[col][row].View();
 }
 
-void StringGridData::SetCell(int col, int row, std::string_view text)
+void TextGridData::SetCell(int col, int row, std::string_view text)
 {
   if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
     return;
   Columns[col][row] = GridCell(text);
 }
 
-int StringGridData::FindHeader(std::string_view header) const
+int TextGridData::FindHeader(std::string_view header) const
 {
   if (Rows == 0)
     return -1;
@@ -176,13 +247,13 @@ int StringGridData::FindHeader(std::string_view header) const
   return -1;
 }
 
-void StringGridData::ReserveRows(int rows)
+void TextGridData::ReserveRows(int rows)
 {
   for (auto &column : Columns)
     column.reserve(rows);
 }
 
-void StringGridData::InsertRow(int position)
+void TextGridData::InsertRow(int position)
 {
   assert(position >= 0 && position <= Rows);
   for (auto &column : Columns)
@@ -190,13 +261,13 @@ void StringGridData::InsertRow(int position)
   ++Rows;
 }
 
-void StringGridData::InsertCol(int position)
+void TextGridData::InsertCol(int position)
 {
   assert(position >= 0 && position <= ColCount());
   Columns.emplace(Columns.begin() + position, Rows);
 }
 
-void GridClear(StringGridData &grid)
+void GridClear(TextGridData &grid)
 {
   grid.FixedRows = 0;
   grid.SetRowCount(1);
@@ -204,7 +275,7 @@ void GridClear(StringGridData &grid)
   grid.SetCell(0, 0, "");
 }
 
-int GridInsertRow(StringGridData &grid, int position)
+int GridInsertRow(TextGridData &grid, int position)
 {
   if (position < 0 || position > grid.RowCount())
     position = grid.RowCount();
@@ -212,7 +283,7 @@ int GridInsertRow(StringGridData &grid, int position)
   return position;
 }
 
-int GridInsertFixedRow(StringGridData &grid, int position)
+int GridInsertFixedRow(TextGridData &grid, int position)
 {
   if (position < 0 || position > grid.FixedRows)
     position = grid.FixedRows;
@@ -221,7 +292,7 @@ int GridInsertFixedRow(StringGridData &grid, int position)
   return position;
 }
 
-int GridInsertCol(StringGridData &grid, int position)
+int GridInsertCol(TextGridData &grid, int position)
 {
   if (position < 0 || position > grid.ColCount())
     position = grid.ColCount();
@@ -235,7 +306,7 @@ COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header
   COLUMN_NUMBERS column;
   column.Values.resize(std::max(grid.RowCount(), 1));
   for (int row = 1; row < grid.RowCount(); ++row) {
-    const double v = NumberIn(grid.CellText(col, row));
+    const double v = grid.Number(col, row);
     column.Values[row] = v;
     // The first row sets both bounds: values beyond the starting bounds (1.795e308) count too.
     if (row == 1 || !(v >= column.Min))

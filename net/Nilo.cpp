@@ -403,7 +403,7 @@ NILO_NEURON::NILO_NEURON(NILO_LAYER &layer, int index)
 {
 }
 
-void NILO_LAYER::Create(int n, int m)
+void NILO_LAYER::Allocate(int n, int m)
 {
   Clear();
   if (n <= 0)
@@ -420,17 +420,36 @@ void NILO_LAYER::Create(int n, int m)
   Sum.Allocate(lanes);
   Output.Allocate(lanes);
   Neurons.reserve(n);
+  for (int i = 0; i < n; ++i)
+    Neurons.emplace_back(*this, i);
+}
+
+void NILO_LAYER::Create(int n, int m)
+{
+  Allocate(n, m);
   // Draw order: each neuron is made with a random bias; giving it its inputs then clears it
   // (a new bias) and draws its weights in input order.
-  for (int i = 0; i < n; ++i) {
-    Neurons.emplace_back(*this, i);
-    Neurons[i].Bias = RandomWeight();
-  }
+  for (NILO_NEURON &neuron : Neurons)
+    neuron.Bias = RandomWeight();
   for (NILO_NEURON &neuron : Neurons) {
     neuron.Bias = RandomWeight();
     for (int k = 0; k < InputCount; ++k)
       neuron.Weight[k] = RandomWeight();
   }
+}
+
+void NILO_LAYER::CopyFrom(const NILO_LAYER &other)
+{
+  Allocate(other.NeuronCount, other.InputCount);
+  const size_t lanes = static_cast<size_t>(BlockCount) * Lanes;
+  const auto copy = [](NILO_ARRAY &to, const NILO_ARRAY &from, size_t count) {
+    std::copy_n(from.Data(), count, to.Data());
+  };
+  copy(Weights, other.Weights, lanes * InputCount);
+  copy(DeltaWeights, other.DeltaWeights, lanes * InputCount);
+  for (auto array : {&NILO_LAYER::Bias, &NILO_LAYER::DeltaBias, &NILO_LAYER::Delta,
+                     &NILO_LAYER::Sum, &NILO_LAYER::Output})
+    copy(this->*array, other.*array, lanes);
 }
 
 void NILO_LAYER::Clear()
@@ -533,6 +552,22 @@ bool NILO_NETWORK::Build(const std::string &shapeText)
     synapses += static_cast<int64_t>(sizes[i]) * sizes[i - 1];
   SynapseCount = static_cast<int>(synapses);
   return true;
+}
+
+void NILO_NETWORK::CopyFrom(const NILO_NETWORK &other)
+{
+  Clear();
+  Layers.resize(other.Layers.size());
+  int widest = 0;
+  for (size_t i = 0; i < Layers.size(); ++i) {
+    Layers[i].CopyFrom(other.Layers[i]);
+    widest = std::max(widest, Layers[i].NeuronCount);
+  }
+  Error.Allocate(widest);
+  LayerCount = other.LayerCount;
+  SynapseCount = other.SynapseCount;
+  SampleCount = other.SampleCount;
+  Shape = other.Shape;
 }
 
 void NILO_NETWORK::RandomizeWeights()

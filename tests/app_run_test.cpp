@@ -277,12 +277,13 @@ private slots:
     };
     connect(Form->StringGridData->model(), &QAbstractItemModel::modelReset, Form.get(), busyNow);
     connect(Form->StringGridData->model(), &QAbstractItemModel::dataChanged, Form.get(), busyNow);
-    // A click on "Auto" queued while 200,000 points are made is dropped, not carried out later.
+    // A click on "Auto" queued while a million points are made is dropped, not carried out
+    // later.
     PostClick(Form->CheckBoxAuto);
-    Form->EditDo->setText(QStringLiteral("20"));
+    Form->EditDo->setText(QStringLiteral("99.99"));
     Form->EditPo->setText(QStringLiteral("0.0001"));
     Form->ButtonDataClick();
-    QVERIFY(Form->Table.RowCount() > 200000);
+    QVERIFY(Form->Table.RowCount() > 999000);
     QCOMPARE(busy, (QList<bool>{true, true}));
     QVERIFY(!QGuiApplication::overrideCursor());
     QTest::qWait(300);

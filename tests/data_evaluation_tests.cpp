@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace
 {
 using Texts = std::vector<std::string>;
@@ -105,6 +110,43 @@ TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
   EXPECT_EQ(Column(grid, "Chyba"), errorA);
 }
 
+// A table large enough to be split over the cores gives what one pass in row order gives, to
+// the last bit: the cells, both means, and the outputs the network is left holding.
+TEST(EvaluateTable, SplitOverTheCoresMatchesOnePassInRowOrder)
+{
+  StringGridData grid = Table("y=sin(x)*x", "0", "2999.9", "0.1"); // 30,000 rows
+  NILO_NETWORK net, reference;
+  BuildSeeded(net, 7);
+  BuildSeeded(reference, 7);
+  const EVALUATION_RESULT result = EvaluateTable(net, grid);
+
+  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y"), xNorm = ColumnNumbers(grid, "X norm"),
+                       yNorm = ColumnNumbers(grid, "Y norm");
+  const int yNormOutCol = grid.FindHeader("Y norm out"), yOutCol = grid.FindHeader("Y out"),
+            errorCol = grid.FindHeader("Chyba");
+  NILO_DATA input(1), output(1);
+  double errorSum = 0.0, normalisedErrorSum = 0.0;
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    input.Set(0, xNorm.Values[row]);
+    reference.Compute(input, output);
+    const double t = output.Get(0), yOut = Denormalize(t, y.Min, y.Max);
+    normalisedErrorSum += std::fabs(yNorm.Values[row] - t);
+    errorSum += std::fabs(yOut - y.Values[row]);
+    ASSERT_EQ(grid.Cells(yNormOutCol, row), FormatReal(t)) << row;
+    ASSERT_EQ(grid.Cells(yOutCol, row), FormatReal(yOut)) << row;
+    ASSERT_EQ(grid.Cells(errorCol, row), FormatReal(yOut - y.Values[row])) << row;
+  }
+  const double rows = grid.RowCount() - 1;
+  EXPECT_EQ(std::bit_cast<uint64_t>(result.NormalisedError),
+            std::bit_cast<uint64_t>(normalisedErrorSum / rows));
+  EXPECT_EQ(std::bit_cast<uint64_t>(MeanNormalisedError(net, grid)),
+            std::bit_cast<uint64_t>(normalisedErrorSum / rows));
+  EXPECT_EQ(result.LabelChyba, "Chyba Y out " + FormatReal(errorSum / rows));
+  for (int L = 0; L < net.LayerCount; ++L)
+    for (int n = 0; n < net.Layers[L].NeuronCount; ++n)
+      EXPECT_EQ(net.Layers[L].Neurons[n].Output, reference.Layers[L].Neurons[n].Output);
+}
+
 // One member of every chart point, in the series' order.
 static std::vector<double> Series(const CHART_SERIES &series, double CHART_POINT::*member)
 {
@@ -116,31 +158,36 @@ static std::vector<double> Series(const CHART_SERIES &series, double CHART_POINT
 
 TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 {
-  // Columns in another order than the generated layout: they are found by their headers.
   StringGridData grid;
-  grid.SetColCount(4);
-  grid.SetRowCount(6);
-  const Texts headers{"chyba", "Y OUT", "Y", "x"};
-  for (int col = 0; col < 4; ++col)
-    grid.SetCell(col, 0, headers[col]);
-  const Texts rows[] = {{"-1", "29", "30", "3"},
-                        {"0.5", "10.5", "10", "1"},
-                        {"2", "33", "31", "3"},
-                        {"", "", "20", "2"},
-                        {"7", "18", "11", "1e0"}};
-  for (int row = 1; row <= 5; ++row)
-    for (int col = 0; col < 4; ++col)
-      grid.SetCell(col, row, rows[row - 1][col]);
+  const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
+  const int yOutCol = grid.FindHeader("Y out"), errorCol = grid.FindHeader("Chyba");
+  const double empty = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const double rows[][4] = {// X, Y, Y out, Chyba; NaN stands for an empty cell
+                            {3, 30, 29, -1},
+                            {1, 10, 10.5, 0.5},
+                            {3, 31, 33, 2},
+                            {2, 20, empty, -inf},
+                            {1, 11, 18, 7}};
+  for (int row = 1; row <= 5; ++row) {
+    if (row > 1)
+      grid.AddRow();
+    const int cols[] = {xCol, yCol, yOutCol, errorCol};
+    for (int i = 0; i < 4; ++i)
+      if (!std::isnan(rows[row - 1][i]))
+        grid.SetNumber(cols[i], row, rows[row - 1][i]);
+  }
 
   const CHART_SERIES series = ChartSeriesFromTable(grid);
   EXPECT_EQ(Series(series, &CHART_POINT::X), (std::vector<double>{1, 1, 2, 3, 3}));
   EXPECT_EQ(Series(series, &CHART_POINT::Y), (std::vector<double>{10, 11, 20, 30, 31}));
+  // The empty cell and "-inf" read 0.
   EXPECT_EQ(Series(series, &CHART_POINT::YOut), (std::vector<double>{10.5, 18, 0, 29, 33}));
   EXPECT_EQ(Series(series, &CHART_POINT::Error), (std::vector<double>{0.5, 7, 0, -1, 2}));
-  EXPECT_EQ(grid.Cells(3, 1), "3"); // the table keeps its order
+  EXPECT_EQ(grid.Cells(xCol, 1), "3"); // the table keeps its order
+  EXPECT_EQ(grid.Cells(errorCol, 4), "-inf");
 }
 
-TEST(ChartSeriesFromTable, ValuesComeFromTheCellTexts)
+TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
 {
   StringGridData grid = Table("y=x/3", "1", "0", "1");
   NILO_NETWORK net;

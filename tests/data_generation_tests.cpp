@@ -43,13 +43,11 @@ void ExpectSingleEmptyRow(const StringGridData &grid)
 
 TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
 {
-  // Whatever the grid held before, the layout starts from one empty cell.
+  // Whatever the table held before, the generation starts from the empty data set.
   StringGridData grid;
-  grid.SetColCount(9);
-  grid.SetRowCount(100);
-  grid.FixedRows = 3;
-  grid.SetCell(8, 99, "old");
-  grid.SetCell(2, 0, "Y");
+  for (int row = 1; row < 100; row = grid.AddRow())
+    for (int col = 0; col < 7; ++col)
+      grid.SetNumber(col, row, 99);
   const GENERATION_RESULT result = GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   EXPECT_EQ(result.Message, "");
   EXPECT_TRUE(result.Normalize);
@@ -222,7 +220,8 @@ TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
 
   // y's text past the largest double ("1.79769313486232E308") reads as the largest double, as
   // a cell reads it, and is written as the largest ten-digit text that reads back.
-  const char *nearLargest = "s=x*2-1;y=s*1.79769313486231E307*10+s*5E293"; // +-1.797693134862315e308
+  const char *nearLargest =
+      "s=x*2-1;y=s*1.79769313486231E307*10+s*5E293"; // +-1.797693134862315e308
   EXPECT_EQ(GenerateData(grid, nearLargest, "0", "1", "1").Message, "");
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"-1.797693134e+308", "1.797693134e+308"}));
 }

@@ -1,12 +1,107 @@
-// The table's grid utilities, header search, bounds and normalisation.
+// The data table: its layout, cells of numbers and their texts, header search, bounds and
+// normalisation.
 #include "Grid.h"
+
+#include "Numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <random>
+
+namespace
+{
+const std::string Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// A cell's value for the random tables: the kinds of number whose text or reading has an edge.
+// NaN (as empty) stands for an empty cell.
+struct CELL_DRAW {
+  bool Empty;
+  double Value;
+};
+
+CELL_DRAW DrawCell(std::mt19937_64 &random)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double special[] = {
+      0.0,  -0.0,         DBL_MAX,       -DBL_MAX,     DBL_MIN,          -DBL_MIN,       inf,
+      -inf, std::nan(""), -std::nan(""), DBL_TRUE_MIN, 1.7976931345e308, 1.797693134e308};
+  const double sign = random() % 2 ? -1.0 : 1.0;
+  switch (random() % 8) {
+  case 0:
+    return {true, 0.0};
+  case 1:
+    return {false, special[random() % std::size(special)]};
+  case 2: // subnormal
+    return {false, sign * std::bit_cast<double>(random() % (uint64_t(1) << 52))};
+  case 3: { // an exact tie of the tenth digit, (2D + 1) x 2^(E-10) / 5^(9-E), and its neighbours
+    const int exponent = int(random() % 13) - 4;
+    uint64_t five = 1;
+    for (int i = exponent; i < 9; ++i)
+      five *= 5;
+    const uint64_t q = ((2000000000 + five - 1) / five + random() % (20000000000 / five / 2)) | 1;
+    const double tie = sign * std::ldexp(double(q), exponent - 10);
+    const int side = int(random() % 3);
+    return {false, side == 0 ? tie : std::nextafter(tie, side == 1 ? inf : -inf)};
+  }
+  case 4: // any bits: NaNs with payloads, infinities and all magnitudes
+    return {false, std::bit_cast<double>(random())};
+  default: // what tables hold: values near 1 and their normalised forms
+    return {false, sign * std::ldexp(double(random() % (uint64_t(1) << 53)),
+                                     -53 + int(random() % 40) - 20)};
+  }
+}
+} // namespace
+
+// Each cell shows the text it would hold were the table text, FormatReal of the value, and reads
+// what that text reads as, to the last bit: nan and inf show their texts and read 0. The old
+// table of texts is the reference.
+TEST(StringGridData, CellsReadAndShowAsTheirFormatRealTexts)
+{
+  std::mt19937_64 random(16);
+  for (int table = 0; table < 20; ++table) {
+    StringGridData numbers;
+    TextGridData texts;
+    const int rows = 1 + int(random() % 2000);
+    texts.SetColCount(7);
+    texts.SetRowCount(rows + 1);
+    for (int col = 0; col < 7; ++col)
+      texts.SetCell(col, 0, Headers[col]);
+    for (int row = 1; row <= rows; ++row) {
+      if (row > 1) {
+        ASSERT_EQ(numbers.AddRow(), row);
+      }
+      for (int col = 0; col < 7; ++col) {
+        const CELL_DRAW cell = DrawCell(random);
+        if (cell.Empty)
+          continue;
+        numbers.SetNumber(col, row, cell.Value);
+        texts.SetCell(col, row, FormatReal(cell.Value));
+      }
+    }
+    ASSERT_EQ(numbers.RowCount(), texts.RowCount());
+    for (int row = 0; row <= rows; ++row)
+      for (int col = 0; col < 7; ++col) {
+        const std::string text = texts.Cells(col, row);
+        ASSERT_EQ(numbers.Cells(col, row), text) << col << ", " << row;
+        ASSERT_EQ(numbers.IsEmpty(col, row), text.empty()) << text;
+        if (row > 0) {
+          ASSERT_TRUE(SameBits(numbers.Number(col, row), NumberIn(text))) << text;
+        }
+      }
+  }
+}
 
 namespace
 {
@@ -18,9 +113,9 @@ std::string CellText(int col, int row)
 }
 
 // A grid of `rows` x `cols` whose cells read "c<col>r<row>".
-StringGridData NumberedGrid(int rows, int cols)
+TextGridData NumberedGrid(int rows, int cols)
 {
-  StringGridData grid;
+  TextGridData grid;
   grid.SetRowCount(rows);
   grid.SetColCount(cols);
   for (int c = 0; c < cols; ++c)
@@ -28,27 +123,12 @@ StringGridData NumberedGrid(int rows, int cols)
       grid.SetCell(c, r, CellText(c, r));
   return grid;
 }
-
-// A table with the headers "X" and "Y" over the given data rows.
-StringGridData XYTable(const std::vector<std::pair<std::string, std::string>> &rows)
-{
-  StringGridData grid;
-  grid.SetColCount(2);
-  grid.SetRowCount(int(rows.size()) + 1);
-  grid.SetCell(0, 0, "X");
-  grid.SetCell(1, 0, "Y");
-  for (size_t i = 0; i < rows.size(); ++i) {
-    grid.SetCell(0, int(i) + 1, rows[i].first);
-    grid.SetCell(1, int(i) + 1, rows[i].second);
-  }
-  return grid;
-}
 } // namespace
 
 TEST(GridInsertRow, PositionsOutsideTheGridAppend)
 {
   for (int position : {-1, -7, 3, 4, 1000}) {
-    StringGridData grid = NumberedGrid(3, 2);
+    TextGridData grid = NumberedGrid(3, 2);
     EXPECT_EQ(GridInsertRow(grid, position), 3) << position;
     EXPECT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.Cells(0, 3), "");
@@ -59,7 +139,7 @@ TEST(GridInsertRow, PositionsOutsideTheGridAppend)
 
 TEST(GridInsertRow, InsideMovesRowsDown)
 {
-  StringGridData grid = NumberedGrid(3, 2);
+  TextGridData grid = NumberedGrid(3, 2);
   EXPECT_EQ(GridInsertRow(grid, 1), 1);
   ASSERT_EQ(grid.RowCount(), 4);
   EXPECT_EQ(grid.Cells(0, 0), "c0r0");
@@ -76,7 +156,7 @@ TEST(GridInsertRow, InsideMovesRowsDown)
 TEST(GridInsertCol, PositionsOutsideAppendInsideMovesColumnsRight)
 {
   for (int position : {-1, 2, 50}) {
-    StringGridData grid = NumberedGrid(2, 2);
+    TextGridData grid = NumberedGrid(2, 2);
     EXPECT_EQ(GridInsertCol(grid, position), 2) << position;
     EXPECT_EQ(grid.ColCount(), 3);
     EXPECT_EQ(grid.Cells(2, 0), "");
@@ -84,7 +164,7 @@ TEST(GridInsertCol, PositionsOutsideAppendInsideMovesColumnsRight)
     EXPECT_EQ(grid.Cells(1, 1), "c1r1");
   }
 
-  StringGridData grid = NumberedGrid(2, 3);
+  TextGridData grid = NumberedGrid(2, 3);
   EXPECT_EQ(GridInsertCol(grid, 1), 1);
   ASSERT_EQ(grid.ColCount(), 4);
   EXPECT_EQ(grid.Cells(0, 1), "c0r1");
@@ -96,7 +176,7 @@ TEST(GridInsertCol, PositionsOutsideAppendInsideMovesColumnsRight)
 
 TEST(GridInsertFixedRow, StaysWithinTheFixedRows)
 {
-  StringGridData grid = NumberedGrid(3, 1);
+  TextGridData grid = NumberedGrid(3, 1);
   EXPECT_EQ(GridInsertFixedRow(grid, -1), 0); // no fixed rows yet: becomes row 0
   EXPECT_EQ(grid.FixedRows, 1);
   EXPECT_EQ(grid.Cells(0, 0), "");
@@ -114,7 +194,7 @@ TEST(GridInsertFixedRow, StaysWithinTheFixedRows)
 
 TEST(GridClear, LeavesOneEmptyCell)
 {
-  StringGridData grid = NumberedGrid(4, 3);
+  TextGridData grid = NumberedGrid(4, 3);
   grid.FixedRows = 1;
   GridClear(grid);
   EXPECT_EQ(grid.RowCount(), 1);
@@ -128,9 +208,9 @@ TEST(GridClear, LeavesOneEmptyCell)
   EXPECT_EQ(grid.Cells(0, 1), "");
 }
 
-TEST(StringGridData, CellsOutsideTheGridReadEmptyAndIgnoreWrites)
+TEST(TextGridData, CellsOutsideTheGridReadEmptyAndIgnoreWrites)
 {
-  StringGridData grid = NumberedGrid(2, 2);
+  TextGridData grid = NumberedGrid(2, 2);
   grid.SetCell(-1, 0, "lost");
   grid.SetCell(2, 0, "lost");
   grid.SetCell(0, 2, "lost");
@@ -141,7 +221,7 @@ TEST(StringGridData, CellsOutsideTheGridReadEmptyAndIgnoreWrites)
   EXPECT_EQ(grid.ColCount(), 2);
 }
 
-TEST(StringGridData, TextsOfEveryLengthSurviveMovesAndCopies)
+TEST(TextGridData, TextsOfEveryLengthSurviveMovesAndCopies)
 {
   // Up to 15 bytes a cell keeps its text inline, longer texts live on the heap.
   const std::string texts[] = {"",
@@ -150,7 +230,7 @@ TEST(StringGridData, TextsOfEveryLengthSurviveMovesAndCopies)
                                "-1.234567891e-05",
                                std::string(40, 'x') + '\0' + "tail",
                                "\xC8\xE1st 1,5"};
-  StringGridData grid;
+  TextGridData grid;
   grid.SetColCount(2);
   grid.SetRowCount(std::size(texts));
   for (size_t i = 0; i < std::size(texts); ++i) {
@@ -159,7 +239,7 @@ TEST(StringGridData, TextsOfEveryLengthSurviveMovesAndCopies)
   }
   GridInsertRow(grid, 0);
   GridInsertCol(grid, 0);
-  StringGridData copy = grid;
+  TextGridData copy = grid;
   grid.SetCell(1, 1, "short"); // long text replaced by a short one, and the other way round
   grid.SetCell(2, 3, std::string(20, 'y'));
   for (size_t i = 0; i < std::size(texts); ++i) {
@@ -173,39 +253,108 @@ TEST(StringGridData, TextsOfEveryLengthSurviveMovesAndCopies)
   EXPECT_EQ(copy.Cells(2, 3), std::string(20, 'y'));
 }
 
-TEST(StringGridData, FindHeaderIgnoresLetterCase)
+TEST(StringGridData, ClearLeavesTheHeadersOverOneEmptyRow)
 {
   StringGridData grid;
-  grid.SetColCount(5);
-  grid.SetRowCount(2);
-  const char *headers[] = {"X", "Y norm", "y NORM", "Chyba", "\xC8\xED"}; // last: Czech letters
-  for (int c = 0; c < 5; ++c)
-    grid.SetCell(c, 0, headers[c]);
-  grid.SetCell(0, 1, "Chyba"); // data rows are not searched
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(grid.ColCount(), 7);
+    ASSERT_EQ(grid.RowCount(), 2);
+    for (int col = 0; col < 7; ++col) {
+      EXPECT_EQ(grid.Cells(col, 0), Headers[col]);
+      EXPECT_FALSE(grid.IsEmpty(col, 0));
+      EXPECT_TRUE(grid.IsEmpty(col, 1));
+      EXPECT_EQ(grid.Cells(col, 1), "");
+      EXPECT_TRUE(SameBits(grid.Number(col, 1), 0.0));
+    }
+    // Filled and grown, then cleared: no old number comes back in the rows made later.
+    grid.SetNumber(0, 1, 5);
+    EXPECT_EQ(grid.AddRow(), 2);
+    EXPECT_EQ(grid.AddRow(), 3);
+    grid.SetNumber(6, 3, -2.5);
+    EXPECT_EQ(grid.Cells(6, 3), "-2.5");
+    EXPECT_TRUE(grid.IsEmpty(6, 2));
+    grid.Clear();
+  }
+  grid.AddRow();
+  EXPECT_TRUE(grid.IsEmpty(6, 2));
+}
 
+TEST(StringGridData, CellsOutsideTheDataRowsReadEmptyAndIgnoreWrites)
+{
+  StringGridData grid;
+  grid.SetNumber(1, 1, 3);
+  const struct {
+    int col, row;
+  } outside[] = {{-1, 1}, {7, 1}, {1, 2}, {1, -1}, {0, 0}};
+  for (const auto &cell : outside)
+    grid.SetNumber(cell.col, cell.row, 9);
+  EXPECT_EQ(grid.Cells(0, 0), "X"); // the header stays
+  EXPECT_EQ(grid.Number(0, 0), 0);  // and reads 0, as its text does
+  for (const auto &cell : outside) {
+    if (cell.row == 0)
+      continue;
+    EXPECT_EQ(grid.Cells(cell.col, cell.row), "");
+    EXPECT_EQ(grid.Number(cell.col, cell.row), 0);
+    EXPECT_TRUE(grid.IsEmpty(cell.col, cell.row));
+  }
+  EXPECT_EQ(grid.Cells(1, 1), "3");
+  EXPECT_EQ(grid.RowCount(), 2);
+}
+
+TEST(StringGridData, CopiesAreIndependent)
+{
+  StringGridData grid;
+  grid.SetNumber(2, 1, 0.25);
+  StringGridData copy = grid;
+  grid.SetNumber(2, 1, 0.5);
+  grid.AddRow();
+  EXPECT_EQ(copy.Cells(2, 1), "0.25");
+  EXPECT_EQ(copy.RowCount(), 2);
+  copy = grid;
+  EXPECT_EQ(copy.Cells(2, 1), "0.5");
+  EXPECT_EQ(copy.RowCount(), 3);
+}
+
+TEST(StringGridData, FindHeaderIgnoresLetterCase)
+{
+  const StringGridData grid;
   struct Case {
     const char *header;
     int col;
-  } cases[] = {{"x", 0},        {"Y NORM", 1}, {"y norm", 1},   {"CHYBA", 3},    {"Y", -1},
-               {"Y norm ", -1}, {"", -1},      {"\xC8\xED", 4}, {"\xE8\xED", -1}};
+  } cases[] = {{"x", 0},        {"Y", 1}, {"Y NORM", 3}, {"y norm out", 4}, {"CHYBA", 6},
+               {"Y norm ", -1}, {"", -1}, {"Z", -1},     {"\xC8hyba", -1}};
   for (const Case &c : cases)
     EXPECT_EQ(grid.FindHeader(c.header), c.col) << c.header;
+}
 
-  grid.SetRowCount(0);
-  EXPECT_EQ(grid.FindHeader("X"), -1);
+// A table whose "X" and "Y" data rows hold the given values; NaN stands for an empty cell.
+static StringGridData XYTable(const std::vector<std::pair<double, double>> &rows)
+{
+  StringGridData grid;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = i == 0 ? 1 : grid.AddRow();
+    if (!std::isnan(rows[i].first))
+      grid.SetNumber(0, row, rows[i].first);
+    if (!std::isnan(rows[i].second))
+      grid.SetNumber(1, row, rows[i].second);
+  }
+  return grid;
 }
 
 TEST(ColumnNumbers, ValuesAndBoundsOverTheDataRows)
 {
+  const double empty = std::nan(""), inf = std::numeric_limits<double>::infinity();
   struct Case {
-    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<std::pair<double, double>> rows;
     std::vector<double> x;
     double xMin, xMax, yMin, yMax;
   } cases[] = {
-      {{{"3", "-2"}, {"-1.5", "7"}, {"2", "0.5"}}, {3, -1.5, 2}, -1.5, 3, -2, 7},
-      // Empty and non-numeric cells count as 0.
-      {{{"5", "6"}, {"abc", "8"}, {"7", ""}}, {5, 0, 7}, 0, 7, 0, 8},
-      {{{"", ""}}, {0}, 0, 0, 0, 0},
+      {{{3, -2}, {-1.5, 7}, {2, 0.5}}, {3, -1.5, 2}, -1.5, 3, -2, 7},
+      // Empty cells and those showing "inf" count as 0.
+      {{{5, 6}, {-inf, 8}, {7, empty}}, {5, 0, 7}, 0, 7, 0, 8},
+      {{{empty, empty}}, {0}, 0, 0, 0, 0},
+      // The numbers as their ten digits read.
+      {{{1.00000000049, 2}, {-0.30000000000000004, 1}}, {1, -0.3}, -0.3, 1, 1, 2},
   };
   for (const Case &c : cases) {
     const StringGridData grid = XYTable(c.rows);
@@ -218,13 +367,6 @@ TEST(ColumnNumbers, ValuesAndBoundsOverTheDataRows)
     EXPECT_EQ(y.Min, c.yMin);
     EXPECT_EQ(y.Max, c.yMax);
   }
-}
-
-TEST(ColumnNumbers, WithoutDataRowsKeepsItsStartBounds)
-{
-  const COLUMN_NUMBERS x = ColumnNumbers(XYTable({}), "X");
-  EXPECT_EQ(std::bit_cast<uint64_t>(x.Min), 0x7FEFDCF158ADBB99u);
-  EXPECT_EQ(x.Max, -x.Min);
 }
 
 TEST(Normalize, MapsTheRangeToZeroOne)

@@ -382,4 +382,42 @@ TEST(Neuron, FieldsAreTheLayersStorage)
     }
 }
 
+TEST(CopyFrom, CopiesEveryNumberAndStaysIndependent)
+{
+  for (const char *shape : {"1-8-1", "3-5-0-2", "2", ""}) {
+    SCOPED_TRACE(shape);
+    NILO_NETWORK net, copy;
+    net.Build(shape);
+    NILO_DATA input(3), target(2), output;
+    input.Set(0, 0.25);
+    input.Set(1, -0.5);
+    target.Set(0, 0.75);
+    net.Learn(input, target, 1); // changes, deltas and outputs are no longer 0
+    copy.Build("4-4");
+    copy.CopyFrom(net);
+    EXPECT_EQ(copy.LayerCount, net.LayerCount);
+    EXPECT_EQ(copy.SynapseCount, net.SynapseCount);
+    EXPECT_EQ(copy.SampleCount, net.SampleCount);
+    EXPECT_EQ(copy.Shape, net.Shape);
+    ASSERT_EQ(copy.Layers.size(), net.Layers.size());
+    for (size_t L = 0; L < net.Layers.size(); ++L) {
+      ASSERT_EQ(copy.Layers[L].NeuronCount, net.Layers[L].NeuronCount);
+      for (int n = 0; n < net.Layers[L].NeuronCount; ++n)
+        EXPECT_EQ(NeuronState(copy.Layers[L].Neurons[n]), NeuronState(net.Layers[L].Neurons[n]));
+    }
+    // Both learn alike, and the original's steps leave the copy as it was.
+    copy.Learn(input, target, 1);
+    net.Learn(input, target, 1);
+    for (size_t L = 0; L < net.Layers.size(); ++L)
+      for (int n = 0; n < net.Layers[L].NeuronCount; ++n)
+        EXPECT_EQ(NeuronState(copy.Layers[L].Neurons[n]), NeuronState(net.Layers[L].Neurons[n]));
+    net.Learn(input, target, 1);
+    if (net.LayerCount >= 2) {
+      const int last = net.LayerCount - 1;
+      EXPECT_NE(NeuronState(copy.Layers[last].Neurons[0]),
+                NeuronState(net.Layers[last].Neurons[0]));
+    }
+  }
+}
+
 } // namespace

@@ -41,18 +41,19 @@ struct EVALUATION_RESULT {
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
   double NormalisedError;   // that mean absolute normalised error, unrounded
 };
-// Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba".
+// Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba". A large table
+// is split over the cores; the result does not depend on the split to the last bit.
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
 // The NormalisedError that EvaluateTable would give, without writing the table.
 double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid);
 
-// The chart's three series, read back from the table's texts, ordered by ascending X
+// The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
 // "Chyba".
 struct CHART_POINT {
   double X, Y, YOut, Error;
 };
-using CHART_SERIES = std::vector<CHART_POINT, ROW_ALLOCATOR<CHART_POINT>>;
+using CHART_SERIES = std::vector<CHART_POINT>;
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
 
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"

@@ -110,6 +110,8 @@ public:
   // Makes the layer hold n neurons of m random weights each (empty when n <= 0, no weights
   // when m < 1), every bias random and every change 0.
   void Create(int n, int m);
+  // Makes the layer an exact copy of `other`: sizes, weights, changes and outputs.
+  void CopyFrom(const NILO_LAYER &other);
   void Clear();
 
   int NeuronCount = 0;
@@ -122,6 +124,10 @@ public:
   // a block's weights of one input are one SIMD vector, and a block is contiguous.
   NILO_ARRAY Weights, DeltaWeights;
   NILO_ARRAY Bias, DeltaBias, Delta, Sum, Output; // one per lane
+
+private:
+  // Sizes the layer for n neurons of m inputs (empty when n <= 0), every number 0.
+  void Allocate(int n, int m);
 };
 
 class NILO_NETWORK
@@ -149,6 +155,10 @@ public:
   bool Build(const std::string &shape);
   // Makes the network empty: no layers, counters 0, Shape empty.
   void Clear();
+  // Makes the network an exact copy of `other`, which then computes the same outputs to the
+  // last bit: another thread can run forward passes on the copy, since a pass writes the
+  // neurons' outputs.
+  void CopyFrom(const NILO_NETWORK &other);
   // Re-draws every weight and bias of layers 1 and up and zeroes their changes.
   void RandomizeWeights();
   // Runs input through the network; output gets the output layer's values (untouched when
