@@ -543,7 +543,6 @@ void TFormBase::ShowChart()
     }
     QVector<QCPGraphData> points;
     points.reserve(qsizetype(series.size()));
-    AdviseHugePages(points.data(), series.size() * sizeof(QCPGraphData));
     for (const CHART_POINT &source : series)
       points.append(QCPGraphData(source.X, source.*value));
     Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied

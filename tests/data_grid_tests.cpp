@@ -11,7 +11,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -65,192 +64,35 @@ CELL_DRAW DrawCell(std::mt19937_64 &random)
 } // namespace
 
 // Each cell shows the text it would hold were the table text, FormatReal of the value, and reads
-// what that text reads as, to the last bit: nan and inf show their texts and read 0. The old
-// table of texts is the reference.
+// what that text reads as, to the last bit: nan and inf show their texts and read 0.
 TEST(StringGridData, CellsReadAndShowAsTheirFormatRealTexts)
 {
   std::mt19937_64 random(16);
   for (int table = 0; table < 20; ++table) {
-    StringGridData numbers;
-    TextGridData texts;
+    StringGridData grid;
     const int rows = 1 + int(random() % 2000);
-    texts.SetColCount(7);
-    texts.SetRowCount(rows + 1);
-    for (int col = 0; col < 7; ++col)
-      texts.SetCell(col, 0, Headers[col]);
+    std::vector<std::string> texts(size_t(rows + 1) * 7); // [row * 7 + col], as a text table
     for (int row = 1; row <= rows; ++row) {
       if (row > 1) {
-        ASSERT_EQ(numbers.AddRow(), row);
+        ASSERT_EQ(grid.AddRow(), row);
       }
       for (int col = 0; col < 7; ++col) {
         const CELL_DRAW cell = DrawCell(random);
         if (cell.Empty)
           continue;
-        numbers.SetNumber(col, row, cell.Value);
-        texts.SetCell(col, row, FormatReal(cell.Value));
+        grid.SetNumber(col, row, cell.Value);
+        texts[row * 7 + col] = FormatReal(cell.Value);
       }
     }
-    ASSERT_EQ(numbers.RowCount(), texts.RowCount());
-    for (int row = 0; row <= rows; ++row)
+    ASSERT_EQ(grid.RowCount(), rows + 1);
+    for (int row = 1; row <= rows; ++row)
       for (int col = 0; col < 7; ++col) {
-        const std::string text = texts.Cells(col, row);
-        ASSERT_EQ(numbers.Cells(col, row), text) << col << ", " << row;
-        ASSERT_EQ(numbers.IsEmpty(col, row), text.empty()) << text;
-        if (row > 0) {
-          ASSERT_TRUE(SameBits(numbers.Number(col, row), NumberIn(text))) << text;
-        }
+        const std::string &text = texts[row * 7 + col];
+        ASSERT_EQ(grid.Cells(col, row), text) << col << ", " << row;
+        ASSERT_EQ(grid.IsEmpty(col, row), text.empty()) << text;
+        ASSERT_TRUE(SameBits(grid.Number(col, row), NumberIn(text))) << text;
       }
   }
-}
-
-namespace
-{
-std::string CellText(int col, int row)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "c%dr%d", col, row);
-  return text;
-}
-
-// A grid of `rows` x `cols` whose cells read "c<col>r<row>".
-TextGridData NumberedGrid(int rows, int cols)
-{
-  TextGridData grid;
-  grid.SetRowCount(rows);
-  grid.SetColCount(cols);
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r)
-      grid.SetCell(c, r, CellText(c, r));
-  return grid;
-}
-} // namespace
-
-TEST(GridInsertRow, PositionsOutsideTheGridAppend)
-{
-  for (int position : {-1, -7, 3, 4, 1000}) {
-    TextGridData grid = NumberedGrid(3, 2);
-    EXPECT_EQ(GridInsertRow(grid, position), 3) << position;
-    EXPECT_EQ(grid.RowCount(), 4);
-    EXPECT_EQ(grid.Cells(0, 3), "");
-    EXPECT_EQ(grid.Cells(1, 3), "");
-    EXPECT_EQ(grid.Cells(1, 2), "c1r2");
-  }
-}
-
-TEST(GridInsertRow, InsideMovesRowsDown)
-{
-  TextGridData grid = NumberedGrid(3, 2);
-  EXPECT_EQ(GridInsertRow(grid, 1), 1);
-  ASSERT_EQ(grid.RowCount(), 4);
-  EXPECT_EQ(grid.Cells(0, 0), "c0r0");
-  EXPECT_EQ(grid.Cells(0, 1), "");
-  EXPECT_EQ(grid.Cells(1, 1), "");
-  EXPECT_EQ(grid.Cells(0, 2), "c0r1");
-  EXPECT_EQ(grid.Cells(1, 3), "c1r2");
-
-  EXPECT_EQ(GridInsertRow(grid, 0), 0);
-  EXPECT_EQ(grid.Cells(0, 0), "");
-  EXPECT_EQ(grid.Cells(0, 1), "c0r0");
-}
-
-TEST(GridInsertCol, PositionsOutsideAppendInsideMovesColumnsRight)
-{
-  for (int position : {-1, 2, 50}) {
-    TextGridData grid = NumberedGrid(2, 2);
-    EXPECT_EQ(GridInsertCol(grid, position), 2) << position;
-    EXPECT_EQ(grid.ColCount(), 3);
-    EXPECT_EQ(grid.Cells(2, 0), "");
-    EXPECT_EQ(grid.Cells(2, 1), "");
-    EXPECT_EQ(grid.Cells(1, 1), "c1r1");
-  }
-
-  TextGridData grid = NumberedGrid(2, 3);
-  EXPECT_EQ(GridInsertCol(grid, 1), 1);
-  ASSERT_EQ(grid.ColCount(), 4);
-  EXPECT_EQ(grid.Cells(0, 1), "c0r1");
-  EXPECT_EQ(grid.Cells(1, 0), "");
-  EXPECT_EQ(grid.Cells(1, 1), "");
-  EXPECT_EQ(grid.Cells(2, 1), "c1r1");
-  EXPECT_EQ(grid.Cells(3, 0), "c2r0");
-}
-
-TEST(GridInsertFixedRow, StaysWithinTheFixedRows)
-{
-  TextGridData grid = NumberedGrid(3, 1);
-  EXPECT_EQ(GridInsertFixedRow(grid, -1), 0); // no fixed rows yet: becomes row 0
-  EXPECT_EQ(grid.FixedRows, 1);
-  EXPECT_EQ(grid.Cells(0, 0), "");
-  EXPECT_EQ(grid.Cells(0, 1), "c0r0");
-
-  EXPECT_EQ(GridInsertFixedRow(grid, 5), 1); // past the fixed rows: after the last one
-  EXPECT_EQ(grid.FixedRows, 2);
-  EXPECT_EQ(grid.RowCount(), 5);
-  EXPECT_EQ(grid.Cells(0, 1), "");
-  EXPECT_EQ(grid.Cells(0, 2), "c0r0");
-
-  EXPECT_EQ(GridInsertFixedRow(grid, 0), 0);
-  EXPECT_EQ(grid.FixedRows, 3);
-}
-
-TEST(GridClear, LeavesOneEmptyCell)
-{
-  TextGridData grid = NumberedGrid(4, 3);
-  grid.FixedRows = 1;
-  GridClear(grid);
-  EXPECT_EQ(grid.RowCount(), 1);
-  EXPECT_EQ(grid.ColCount(), 1);
-  EXPECT_EQ(grid.FixedRows, 0);
-  EXPECT_EQ(grid.Cells(0, 0), "");
-  // Growing again brings no old texts back.
-  grid.SetRowCount(4);
-  grid.SetColCount(3);
-  EXPECT_EQ(grid.Cells(2, 3), "");
-  EXPECT_EQ(grid.Cells(0, 1), "");
-}
-
-TEST(TextGridData, CellsOutsideTheGridReadEmptyAndIgnoreWrites)
-{
-  TextGridData grid = NumberedGrid(2, 2);
-  grid.SetCell(-1, 0, "lost");
-  grid.SetCell(2, 0, "lost");
-  grid.SetCell(0, 2, "lost");
-  EXPECT_EQ(grid.Cells(-1, 1), "");
-  EXPECT_EQ(grid.Cells(0, 2), "");
-  EXPECT_EQ(grid.Cells(0, 0), "c0r0");
-  EXPECT_EQ(grid.RowCount(), 2);
-  EXPECT_EQ(grid.ColCount(), 2);
-}
-
-TEST(TextGridData, TextsOfEveryLengthSurviveMovesAndCopies)
-{
-  // Up to 15 bytes a cell keeps its text inline, longer texts live on the heap.
-  const std::string texts[] = {"",
-                               "7",
-                               "-0.001234567891",
-                               "-1.234567891e-05",
-                               std::string(40, 'x') + '\0' + "tail",
-                               "\xC8\xE1st 1,5"};
-  TextGridData grid;
-  grid.SetColCount(2);
-  grid.SetRowCount(std::size(texts));
-  for (size_t i = 0; i < std::size(texts); ++i) {
-    grid.SetCell(0, int(i), texts[i]);
-    grid.SetCell(1, int(i), texts[std::size(texts) - 1 - i]);
-  }
-  GridInsertRow(grid, 0);
-  GridInsertCol(grid, 0);
-  TextGridData copy = grid;
-  grid.SetCell(1, 1, "short"); // long text replaced by a short one, and the other way round
-  grid.SetCell(2, 3, std::string(20, 'y'));
-  for (size_t i = 0; i < std::size(texts); ++i) {
-    EXPECT_EQ(copy.Cells(1, int(i) + 1), texts[i]) << i;
-    EXPECT_EQ(copy.CellText(2, int(i) + 1), texts[std::size(texts) - 1 - i]) << i;
-  }
-  EXPECT_EQ(grid.Cells(1, 1), "short");
-  EXPECT_EQ(grid.Cells(2, 3), std::string(20, 'y'));
-  EXPECT_EQ(grid.Cells(1, 5), texts[4]);
-  copy = grid;
-  EXPECT_EQ(copy.Cells(2, 3), std::string(20, 'y'));
 }
 
 TEST(StringGridData, ClearLeavesTheHeadersOverOneEmptyRow)

@@ -1,6 +1,5 @@
 // The data table: the seven columns of numbers under their header texts, and the linear
-// normalisation of its X and Y columns. (TextGridData, the table of texts it replaces, stays
-// until the two have been compared.)
+// normalisation of its X and Y columns.
 #pragma once
 
 #include <cmath>
@@ -8,49 +7,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// One cell's text in 16 bytes: up to 15 bytes inline (every number text of a typical table),
-// longer texts on the heap. A million rows of seven cells then take 112 MB instead of the
-// 224 MB of std::string: the million-point sweep takes about half the time and the window's
-// peak memory stays well under 400 MB.
-class GridCell
-{
-public:
-  GridCell() noexcept { Bytes[LengthByte] = 0; }
-  explicit GridCell(std::string_view text);
-  GridCell(const GridCell &other) : GridCell(other.View()) {}
-  GridCell(GridCell &&other) noexcept;
-  GridCell &operator=(const GridCell &other);
-  GridCell &operator=(GridCell &&other) noexcept;
-  ~GridCell() { Release(); }
-
-  std::string_view View() const;
-
-private:
-  static constexpr int LengthByte = 15;         // inline: the length 0..15
-  static constexpr unsigned char OnHeap = 0xFF; // in LengthByte: pointer and length in front
-  alignas(8) char Bytes[16];
-  void Release() noexcept;
-};
-
-// The allocator of the table's columns and of the other arrays of one value per row. Arrays of
-// several megabytes are aligned and marked for transparent huge pages where the system has them, so
-// that filling a million rows costs a few dozen page faults instead of tens of thousands (a sweep
-// or data file of a million points then takes about half the time).
-void *AllocateRowArray(size_t bytes);
-void FreeRowArray(void *array, size_t bytes);
-// The same advice for a large array allocated elsewhere (a window toolkit's container), given
-// before its memory is first written; the whole huge pages inside [array, array + bytes) take it.
-void AdviseHugePages(void *array, size_t bytes);
-
-template <class T> struct ROW_ALLOCATOR {
-  using value_type = T;
-  ROW_ALLOCATOR() = default;
-  template <class U> ROW_ALLOCATOR(const ROW_ALLOCATOR<U> &) {}
-  T *allocate(size_t n) { return static_cast<T *>(AllocateRowArray(n * sizeof(T))); }
-  void deallocate(T *array, size_t n) { FreeRowArray(array, n * sizeof(T)); }
-  friend bool operator==(const ROW_ALLOCATOR &, const ROW_ALLOCATOR &) { return true; }
-};
 
 // The data table. Row 0 holds the headers of the seven columns "X", "Y", "X norm", "Y norm",
 // "Y norm out", "Y out" and "Chyba"; rows 1 .. RowCount-1 are the data rows, at least one. A
@@ -101,57 +57,12 @@ private:
   int Rows = 0;
 };
 
-class TextGridData
-{
-public:
-  TextGridData(); // one empty cell, as after GridClear
-
-  int RowCount() const;
-  int ColCount() const;
-  void SetRowCount(int rows); // new cells are empty
-  void SetColCount(int cols);
-  int FixedRows = 0;
-
-  // Cells(col, row), as the grid addresses them: column first. A cell outside the grid reads
-  // as the empty text and ignores writes, so a column whose header is missing (-1) is harmless.
-  std::string Cells(int col, int row) const;
-  // The same text without a copy; valid until the cell or the grid changes.
-  std::string_view CellText(int col, int row) const;
-  void SetCell(int col, int row, std::string_view text);
-
-  // The first column whose row-0 text equals `header`, ASCII letter case ignored; -1 when none.
-  int FindHeader(std::string_view header) const;
-
-  // Makes room for `rows` rows so that appending up to that many moves nothing.
-  void ReserveRows(int rows);
-  // An empty row (column) at `position`, 0..RowCount (0..ColCount); the rows (columns) from
-  // there on move one place down (right).
-  void InsertRow(int position);
-  void InsertCol(int position);
-
-private:
-  // Column-major, so that appending a row is one push_back per column.
-  using COLUMN = std::vector<GridCell, ROW_ALLOCATOR<GridCell>>;
-  std::vector<COLUMN> Columns; // [col][row]
-  int Rows = 0;
-};
-
-// The grid of one empty cell.
-void GridClear(TextGridData &grid);
-// Inserts an empty row at `position` (negative or past the end: appends); returns its index.
-int GridInsertRow(TextGridData &grid, int position);
-// Inserts an empty fixed row within the fixed rows (negative: after the last one).
-int GridInsertFixedRow(TextGridData &grid, int position);
-// Inserts an empty column at `position` (negative or past the end: appends); returns its index.
-int GridInsertCol(TextGridData &grid, int position);
-
-// The numbers in one column's data rows, indexed by row (element 0, the header row, unused),
-// with their smallest and largest value. Without data rows the bounds are 1.79e308 and its
-// negative (not the largest double); empty and non-numeric cells count as 0.
+// The numbers in one column's data rows as StringGridData::Number reads them, indexed by row
+// (element 0, the header row, unused), with their smallest and largest value.
 struct COLUMN_NUMBERS {
   std::vector<double> Values; // [row]
-  double Min = 1.79e308;
-  double Max = -1.79e308;
+  double Min = 0;
+  double Max = 0;
 };
 COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header);
 // v mapped from [min, max] to [0, 1]; 0 when max equals min.
