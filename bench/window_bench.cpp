@@ -1,7 +1,8 @@
 // Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
-// data generation of a million points against the calculator sweep alone, a training run
-// against the engine's learning steps alone, a long run of a large network against the same
-// training loop without the window, and the network file of a large network.
+// data generation of a million points against the calculator sweep alone, the evaluation of a
+// large network on all cores against one, a training run against the engine's learning steps
+// alone, a long run of a large network against the same training loop without the window, and
+// the network file of a large network.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace
@@ -141,6 +143,26 @@ int main(int argc, char *argv[])
   const double file1M = Seconds([&] { form.ButtonDataClick(); });
   std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, form.Table.RowCount() - 1);
   std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
+
+  // The evaluation of a large network on the million rows, on all cores against one: the
+  // threads are kept to one core by the affinity they inherit.
+  Net.Build("1-128-128-1");
+  const double allCores = Seconds([&] { form.ButtonVypocetClick(); });
+  cpu_set_t all, one;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one);
+  const double oneCore = Seconds([&] { form.ButtonVypocetClick(); });
+  sched_setaffinity(0, sizeof all, &all);
+  std::printf("window task=evaluate-1M-1-128-128-1 all_cores_seconds=%.3f one_core_seconds=%.3f "
+              "speedup=%.2f cores=%d\n",
+              allCores, oneCore, oneCore / allCores, CPU_COUNT(&all));
+  Net.Build("1-8-1"); // the network the window started with, for the training below
 
   // Training: the defaults (1-8-1, 64 rows, 1000 cycles), each run started over.
   SetSource(form, "y=sin(x)", "0", "6.3", "0.1");
