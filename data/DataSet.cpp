@@ -227,22 +227,29 @@ static double AnswerRows(NILO_NETWORK &net, const StringGridData &grid, Answered
   return normalisedErrorSum / (grid.RowCount() - 1);
 }
 
+// The "Y" cells are not written by the evaluation, so they are read once.
+ANSWER_COLUMNS::ANSWER_COLUMNS(const StringGridData &grid)
+    : Y(ColumnNumbers(grid, "Y")), YNormOut(grid.FindHeader("Y norm out")),
+      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba"))
+{
+}
+
+double WriteAnswer(StringGridData &grid, const ANSWER_COLUMNS &columns, int row, double t)
+{
+  grid.SetCell(columns.YNormOut, row, FormatReal(t));
+  const double yOut = Denormalize(t, columns.Y.Min, columns.Y.Max);
+  grid.SetCell(columns.YOut, row, FormatReal(yOut));
+  const double error = yOut - columns.Y.Values[row]; // signed: above the data is positive
+  grid.SetCell(columns.Chyba, row, FormatReal(error));
+  return error;
+}
+
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
 {
-  // Only the range of Y is needed; the "Y" cells are not written here, so they are read once.
-  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
-  const int yNormOutCol = grid.FindHeader("Y norm out");
-  const int yOutCol = grid.FindHeader("Y out");
-  const int errorCol = grid.FindHeader("Chyba");
-
+  const ANSWER_COLUMNS columns(grid);
   double errorSum = 0.0;
   const double normalisedError = AnswerRows(net, grid, [&](int row, double t) {
-    grid.SetCell(yNormOutCol, row, FormatReal(t));
-    const double yOut = Denormalize(t, y.Min, y.Max);
-    grid.SetCell(yOutCol, row, FormatReal(yOut));
-    const double error = yOut - y.Values[row]; // signed: above the data is positive
-    grid.SetCell(errorCol, row, FormatReal(error));
-    errorSum += std::fabs(error);
+    errorSum += std::fabs(WriteAnswer(grid, columns, row, t));
   });
 
   const double rows = grid.RowCount() - 1;
@@ -276,19 +283,28 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
 }
 
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone)
+                  const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch)
 {
   const int rows = grid.RowCount();
   const COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
   const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
+  // The first output of the step's forward pass stays in the output layer after Learn.
+  const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
+  const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
 
   NILO_DATA input(1), target(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     for (int row = 1; row < rows; ++row) {
+      if (watch && watch->Attention.load(std::memory_order_relaxed) && !watch->Interrupted())
+        return;
       input.Set(0, x.Values[row]);
       target.Set(0, y.Values[row]);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
+      if (watch && answer) {
+        watch->ErrorSum += std::fabs(y.Values[row] - *answer);
+        watch->ErrorSteps += 1;
+      }
     }
     if (cycleDone && !cycleDone(cycle + 1))
       return;
