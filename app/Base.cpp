@@ -10,15 +10,15 @@
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "Pictures.h"
-#include "Shortcuts.h"
 #include "TableView.h"
 #include "TrainingRun.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -33,9 +33,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <qcustomplot.h>
 #include <stdexcept>
-#include <utility>
 
 // Constructed in this order before the application object, destroyed in reverse after it.
 NILO_NETWORK Net;
@@ -102,13 +102,9 @@ QPushButton *PlaceButton(QWidget *form, const char *name, int left, int top, int
   return button;
 }
 
-QPushButton *PlaceGlyphButton(QWidget *form, const char *name, int left, const QIcon &glyph,
-                              const QString &hint)
+QPushButton *PlaceGlyphButton(QWidget *form, const char *name, int left)
 {
-  auto *button = Place<QPushButton>(form, name, left, 96, 41, 21);
-  button->setIcon(glyph);
-  button->setToolTip(hint);
-  return button;
+  return Place<QPushButton>(form, name, left, 96, 41, 21);
 }
 
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, int left, int top, int width,
@@ -131,6 +127,65 @@ void SetLabelRight(QLabel *label, int rightEdge)
   label->adjustSize();
   label->move(rightEdge - label->width(), label->y());
 }
+
+QAction *MakeCommand(QWidget *form, const QString &text, const QKeySequence &keys = {},
+                     const QIcon &icon = {})
+{
+  auto *command = new QAction(icon, text, form);
+  command->setShortcut(keys);
+  command->setToolTip(keys.isEmpty() ? text
+                                     : QStringLiteral("%1 (%2)").arg(
+                                           text, keys.toString(QKeySequence::NativeText)));
+  form->addAction(command); // its keys work anywhere in the window
+  return command;
+}
+
+// `button` stands for `command`: it shows the command's text (or icon), tooltip and enabled
+// state, and a click triggers it. A button stands for one command at a time.
+void ShowCommand(QPushButton *button, QAction *command)
+{
+  QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+  for (QAction *shown : button->actions()) {
+    QObject::disconnect(shown, nullptr, button, nullptr);
+    button->removeAction(shown);
+  }
+  button->addAction(command);
+  const auto show = [button, command] {
+    if (command->icon().isNull())
+      button->setText(command->text());
+    else
+      button->setIcon(command->icon());
+    button->setToolTip(command->toolTip());
+    button->setEnabled(command->isEnabled());
+  };
+  show();
+  QObject::connect(command, &QAction::changed, button, show);
+  QObject::connect(button, &QPushButton::clicked, command, &QAction::trigger);
+}
+
+// The source edits take a typed comma as a point.
+class CommaAsPoint : public QObject
+{
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->text() != QLatin1String(","))
+      return false;
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                    key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(watched, &point);
+    return true;
+  }
+};
+
+// An evaluation of more rows times weights than this says so while it lasts (about 0.1 s).
+constexpr double LongEvaluation = 2e7;
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
@@ -150,6 +205,7 @@ TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
 
 TFormBase::~TFormBase()
 {
+  delete Run; // its worker reads Table and trains Net: it ends first
   // The controls outlive Table (QWidget deletes them after the members are gone): the view must
   // not read it on the way out.
   StringGridData->setModel(nullptr);
@@ -189,7 +245,6 @@ void TFormBase::CreateControls()
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   ProgressBar->setTextVisible(false);
-  LabelPrubeh = PlaceLabel(this, "LabelPrubeh", 320, 164, QString());
 
   Label3 = PlaceLabel(this, "Label3", 424, 96, QStringLiteral("Celkem vzorů"));
   LabelCelkem = PlaceLabel(this, "LabelCelkem", 504, 96, QStringLiteral("0"));
@@ -197,12 +252,8 @@ void TFormBase::CreateControls()
   CheckBoxAuto = PlaceCheckBox(this, "CheckBoxAuto", 424, 160, 49, QStringLiteral("Auto"));
   ButtonVypocet = PlaceButton(this, "ButtonVypocet", 528, 136, 89, QStringLiteral("Výpočet"));
 
-  BitBtnLoad =
-      PlaceGlyphButton(this, "BitBtnLoad", 624, style()->standardIcon(QStyle::SP_DialogOpenButton),
-                       QStringLiteral("Načíst"));
-  BitBtnSave =
-      PlaceGlyphButton(this, "BitBtnSave", 672, style()->standardIcon(QStyle::SP_DialogSaveButton),
-                       QStringLiteral("Uložit"));
+  BitBtnLoad = PlaceGlyphButton(this, "BitBtnLoad", 624);
+  BitBtnSave = PlaceGlyphButton(this, "BitBtnSave", 672);
   ImageIkona = Place<QLabel>(this, "ImageIkona", 680, 128, 33, 33);
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
@@ -258,33 +309,90 @@ void TFormBase::CreateControls()
     previous = control;
   }
 
-  for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
-    edit->installEventFilter(this);
+  CreateCommands();
+}
 
-  connect(ButtonBuild, &QPushButton::clicked, this, &TFormBase::ButtonBuildClick);
-  connect(BitBtnSave, &QPushButton::clicked, this, &TFormBase::BitBtnSaveClick);
-  connect(BitBtnLoad, &QPushButton::clicked, this, &TFormBase::BitBtnLoadClick);
+void TFormBase::CreateCommands()
+{
+  ActionBuild = MakeCommand(this, QStringLiteral("Vytvořit síť"));
+  ActionData = MakeCommand(this, QStringLiteral("Nová data"));
+  ActionSoubor = MakeCommand(this, QStringLiteral("Načíst data ze souboru..."));
+  ActionNaucit = MakeCommand(this, QStringLiteral("Naučit"), QKeySequence(Qt::Key_F5));
+  ActionZastavit = MakeCommand(this, QStringLiteral("Zastavit"), QKeySequence(Qt::Key_Escape));
+  ActionVypocet = MakeCommand(this, QStringLiteral("Výpočet"), QKeySequence(Qt::Key_F9));
+  ActionSave = MakeCommand(this, QStringLiteral("Uložit"), QKeySequence::Save,
+                           style()->standardIcon(QStyle::SP_DialogSaveButton));
+  ActionLoad = MakeCommand(this, QStringLiteral("Načíst"), QKeySequence::Open,
+                           style()->standardIcon(QStyle::SP_DialogOpenButton));
+  ActionZastavit->setEnabled(false);
+
+  connect(ActionBuild, &QAction::triggered, this, &TFormBase::ButtonBuildClick);
+  connect(ActionData, &QAction::triggered, this, &TFormBase::ButtonDataClick);
+  connect(ActionSoubor, &QAction::triggered, this, &TFormBase::ButtonSouborClick);
+  connect(ActionNaucit, &QAction::triggered, this, &TFormBase::ButtonNaucitClick);
+  connect(ActionZastavit, &QAction::triggered, this, &TFormBase::ButtonZastavitClick);
+  connect(ActionVypocet, &QAction::triggered, this, &TFormBase::ButtonVypocetClick);
+  connect(ActionSave, &QAction::triggered, this, &TFormBase::BitBtnSaveClick);
+  connect(ActionLoad, &QAction::triggered, this, &TFormBase::BitBtnLoadClick);
   connect(Timer, &QTimer::timeout, this, &TFormBase::TimerTimer);
-  connect(ButtonData, &QPushButton::clicked, this, &TFormBase::ButtonDataClick);
-  connect(ButtonNaucit, &QPushButton::clicked, this, &TFormBase::ButtonNaucitClick);
-  connect(ButtonVypocet, &QPushButton::clicked, this, &TFormBase::ButtonVypocetClick);
-  connect(ButtonSoubor, &QPushButton::clicked, this, &TFormBase::ButtonSouborClick);
 
-  connect(EditNet, &QLineEdit::returnPressed, ButtonBuild, &QPushButton::click);
-  connect(EditPocet, &QLineEdit::returnPressed, ButtonNaucit, &QPushButton::click);
+  ShowCommand(ButtonBuild, ActionBuild);
+  ShowCommand(ButtonData, ActionData);
+  ShowCommand(ButtonSoubor, ActionSoubor);
+  ShowCommand(ButtonNaucit, ActionNaucit);
+  ShowCommand(ButtonVypocet, ActionVypocet);
+  ShowCommand(BitBtnSave, ActionSave);
+  ShowCommand(BitBtnLoad, ActionLoad);
+
+  // Enter in an edit runs the command it feeds; an edit takes input while its command may run.
+  const std::pair<QLineEdit *, QAction *> feeds[] = {
+      {EditNet, ActionBuild}, {EditFce, ActionData}, {EditOd, ActionData},
+      {EditDo, ActionData},   {EditPo, ActionData},  {EditPocet, ActionNaucit}};
+  for (const auto &[edit, command] : feeds) {
+    connect(edit, &QLineEdit::returnPressed, command, &QAction::trigger);
+    connect(command, &QAction::enabledChanged, edit, &QWidget::setEnabled);
+  }
+  connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
-  AddShortcut(BitBtnLoad, QKeySequence::Open);
-  AddShortcut(BitBtnSave, QKeySequence::Save);
-  AddShortcut(ButtonNaucit, QKeySequence(Qt::Key_F5));
-  AddShortcut(ButtonVypocet, QKeySequence(Qt::Key_F9));
-  AcceptFileDrops(this, [this](const QString &path) { FileDropped(path); });
+  auto *commaAsPoint = new CommaAsPoint(this);
+  for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
+    edit->installEventFilter(commaAsPoint);
+
+  // A dropped network file is loaded, any other file becomes the data source: each while its
+  // command may run.
+  const auto commandFor = [this](const QString &path) {
+    const bool network =
+        QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
+    return network ? ActionLoad : ActionData;
+  };
+  AcceptFileDrops(
+      this, [commandFor](const QString &path) { return commandFor(path)->isEnabled(); },
+      [this](const QString &path) { FileDropped(path); });
+
+  Run = new TrainingRun(this);
+  connect(Run, &TrainingRun::Progress, this, [this](int cyclesDone, const QString &text) {
+    ProgressBar->setValue(cyclesDone);
+    LabelPrubeh->setText(text);
+  });
+  connect(Run, &TrainingRun::CurvePoint, Curve, &LearningCurve::Add);
+  connect(Run, &TrainingRun::RefreshDue, this, &TFormBase::AskForAnswers);
+  connect(Run, &TrainingRun::Answered, this, &TFormBase::ShowAnswers);
+  connect(Run, &TrainingRun::Finished, this, &TFormBase::RunFinished);
 }
 
 void TFormBase::CreateChart()
 {
   ChartTabs = Place<QTabWidget>(this, "ChartTabs", 0, 392, 721, 401);
   ChartTabs->setDocumentMode(true);
+  // The run's progress in the tab row's free width, its right edge at the table's: room for
+  // counts of nine digits and the time left, clear of every other control.
+  LabelPrubeh = new QLabel(ChartTabs);
+  LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
+  LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  LabelPrubeh->setContentsMargins(0, 0, 721 - (8 + 705), 0);
+  LabelPrubeh->setFixedWidth(480);
+  ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
   Chart = new QCustomPlot;
   Chart->setObjectName(QStringLiteral("Chart"));
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
@@ -354,7 +462,6 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
   ChartView = new ChartExplorer(Chart);
-  new ChartExplorer(Curve); // the learning curve offers the same zoom and menu
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -400,8 +507,6 @@ void TFormBase::FormCreate()
 
 void TFormBase::ButtonBuildClick()
 {
-  if (Run)
-    return; // the run in progress owns the network and the table
   if (!Net.Build(FromQt(EditNet->text())))
     ShowMessage(this, TooLargeMessage);
   CheckBoxStart->setChecked(true);
@@ -417,64 +522,8 @@ void TFormBase::ShowSynapseCount()
   SetLabelRight(LabelSynapse, SynapseRightEdge);
 }
 
-bool TFormBase::eventFilter(QObject *watched, QEvent *event)
-{
-  using KeyPress = void (TFormBase::*)(char &);
-  KeyPress handler = watched == EditOd    ? &TFormBase::EditOdKeyPress
-                     : watched == EditDo  ? &TFormBase::EditDoKeyPress
-                     : watched == EditPo  ? &TFormBase::EditPoKeyPress
-                     : watched == EditFce ? &TFormBase::EditFceKeyPress
-                                          : nullptr;
-  if (!handler || event->type() != QEvent::KeyPress)
-    return QWidget::eventFilter(watched, event);
-
-  auto *key = static_cast<QKeyEvent *>(event);
-  bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-  if (!enter && key->text() != QLatin1String(","))
-    return false; // every other key passes unchanged
-  const char original = enter ? '\r' : ',';
-  char typed = original;
-  (this->*handler)(typed);
-  if (typed == original)
-    return false;
-  // The handler replaced the key: the edit receives the replacement instead.
-  QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QString(QChar(typed)),
-                     key->isAutoRepeat(), key->count());
-  QCoreApplication::sendEvent(watched, &replaced);
-  return true;
-}
-
-void TFormBase::EditOdKeyPress(char &Key)
-{
-  SourceEditKeyPress(Key);
-}
-void TFormBase::EditDoKeyPress(char &Key)
-{
-  SourceEditKeyPress(Key);
-}
-void TFormBase::EditPoKeyPress(char &Key)
-{
-  SourceEditKeyPress(Key);
-}
-void TFormBase::EditFceKeyPress(char &Key)
-{
-  SourceEditKeyPress(Key);
-}
-
-// The four source edits share one rule: a comma is typed as a point, and Enter (which the edit
-// still receives) makes new data.
-void TFormBase::SourceEditKeyPress(char &Key)
-{
-  if (Key == ',')
-    Key = '.';
-  if (Key == '\r')
-    ButtonDataClick();
-}
-
 void TFormBase::ButtonDataClick()
 {
-  if (Run)
-    return;
   GENERATION_RESULT result;
   {
     const BusyScope busy;
@@ -513,9 +562,13 @@ void TFormBase::ButtonSouborClick()
 
 void TFormBase::ButtonVypocetClick()
 {
-  if (Run)
-    return;
   const BusyScope busy;
+  // A long evaluation says so in the progress label while it lasts.
+  const QString progress = LabelPrubeh->text();
+  if (double(Table.RowCount()) * (Net.SynapseCount + 100.0) > LongEvaluation) {
+    LabelPrubeh->setText(QStringLiteral("Vyhodnocuji…"));
+    LabelPrubeh->repaint();
+  }
   const EVALUATION_RESULT result = EvaluateTable(Net, Table);
   NormalisedErrorShown = result.NormalisedError;
   TableModel->CellsChanged();
@@ -523,6 +576,7 @@ void TFormBase::ButtonVypocetClick()
   PlaceRightJustifiedLabels();
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   ShowChart();
+  LabelPrubeh->setText(progress);
 }
 
 void TFormBase::ShowChart()
@@ -552,68 +606,142 @@ void TFormBase::ShowChart()
 
 void TFormBase::ButtonNaucitClick()
 {
-  if (Run) { // "Zastavit"
-    Run->Stop();
-    return;
-  }
-  // A failed run is shown here rather than by the application object, so that Auto is
-  // unticked before: every later tick would fail again at once.
   try {
-    Train();
+    StartRun();
   } catch (...) {
-    CheckBoxAuto->setChecked(false);
-    ShowCurrentException();
+    RunFailed();
   }
-  if (std::exchange(CloseAfterRun, false))
-    close();
 }
 
-void TFormBase::Train()
+void TFormBase::StartRun()
 {
-  const bool wasFinite = NetworkIsFinite(Net);
   const int cycles = IntegerIn(FromQt(EditPocet->text()));
   ProgressBar->setValue(0);
   if (cycles < 0)
     throw std::runtime_error("TProgressBar property out of range");
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
   ProgressBar->setMaximum(std::max(cycles, 1));
-
-  bool start = CheckBoxStart->isChecked();
+  const bool start = CheckBoxStart->isChecked();
   if (start && cycles > 0)
     Curve->Clear(); // the run starts over
-  {
-    // The window answers during the run; nothing may change the network, the table or the
-    // run meanwhile, and "Naučit" stops it.
-    QWidget *const locked[] = {EditNet,    ButtonBuild, BitBtnSave,   BitBtnLoad, CheckBoxStart,
-                               EditFce,    EditOd,      EditDo,       EditPo,     ButtonSoubor,
-                               ButtonData, EditPocet,   ButtonVypocet};
-    for (QWidget *control : locked)
-      control->setEnabled(false);
-    ButtonNaucit->setText(QStringLiteral("Zastavit"));
-    TrainingRun run(ProgressBar, LabelPrubeh, Curve);
-    Run = &run;
-    const auto ended = qScopeGuard([&] {
-      Run = nullptr;
-      ButtonNaucit->setText(QStringLiteral("Naučit"));
-      for (QWidget *control : locked)
-        control->setEnabled(true);
-    });
-    run.Run(Net, Table, cycles, start);
+  FiniteBeforeRun = NetworkIsFinite(Net);
+  RunAnswerColumns.reset();
+  ShowRunning(true);
+  Run->Start(Net, Table, cycles, start);
+}
+
+void TFormBase::ButtonZastavitClick()
+{
+  CheckBoxAuto->setChecked(false); // or the next tick would start the next run
+  Run->Stop();
+}
+
+// The one rule of a run: the commands that could change the network, the data or the run wait
+// until it has ended (and the edits that feed them with them); "Naučit" becomes "Zastavit".
+void TFormBase::ShowRunning(bool running)
+{
+  for (QAction *command :
+       {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
+    command->setEnabled(!running);
+  ActionZastavit->setEnabled(running);
+  ShowCommand(ButtonNaucit, running ? ActionZastavit : ActionNaucit);
+}
+
+void TFormBase::RunFinished()
+{
+  ShowRunning(false);
+  try {
+    if (Run->Failure())
+      std::rethrow_exception(Run->Failure());
+    CheckBoxStart->setChecked(Run->StartLeft());
+    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+    ButtonVypocetClick();
+    Curve->Add(Net.SampleCount, NormalisedErrorShown);
+    // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
+    if (FiniteBeforeRun && !NetworkIsFinite(Net))
+      ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
+  } catch (...) {
+    RunFailed();
   }
-  CheckBoxStart->setChecked(start);
-  SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
-  ButtonVypocetClick();
-  Curve->Add(Net.SampleCount, NormalisedErrorShown);
-  // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
-  if (wasFinite && !NetworkIsFinite(Net))
-    ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
+}
+
+// A failed run is shown here rather than by the application object, so that Auto is unticked
+// before: every later tick would fail again at once.
+void TFormBase::RunFailed()
+{
+  CheckBoxAuto->setChecked(false);
+  ShowCurrentException();
 }
 
 void TFormBase::TimerTimer()
 {
-  // No tick starts a run while one is in progress or other work keeps the window busy.
-  if (CheckBoxAuto->isChecked() && !Run && !BusyScope::Active())
-    ButtonNaucitClick();
+  // Auto runs "Naučit" whenever it may run: not during a run, nor while other work keeps the
+  // window busy, nor while a dialog waits (its handler goes on with the network afterwards).
+  if (CheckBoxAuto->isChecked() && ActionNaucit->isEnabled() && !BusyScope::Active() &&
+      !QApplication::activeModalWidget())
+    ActionNaucit->trigger();
+}
+
+// A long run shows the network as it stands: the answers for the rows in view, and for at most
+// one row per pixel column of the chart.
+void TFormBase::AskForAnswers()
+{
+  const int dataRows = Table.RowCount() - 1;
+  std::vector<int> rows;
+  const int firstShown = StringGridData->rowAt(0);
+  if (firstShown >= 0) {
+    int lastShown = StringGridData->rowAt(StringGridData->viewport()->height() - 1);
+    if (lastShown < 0)
+      lastShown = dataRows - 1;
+    for (int row = firstShown; row <= lastShown; ++row)
+      rows.push_back(row + 1);
+  }
+  const int columns = std::max(Chart->axisRect()->width(), 1);
+  if (dataRows <= columns) {
+    for (int row = 1; row <= dataRows; ++row)
+      rows.push_back(row);
+  } else {
+    for (int column = 0; column < columns; ++column)
+      rows.push_back(1 + int(double(column) * dataRows / columns));
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+  const int xNormCol = Table.FindHeader("X norm");
+  std::vector<double> inputs;
+  inputs.reserve(rows.size());
+  for (int row : rows)
+    inputs.push_back(Table.Number(xNormCol, row));
+  Run->Ask(std::move(rows), std::move(inputs));
+}
+
+// The answers go into the table as the evaluation writes them; the chart's "Y out" and "Chyba"
+// show those rows until the evaluation that ends the run shows them all.
+void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
+{
+  if (!RunAnswerColumns)
+    RunAnswerColumns = std::make_unique<ANSWER_COLUMNS>(Table);
+  for (size_t i = 0; i < answers.Rows.size(); ++i)
+    WriteAnswer(Table, *RunAnswerColumns, answers.Rows[i], answers.Answers[i]);
+  TableModel->CellsChanged();
+
+  const int xCol = Table.FindHeader("X");
+  CHART_SERIES points;
+  points.reserve(answers.Rows.size());
+  for (int row : answers.Rows)
+    points.push_back({Table.Number(xCol, row), 0,
+                      Table.Number(RunAnswerColumns->YOut, row),
+                      Table.Number(RunAnswerColumns->Chyba, row)});
+  std::stable_sort(points.begin(), points.end(),
+                   [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; });
+  for (int graph : {1, 2}) {
+    QVector<QCPGraphData> data;
+    data.reserve(qsizetype(points.size()));
+    for (const CHART_POINT &point : points)
+      data.append(QCPGraphData(point.X, graph == 1 ? point.YOut : point.Error));
+    Chart->graph(graph)->data()->set(data, true);
+  }
+  ChartView->Refresh();
 }
 
 namespace
@@ -639,20 +767,12 @@ void FindDataBesideNetworkFile(const std::string &formula, const QString &networ
 
 void TFormBase::closeEvent(QCloseEvent *event)
 {
-  if (Run) {
-    // The run ends after its cycle in progress, as "Zastavit" ends it; then the window closes.
-    CloseAfterRun = true;
-    Run->Stop();
-    event->ignore();
-    return;
-  }
+  ButtonZastavitClick(); // a run ends with the window, and Auto starts none after it
   QWidget::closeEvent(event);
 }
 
 void TFormBase::BitBtnSaveClick()
 {
-  if (Run)
-    return;
   if (!SaveDialog.Execute(this))
     return;
   SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
@@ -671,14 +791,12 @@ void TFormBase::BitBtnSaveClick()
 
 void TFormBase::BitBtnLoadClick()
 {
-  if (!Run && OpenDialog.Execute(this))
+  if (OpenDialog.Execute(this))
     LoadNetwork(OpenDialog.FileName);
 }
 
 void TFormBase::LoadNetwork(const QString &fileName)
 {
-  if (Run)
-    return;
   OpenDialog.FileName = fileName;
   // A file that does not load changes nothing: the network, the edits, the table and labels stay.
   std::string shape;

@@ -8,16 +8,19 @@
 #include "Nilo.h"
 
 #include <QWidget>
+#include <memory>
 #include <string>
 
+struct ANSWER_COLUMNS;
+struct RUN_ANSWERS;
 class ChartExplorer;
 class DataTableModel;
 class LearningCurve;
+class QAction;
 class QCPGraph;
 class QCheckBox;
 class QCloseEvent;
 class QCustomPlot;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -82,6 +85,21 @@ public:
   // The data set: the cells that StringGridData shows (row 0 holds the headers).
   ::StringGridData Table;
 
+  // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
+  // keys and, for files, a drop trigger it. A run disables those that could change the
+  // network, the data or the run, and the edits that feed them.
+  QAction *ActionBuild;  // "Vytvořit síť", Enter in the shape box
+  QAction *ActionData;   // "Nová data", Enter in the formula and range boxes, a dropped data file
+  QAction *ActionSoubor; // "Načíst data ze souboru..."
+  QAction *ActionNaucit; // "Naučit", F5, Enter in the cycle box
+  QAction *ActionZastavit; // "Zastavit", Esc: during a run, in place of "Naučit"
+  QAction *ActionVypocet;  // "Výpočet", F9
+  QAction *ActionSave;     // "Uložit", Ctrl+S
+  QAction *ActionLoad;     // "Načíst", Ctrl+O, a dropped network file
+
+  // The training run: on its own thread from ButtonNaucitClick to its Finished signal.
+  TrainingRun *Run;
+
   // Handlers.
   void FormCreate();
   void ButtonBuildClick();
@@ -89,11 +107,10 @@ public:
   void BitBtnLoadClick();
   void TimerTimer();
   void ButtonDataClick();
-  void EditOdKeyPress(char &Key);
-  void EditDoKeyPress(char &Key);
-  void EditPoKeyPress(char &Key);
-  void EditFceKeyPress(char &Key);
+  // Starts a training run and returns; RunFinished ends it.
   void ButtonNaucitClick();
+  // "Zastavit": ends the run before its next learning step, and unticks Auto.
+  void ButtonZastavitClick();
   void ButtonVypocetClick();
   // The window never becomes smaller than at its creation: a smaller size is clamped to
   // MinWidth x MinHeight, each direction by itself.
@@ -105,21 +122,26 @@ public:
   void FileDropped(const QString &path);
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   DataTableModel *TableModel;
   ChartExplorer *ChartView;        // zoom, pan, export of Chart
-  TrainingRun *Run = nullptr;      // the training run in progress
-  bool CloseAfterRun = false;      // the window was closed during the run
   double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
+  bool FiniteBeforeRun = true;     // the network held no nan or inf when the run began
+  // Where a long run's answers go in the table; made at its first refresh.
+  std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
 
   void CreateControls();
+  void CreateCommands();
   void CreateChart();
-  void SourceEditKeyPress(char &Key);
-  void Train();
+  void StartRun();
+  void RunFinished();
+  void RunFailed();
+  void ShowRunning(bool running);
+  void AskForAnswers();
+  void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
   void ShowChart();
   void PlaceRightJustifiedLabels();

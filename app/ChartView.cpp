@@ -24,8 +24,16 @@ QCPRange WithMargin(const QCPRange &range, QCPAxis::ScaleType scale, double marg
 }
 } // namespace
 
-ChartExplorer::ChartExplorer(QCustomPlot *chart) : QObject(chart), Chart(chart)
+ChartExplorer::ChartExplorer(QCustomPlot *chart, std::function<void()> fitAll)
+    : QObject(chart), Chart(chart), FitAll(std::move(fitAll))
 {
+  if (!FitAll)
+    FitAll = [chart] {
+      chart->rescaleAxes();
+      for (QCPAxis *axis : chart->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
+        if (!axis->plottables().isEmpty())
+          axis->setRange(WithMargin(axis->range(), axis->scaleType(), ValueMargin));
+    };
   QCPAxisRect *area = chart->axisRect();
   const QList<QCPAxis *> keyAxes = area->axes(QCPAxis::atBottom);
   const QList<QCPAxis *> valueAxes = area->axes(QCPAxis::atLeft | QCPAxis::atRight);
@@ -53,22 +61,23 @@ ChartExplorer::ChartExplorer(QCustomPlot *chart) : QObject(chart), Chart(chart)
 
 void ChartExplorer::Refresh()
 {
+  FitUnlessZoomed();
+  Chart->replot();
+}
+
+void ChartExplorer::FitUnlessZoomed()
+{
   if (UserView)
-    Chart->replot();
-  else
-    ShowFullView();
+    return;
+  Fitting = true;
+  FitAll();
+  Fitting = false;
 }
 
 void ChartExplorer::ShowFullView()
 {
-  Fitting = true;
-  Chart->rescaleAxes();
-  for (QCPAxis *axis : Chart->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
-    if (!axis->plottables().isEmpty())
-      axis->setRange(WithMargin(axis->range(), axis->scaleType(), ValueMargin));
-  Fitting = false;
   UserView = false;
-  Chart->replot();
+  Refresh();
 }
 
 bool ChartExplorer::Save(QString fileName)

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 
 #include <QObject>
+#include <functional>
 
 class QCustomPlot;
 class QMenu;
@@ -14,12 +15,15 @@ class ChartExplorer : public QObject
 {
   Q_OBJECT
 public:
-  // Becomes a child of `chart`.
-  explicit ChartExplorer(QCustomPlot *chart);
+  // Becomes a child of `chart`. `fitAll` sets the axes of the full view; by default every axis
+  // spans its points, the value axes with a small margin.
+  explicit ChartExplorer(QCustomPlot *chart, std::function<void()> fitAll = {});
 
   // After the chart's points changed: shows all of them, unless the user has zoomed or panned
   // since the last full view (a run under "Auto" then keeps the part the user looks at).
   void Refresh();
+  // The same without drawing the chart.
+  void FitUnlessZoomed();
   // The next Refresh shows all points again (new data may lie anywhere).
   void ForgetUserView() { UserView = false; }
   // Every point in view, with a small margin on the value axes so that thick lines and peaks
@@ -36,6 +40,7 @@ public:
 
 private:
   QCustomPlot *Chart;
+  std::function<void()> FitAll;
   bool UserView = false; // the user has zoomed or panned since the last full view
   bool Fitting = false;  // the explorer itself is changing the ranges
 

@@ -19,8 +19,9 @@ QString DroppedFile(const QMimeData *data)
 class FileDropFilter : public QObject
 {
 public:
-  FileDropFilter(QWidget *window, std::function<void(const QString &)> dropped)
-      : QObject(window), Dropped(std::move(dropped))
+  FileDropFilter(QWidget *window, std::function<bool(const QString &)> takes,
+                 std::function<void(const QString &)> dropped)
+      : QObject(window), Takes(std::move(takes)), Dropped(std::move(dropped))
   {
   }
 
@@ -31,9 +32,13 @@ protected:
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto *drag = static_cast<QDropEvent *>(event);
-      if (DroppedFile(drag->mimeData()).isEmpty())
+      const QString path = DroppedFile(drag->mimeData());
+      if (path.isEmpty())
         return false; // an edit may still take a dragged text
-      drag->acceptProposedAction();
+      if (Takes(path))
+        drag->acceptProposedAction();
+      else
+        drag->ignore();
       return true;
     }
     case QEvent::Drop: {
@@ -41,6 +46,10 @@ protected:
       const QString path = DroppedFile(drop->mimeData());
       if (path.isEmpty())
         return false;
+      if (!Takes(path)) {
+        drop->ignore();
+        return true;
+      }
       drop->acceptProposedAction();
       Dropped(path);
       return true;
@@ -51,13 +60,15 @@ protected:
   }
 
 private:
+  std::function<bool(const QString &)> Takes;
   std::function<void(const QString &)> Dropped;
 };
 } // namespace
 
-void AcceptFileDrops(QWidget *window, std::function<void(const QString &path)> dropped)
+void AcceptFileDrops(QWidget *window, std::function<bool(const QString &path)> takes,
+                     std::function<void(const QString &path)> dropped)
 {
-  auto *filter = new FileDropFilter(window, std::move(dropped));
+  auto *filter = new FileDropFilter(window, std::move(takes), std::move(dropped));
   window->setAcceptDrops(true);
   window->installEventFilter(filter);
   // A drop goes to the widget under the mouse that accepts drops, and edits take any text.

@@ -1,5 +1,7 @@
 #include "LearningCurve.h"
 
+#include "ChartView.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,7 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   curve->setPen(QPen(QColor(0, 128, 255), 2));
   curve->setLineStyle(QCPGraph::lsLine);
   curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+  View = new ChartExplorer(this, [this] { FitAll(); });
 }
 
 void LearningCurve::Add(double sampleCount, double error)
@@ -39,6 +42,12 @@ void LearningCurve::Add(double sampleCount, double error)
   if (!(error > 0) || !std::isfinite(error))
     return;
   graph(0)->addData(sampleCount, error);
+  View->FitUnlessZoomed();
+  ReplotIfShown();
+}
+
+void LearningCurve::FitAll()
+{
   rescaleAxes();
   // A little room around the points, so that the first and last ones are not on the frame.
   xAxis->scaleRange(1.05);
@@ -48,12 +57,12 @@ void LearningCurve::Add(double sampleCount, double error)
   const double spread = std::max(range.upper / range.lower * 1.5, std::pow(10.0, 1.7));
   const double middle = std::sqrt(range.upper * range.lower);
   yAxis->setRange(middle / std::sqrt(spread), middle * std::sqrt(spread));
-  ReplotIfShown();
 }
 
 void LearningCurve::Clear()
 {
   graph(0)->data()->clear();
+  View->ForgetUserView(); // a new curve is shown whole
   ReplotIfShown();
 }
 

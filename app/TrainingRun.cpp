@@ -1,17 +1,10 @@
 #include "TrainingRun.h"
 
-#include "DataSet.h"
-#include "LearningCurve.h"
 #include "Nilo.h"
 
-#include <QEventLoop>
-#include <QLabel>
-#include <QProgressBar>
-#include <QShortcut>
-#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace
 {
@@ -19,6 +12,16 @@ namespace
 // pass over the table, which for a large network and table is a good part of a cycle.
 constexpr double PointShare = 0.01;
 constexpr double PointInterval = 0.5; // seconds, at the least, between two points
+// A stop waits for a point's evaluation pass: a pass longer than this is not made.
+constexpr double LongestPoint = 0.1;
+
+// The window shows the network as it stands once a run has lasted this long, then at most
+// every RefreshInterval, and the refreshes take at most RefreshShare of the run's time.
+constexpr double FirstRefresh = 1.0; // seconds
+constexpr double RefreshInterval = 0.5;
+constexpr double RefreshShare = 0.04;
+
+constexpr int TickMilliseconds = 100;
 
 // "12 s", "3 min 05 s", "1 h 02 min".
 QString Duration(double seconds)
@@ -32,106 +35,185 @@ QString Duration(double seconds)
 }
 } // namespace
 
-TrainingRun::TrainingRun(QProgressBar *bar, QLabel *label, LearningCurve *curve)
-    : Bar(bar), Label(label), Curve(curve),
-      Escape(new QShortcut(QKeySequence(Qt::Key_Escape), bar->window()))
+TrainingRun::TrainingRun(QObject *parent) : QObject(parent), Ticker(new QTimer(this))
 {
-  connect(Escape, &QShortcut::activated, this, &TrainingRun::Stop);
+  Ticker->setInterval(TickMilliseconds);
+  connect(Ticker, &QTimer::timeout, this, &TrainingRun::Tick);
 }
 
 TrainingRun::~TrainingRun()
 {
-  delete Escape;
+  if (!Worker)
+    return;
+  Stopping = true;
+  Watch.Attention = true;
+  Worker->wait();
+  delete Worker;
 }
 
-void TrainingRun::Run(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start)
+void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start)
 {
   Cycles = cycles;
+  Start_ = start;
+  Failed = nullptr;
+  Stopping = false;
+  StopSeconds_ = RefreshSeconds_ = LastRefreshAt = LastRefreshCost = 0;
+  RefreshAskedAt = -1;
+  CyclesDone = 0;
+  RecentError = -1;
+  LastPointAt = PointsSeconds = LastPointSeconds = 0;
+  Watch.Attention = false;
+  Watch.ErrorSum = Watch.ErrorSteps = 0;
+  Watch.Interrupted = [this, &net] { return Interrupted(net); };
+  {
+    const std::lock_guard lock(AskLock);
+    AskWaiting = false;
+  }
   SinceStart.start();
-  ShowProgress();
 
-  std::exception_ptr failure;
-  QThread *worker = QThread::create([&] {
+  Worker = QThread::create([this, &net, &grid, cycles] {
     try {
-      TrainNetwork(net, grid, cycles, start, [&](int done) { return CycleDone(net, grid, done); });
+      TrainNetwork(
+          net, grid, cycles, Start_, [&](int done) { return CycleDone(net, grid, done); }, &Watch);
     } catch (...) {
-      failure = std::current_exception();
+      Failed = std::current_exception();
     }
+    LastStepAt = Seconds();
   });
-  QEventLoop loop;
-  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-  QTimer progress;
-  progress.setInterval(100);
-  connect(&progress, &QTimer::timeout, this, [this] { ShowProgress(); });
-  progress.start();
-  worker->start();
-  loop.exec();
-  // The loop also ends when the application quits: the worker must not outlive the run.
-  Stop();
-  worker->wait();
-  delete worker;
-  ShowProgress(true);
-  if (failure)
-    std::rethrow_exception(failure);
+  connect(Worker, &QThread::finished, this, &TrainingRun::WorkerEnded);
+  Worker->start();
+  Ticker->start();
+  emit Progress(0, ProgressText(false));
 }
 
 void TrainingRun::Stop()
 {
-  if (!Stopping.exchange(true))
-    ShowProgress();
+  if (!Worker || Stopping)
+    return;
+  StopAsked = Seconds();
+  Stopping = true;
+  Watch.Attention = true;
+  emit Progress(CyclesDone, ProgressText(false));
+}
+
+void TrainingRun::Ask(std::vector<int> rows, std::vector<double> inputs)
+{
+  {
+    const std::lock_guard lock(AskLock);
+    Asked.Rows = std::move(rows);
+    Asked.Answers = std::move(inputs);
+    AskWaiting = true;
+  }
+  Watch.Attention = true;
+}
+
+void TrainingRun::WorkerEnded()
+{
+  Worker->wait();
+  delete Worker;
+  Worker = nullptr;
+  Ticker->stop();
+  if (Stopping)
+    StopSeconds_ = std::max(0.0, LastStepAt - StopAsked);
+  emit Progress(CyclesDone, ProgressText(true));
+  emit Finished();
 }
 
 // On the worker, after every cycle: whether to go on.
 bool TrainingRun::CycleDone(NILO_NETWORK &net, const StringGridData &grid, int done)
 {
   CyclesDone.store(done, std::memory_order_relaxed);
-  if (Stopping.load(std::memory_order_relaxed))
+  if (Stopping)
     return false;
   if (done < Cycles) // the last cycle's point comes from the evaluation that ends the run
     AddCurvePointIfDue(net, grid, done);
   return true;
 }
 
+// On the worker, between two learning steps, when the window wants something: a stop or the
+// network's answers.
+bool TrainingRun::Interrupted(NILO_NETWORK &net)
+{
+  Watch.Attention = false; // what the window wants from now on is seen at the next step
+  if (Stopping)
+    return false;
+  RUN_ANSWERS answers;
+  {
+    const std::lock_guard lock(AskLock);
+    if (!AskWaiting)
+      return true;
+    answers = std::move(Asked);
+    AskWaiting = false;
+  }
+  QElapsedTimer took;
+  took.start();
+  NILO_DATA input(1), output(1);
+  for (double &value : answers.Answers) { // the inputs become the answers
+    input.Set(0, value);
+    net.Compute(input, output);
+    value = output.Get(0);
+  }
+  if (Watch.ErrorSteps > 0)
+    RecentError = Watch.ErrorSum / Watch.ErrorSteps;
+  Watch.ErrorSum = Watch.ErrorSteps = 0;
+  const double seconds = took.nsecsElapsed() * 1e-9;
+  QMetaObject::invokeMethod(
+      this, [this, answers = std::move(answers), seconds] { TakeAnswers(answers, seconds); },
+      Qt::QueuedConnection);
+  return true;
+}
+
 void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const StringGridData &grid, int done)
 {
-  const double now = SinceStart.nsecsElapsed() * 1e-9;
+  const double now = Seconds();
   if (now - LastPointAt < PointInterval)
     return;
   // Before the first point, its cost is judged from the cycles: an evaluation pass is a forward
   // pass per row, less than half of what a learning step costs.
   const double expected = LastPointSeconds > 0 ? LastPointSeconds : now / done / 2;
-  if (PointsSeconds + expected > PointShare * now)
+  if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
   const double error = MeanNormalisedError(net, grid);
-  LastPointAt = SinceStart.nsecsElapsed() * 1e-9;
+  LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  const std::lock_guard lock(PointsLock);
-  NewPoints.emplace_back(net.SampleCount, error);
+  emit CurvePoint(net.SampleCount, error); // queued to the window
 }
 
-void TrainingRun::ShowProgress(bool ended)
+void TrainingRun::Tick()
 {
-  const int done = CyclesDone.load(std::memory_order_relaxed);
-  Bar->setValue(done);
-  QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
-  if (ended && done < Cycles)
-    text = QStringLiteral("Zastaveno: ") + text;
-  else if (!ended && Stopping)
-    text += QStringLiteral(", zastavuji…");
-  else if (!ended && done > 0)
-    text += QStringLiteral(", zbývá ") +
-            Duration(SinceStart.nsecsElapsed() * 1e-9 / done * (Cycles - done));
-  // Right-justified under the progress bar.
-  Label->setText(text);
-  Label->adjustSize();
-  Label->move(Bar->geometry().right() + 1 - Label->width(), Label->y());
+  emit Progress(CyclesDone, ProgressText(false));
+  const double now = Seconds();
+  if (RefreshAskedAt >= 0 || Stopping || now < FirstRefresh ||
+      now - LastRefreshAt < std::max(RefreshInterval, LastRefreshCost / RefreshShare))
+    return;
+  RefreshAskedAt = now;
+  emit RefreshDue(); // the window asks, which is part of what a refresh costs
+  RefreshAskCost = Seconds() - now;
+}
 
-  std::vector<QPointF> points;
-  {
-    const std::lock_guard lock(PointsLock);
-    points.swap(NewPoints);
-  }
-  for (const QPointF &point : points)
-    Curve->Add(point.x(), point.y());
+void TrainingRun::TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds)
+{
+  const double shownAt = Seconds();
+  emit Answered(answers);
+  emit Progress(CyclesDone, ProgressText(false));
+  LastRefreshAt = Seconds();
+  LastRefreshCost = RefreshAskCost + workerSeconds + (LastRefreshAt - shownAt);
+  RefreshSeconds_ += LastRefreshCost;
+  RefreshAskedAt = -1;
+}
+
+QString TrainingRun::ProgressText(bool ended) const
+{
+  const int done = CyclesDone;
+  QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
+  if (ended)
+    return done < Cycles ? QStringLiteral("Zastaveno: ") + text : text;
+  if (Stopping)
+    return text + QStringLiteral(", zastavuji…");
+  if (done > 0)
+    text += QStringLiteral(", zbývá ") + Duration(Seconds() / done * (Cycles - done));
+  if (const double error = RecentError; error >= 0)
+    text += QStringLiteral(", chyba ") + QString::number(error, 'g', 4);
+  return text;
 }

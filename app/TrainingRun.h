@@ -1,55 +1,108 @@
-// A training run on a worker thread: TrainNetwork over the table while the window's event loop
-// goes on, so that the window repaints and answers and the run can be stopped after any cycle.
-// The progress bar and a label under it show the cycle reached and the time left; a long run
-// adds points to the learning curve on its way. The worker touches no widget. Until Run
-// returns, the network and the table are the worker's: the window keeps every control that
-// could change them disabled meanwhile.
+// A training run on a worker thread: TrainNetwork over the table while the window goes on
+// answering. Start returns at once; the run tells the window through signals how far it has
+// come, adds points to the learning curve on its way, hands out the network's answers when
+// asked, and says when it has ended. The worker touches no widget; until Finished, the network
+// is the worker's and the table is only read, so the window must neither change them nor run
+// the network meanwhile.
 #pragma once
+
+#include "DataSet.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointF>
+#include <QString>
+#include <QThread>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <vector>
 
-class LearningCurve;
 class NILO_NETWORK;
-class QLabel;
-class QProgressBar;
-class QShortcut;
+class QTimer;
 class StringGridData;
+
+// The network's answers at the inputs the window asked for, taken between two learning steps.
+struct RUN_ANSWERS {
+  std::vector<int> Rows;       // the data rows asked for
+  std::vector<double> Answers; // the first output for each row's input
+};
 
 class TrainingRun : public QObject
 {
+  Q_OBJECT
 public:
-  TrainingRun(QProgressBar *bar, QLabel *label, LearningCurve *curve);
-  ~TrainingRun() override;
+  explicit TrainingRun(QObject *parent);
+  ~TrainingRun() override; // stops a run in progress and waits for its worker
 
-  // Trains as TrainNetwork does and returns when the run has ended, after its last cycle or
-  // after the one in progress when Stop was called. An exception of the worker is thrown here.
-  void Run(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start);
-  // Ends the run after the cycle in progress ("Zastavit", Esc, closing the window).
+  // Starts a run of `cycles` cycles (cycles >= 0) from the current weights, or from fresh ones
+  // when `start` is set, and returns at once.
+  void Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start);
+  // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
+  bool Running() const { return Worker != nullptr; }
+  // Asks for the network's answers at `inputs`, the "X norm" of `rows`: Answered brings them.
+  // A request made while the last one waits replaces it.
+  void Ask(std::vector<int> rows, std::vector<double> inputs);
+
+  // Of the last run, once it has finished: whether "Start" is still to be ticked (no step
+  // was made), whether it was stopped, and what failed on the worker (null when nothing).
+  bool StartLeft() const { return Start_; }
+  bool Stopped() const { return Stopping; }
+  std::exception_ptr Failure() const { return Failed; }
+  // Seconds from the stop request to the end of the last learning step (0 when not stopped).
+  double StopSeconds() const { return StopSeconds_; }
+  // Seconds the worker spent on answers and the window asked it for them: the refresh's cost.
+  double RefreshSeconds() const { return RefreshSeconds_; }
+  double Seconds() const { return SinceStart.nsecsElapsed() * 1e-9; }
+
+signals:
+  // About every 100 ms and at the end: the bar's position and the label's text.
+  void Progress(int cyclesDone, const QString &text);
+  // A point of the learning curve, from an evaluation pass over the table.
+  void CurvePoint(double sampleCount, double error);
+  // A long run is due to show the network as it stands: the window asks for answers (Ask).
+  void RefreshDue();
+  void Answered(const RUN_ANSWERS &answers);
+  // The worker has ended; Running is false again.
+  void Finished();
 
 private:
-  QProgressBar *Bar;
-  QLabel *Label;
-  LearningCurve *Curve;
-  QShortcut *Escape;
-  int Cycles = 0;
+  QThread *Worker = nullptr;
+  QTimer *Ticker;
   QElapsedTimer SinceStart;
+  int Cycles = 0;
+  bool Start_ = false;
+  std::exception_ptr Failed;
+
+  // Set by the window, read by the worker.
+  std::atomic<bool> Stopping = false;
+  std::atomic<double> StopAsked = 0; // seconds since the start
+  TRAINING_WATCH Watch;
+  std::mutex AskLock;
+  RUN_ANSWERS Asked; // the inputs of the request waiting, in Answers; guarded by AskLock
+  bool AskWaiting = false;
 
   // Written by the worker, read by the window.
   std::atomic<int> CyclesDone = 0;
-  std::atomic<bool> Stopping = false;
-  std::mutex PointsLock;
-  std::vector<QPointF> NewPoints; // curve points not yet shown, guarded by PointsLock
+  std::atomic<double> RecentError = -1; // mean error of the steps before the last answers
+  std::atomic<double> LastStepAt = 0;
+
+  // The window's own.
+  double StopSeconds_ = 0;
+  double RefreshSeconds_ = 0;
+  double LastRefreshAt = 0;
+  double LastRefreshCost = 0;
+  double RefreshAskedAt = -1; // while answers are awaited
+  double RefreshAskCost = 0;  // what the window took to ask for them
 
   // The worker's own: what its curve points have cost.
   double LastPointAt = 0, PointsSeconds = 0, LastPointSeconds = 0;
 
   bool CycleDone(NILO_NETWORK &net, const StringGridData &grid, int done);
+  bool Interrupted(NILO_NETWORK &net);
   void AddCurvePointIfDue(NILO_NETWORK &net, const StringGridData &grid, int done);
-  void ShowProgress(bool ended = false);
+  void Tick();
+  void WorkerEnded();
+  void TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds);
+  QString ProgressText(bool ended) const;
 };

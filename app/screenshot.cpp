@@ -3,6 +3,7 @@
 // stopped) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
+#include "TrainingRun.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -19,6 +20,16 @@ void RunFor(int milliseconds)
 {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Lets the window's event loop run until the training run in progress, if any, has ended.
+void WaitForRunEnd(const TFormBase &form)
+{
+  if (!form.Run->Running())
+    return;
+  QEventLoop loop;
+  QObject::connect(form.Run, &TrainingRun::Finished, &loop, &QEventLoop::quit);
   loop.exec();
 }
 } // namespace
@@ -43,24 +54,31 @@ int main(int argc, char *argv[])
   bool saved = save(argv[1]);
   if (saved && argc > 2) {
     form.ButtonNaucitClick();
+    WaitForRunEnd(form);
     saved = save(argv[2]);
   }
   if (saved && argc > 3) {
-    // Auto for a few seconds; the loop ends once the run in progress is over.
+    // Auto for a few seconds, then the run in progress ends.
     form.CheckBoxAuto->setChecked(true);
     RunFor(4000);
     form.CheckBoxAuto->setChecked(false);
+    WaitForRunEnd(form);
     form.ChartTabs->setCurrentIndex(1);
     saved = save(argv[3]);
   }
   if (saved && argc > 4) {
-    // A long run, drawn while it goes; then "Zastavit".
+    // A long run on a large table, drawn while it goes and shows the network on its way; then
+    // "Zastavit".
+    form.EditPo->setText(QStringLiteral("0.0001"));
+    form.ButtonDataClick();
+    form.ChartTabs->setCurrentIndex(0);
+    form.CheckBoxStart->setChecked(true);
     form.EditPocet->setText(QStringLiteral("1000000"));
-    QTimer::singleShot(2500, &form, [&] {
-      saved = save(argv[4]);
-      form.ButtonNaucit->click();
-    });
     form.ButtonNaucitClick();
+    RunFor(2500);
+    saved = save(argv[4]);
+    form.ButtonNaucit->click();
+    WaitForRunEnd(form);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

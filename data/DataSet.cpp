@@ -243,25 +243,35 @@ static double MeanDifference(const StringGridData &grid, const std::vector<doubl
   return sum / (grid.RowCount() - 1);
 }
 
+// The "Y" cells are not written by the evaluation, so they are read once.
+ANSWER_COLUMNS::ANSWER_COLUMNS(const StringGridData &grid)
+    : Y(ColumnNumbers(grid, "Y")), YNormOut(grid.FindHeader("Y norm out")),
+      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba"))
+{
+}
+
+double WriteAnswer(StringGridData &grid, const ANSWER_COLUMNS &columns, int row, double t)
+{
+  grid.SetNumber(columns.YNormOut, row, t);
+  const double yOut = Denormalize(t, columns.Y.Min, columns.Y.Max);
+  grid.SetNumber(columns.YOut, row, yOut);
+  const double error = yOut - columns.Y.Values[row]; // signed: above the data is positive
+  grid.SetNumber(columns.Chyba, row, error);
+  return error;
+}
+
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
 {
-  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
-  const int yNormOutCol = grid.FindHeader("Y norm out");
-  const int yOutCol = grid.FindHeader("Y out");
-  const int errorCol = grid.FindHeader("Chyba");
-
+  const ANSWER_COLUMNS columns(grid);
   // Each part writes its own rows' cells.
-  const std::vector<double> answers = AnswerRows(net, grid, [&](int row, double t) {
-    grid.SetNumber(yNormOutCol, row, t);
-    const double yOut = Denormalize(t, y.Min, y.Max);
-    grid.SetNumber(yOutCol, row, yOut);
-    grid.SetNumber(errorCol, row, yOut - y.Values[row]); // signed: above the data is positive
-  });
+  const std::vector<double> answers =
+      AnswerRows(net, grid, [&](int row, double t) { WriteAnswer(grid, columns, row, t); });
 
   // The sums in row order, as one pass would add them: the labels do not depend on the split.
   double errorSum = 0.0;
   for (int row = 1; row < grid.RowCount(); ++row)
-    errorSum += std::fabs(Denormalize(answers[row], y.Min, y.Max) - y.Values[row]);
+    errorSum += std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
+                          columns.Y.Values[row]);
   const double normalisedError = MeanDifference(grid, answers);
   const double rows = grid.RowCount() - 1;
   return {"Chyba Y out " + FormatReal(errorSum / rows),
@@ -293,19 +303,28 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
 }
 
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone)
+                  const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch)
 {
   const int rows = grid.RowCount();
   const COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
   const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
+  // The first output of the step's forward pass stays in the output layer after Learn.
+  const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
+  const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
 
   NILO_DATA input(1), target(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
     for (int row = 1; row < rows; ++row) {
+      if (watch && watch->Attention.load(std::memory_order_relaxed) && !watch->Interrupted())
+        return;
       input.Set(0, x.Values[row]);
       target.Set(0, y.Values[row]);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
+      if (watch && answer) {
+        watch->ErrorSum += std::fabs(y.Values[row] - *answer);
+        watch->ErrorSteps += 1;
+      }
     }
     if (cycleDone && !cycleDone(cycle + 1))
       return;

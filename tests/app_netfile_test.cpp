@@ -91,8 +91,7 @@ private slots:
     };
 
     // A trained network, a table other than the default, and edits that differ from any file.
-    Form->EditPocet->setText(QStringLiteral("2"));
-    Form->ButtonNaucitClick();
+    Train(QStringLiteral("2"));
     Form->EditPo->setText(QStringLiteral("0.5"));
     Form->ButtonDataClick();
     const QStringList before = WindowState(*Form);
@@ -204,16 +203,15 @@ private slots:
         for (int k = 0; k < neuron.InputCount; ++k)
           neuron.Weight[k] = neuron.DeltaWeight[k] = 1e308;
     Form->CheckBoxStart->setChecked(false);
-    Form->EditPocet->setText(QStringLiteral("3"));
-    Form->ButtonNaucitClick();
+    Train(QStringLiteral("3"));
     QVERIFY(!NetworkIsFinite(Net));
-    Form->ButtonNaucitClick();
+    Train(QStringLiteral("3"));
     QCOMPARE(Recorder->Messages,
              QStringList{QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf).")});
 
     // A fresh start is finite again, and says nothing.
     Form->CheckBoxStart->setChecked(true);
-    Form->ButtonNaucitClick();
+    Train(QStringLiteral("3"));
     QVERIFY(NetworkIsFinite(Net));
     QCOMPARE(Recorder->Messages.size(), 1);
   }

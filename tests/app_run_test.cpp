@@ -1,24 +1,31 @@
-// A training run while the window answers: stopping it, closing the window, the locked
-// controls, input that must not be carried out later, the progress, the learning curve; and
-// the table, the chart and the labels agreeing after any generation.
+// A training run while the window answers: stopping it at once, closing the window, the
+// commands that wait during a run, input that must not be carried out later, the progress and
+// the network shown on the way, the learning curve; and the table, the chart and the labels
+// agreeing after any generation.
 #include "app_support.h"
 
+#include "ChartView.h"
 #include "DataSet.h"
 #include "Fields.h"
 #include "LearningCurve.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
+#include <cmath>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -40,6 +47,21 @@ double LabelNumber(const QLabel *label)
 {
   return NumberIn(FromQt(label->text().section(QLatin1Char(' '), -1)));
 }
+
+// Drags `path` over `target` and drops it there, as a file manager does; whether it was taken.
+bool DropFile(QWidget *target, const QString &path)
+{
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted())
+    return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
 } // namespace
 
 class RunTest : public WindowFixture
@@ -47,26 +69,38 @@ class RunTest : public WindowFixture
   Q_OBJECT
 
   // Starts a run of a million cycles (64 rows of 1-8-1: about a quarter of a minute) and calls
-  // `during` from the window's event loop once `cycles` cycles are done. The run is stopped
-  // afterwards, unless `during` has ended it.
+  // `during` once `cycles` cycles are done. The run is stopped afterwards, unless `during` has
+  // ended it, and has ended when this returns.
   void TrainWhile(int cycles, const std::function<void()> &during)
   {
-    bool called = false;
-    QTimer::singleShot(0, Form.get(), [&] {
-      const auto stop = qScopeGuard([&] {
-        if (Form->ButtonNaucit->text() == QStringLiteral("Zastavit"))
-          Form->ButtonNaucitClick();
-      });
-      QTRY_VERIFY_WITH_TIMEOUT(Form->ProgressBar->value() >= cycles, 10000);
-      called = true;
-      during();
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->ButtonNaucitClick();
+    QVERIFY(Form->Run->Running());
+    const auto stop = qScopeGuard([&] {
+      Form->Run->Stop();
+      WaitForRunEnd();
     });
-    Train(QStringLiteral("1000000"));
-    QVERIFY(called);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->ProgressBar->value() >= cycles, 10000);
+    during();
   }
 
-  // The controls that could change the network, the table or the run.
-  QList<QWidget *> LockedControls() const
+  // A sweep of `rows` rows of y=sin(x) and the network `shape`.
+  void LargeTable(int rows, const char *shape)
+  {
+    Form->EditDo->setText(QString::number((rows - 1) * 0.1, 'f', 1));
+    Form->EditNet->setText(QLatin1String(shape));
+    Form->ButtonBuildClick();
+    QCOMPARE(Form->Table.RowCount() - 1, rows);
+  }
+
+  // The commands that could change the network, the table or the run, and the edits that
+  // feed them.
+  QList<QAction *> WaitingCommands() const
+  {
+    return {Form->ActionBuild,   Form->ActionData, Form->ActionSoubor, Form->ActionNaucit,
+            Form->ActionVypocet, Form->ActionSave, Form->ActionLoad};
+  }
+  QList<QWidget *> WaitingControls() const
   {
     return {Form->EditNet,       Form->ButtonBuild,  Form->BitBtnSave, Form->BitBtnLoad,
             Form->CheckBoxStart, Form->EditFce,      Form->EditOd,     Form->EditDo,
@@ -106,75 +140,146 @@ private slots:
 
   void cleanup() { CloseWindow(); }
 
-  void stopEndsTheRunAfterItsCycle_data()
+  void stopEndsTheRunBeforeItsNextStep_data()
   {
     QTest::addColumn<QString>("how");
     QTest::newRow("Zastavit") << "button";
     QTest::newRow("Esc") << "escape";
   }
 
-  void stopEndsTheRunAfterItsCycle()
+  void stopEndsTheRunBeforeItsNextStep()
   {
     QFETCH(QString, how);
     const QString labelBefore = Form->LabelChybaNW->text();
+    int cycles = 0;
     TrainWhile(3, [&] {
       QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Zastavit"));
+      QCOMPARE(Form->ButtonNaucit->toolTip(), QStringLiteral("Zastavit (Esc)"));
       if (how == QLatin1String("button"))
         QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton);
       else
         QTest::keyClick(Form.get(), Qt::Key_Escape);
+      WaitForRunEnd();
+      cycles = Form->ProgressBar->value();
     });
-    // Every cycle begun was finished: the steps are whole cycles over the 64 rows.
-    const int cycles = Form->ProgressBar->value();
+    // The steps made are counted, whole cycles or not; the label names the whole ones.
     QVERIFY(cycles >= 3 && cycles < 1000000);
-    QCOMPARE(Net.SampleCount, cycles * 64.0);
-    QCOMPARE(Form->LabelCelkem->text(), QString::number(cycles * 64));
+    QVERIFY(Net.SampleCount >= cycles * 64.0 && Net.SampleCount < (cycles + 1) * 64.0);
+    QCOMPARE(Form->LabelCelkem->text(), ToQt(FormatSampleCount(Net.SampleCount)));
     QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Zastaveno: Cyklus %1/1000000").arg(cycles));
     // The run ended as every run does: evaluated, and the next run goes on from here.
     QVERIFY(Form->LabelChybaNW->text() != labelBefore);
     VerifyViewsShowTheTable();
     QVERIFY(!Form->CheckBoxStart->isChecked());
+    QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Naučit"));
+    const double steps = Net.SampleCount;
     Train(QStringLiteral("1"));
-    QCOMPARE(Net.SampleCount, (cycles + 1) * 64.0);
+    QCOMPARE(Net.SampleCount, steps + 64);
     QVERIFY(Recorder->Errors.isEmpty());
+  }
+
+  void stopOnALargeTableDoesNotWaitForTheCycle()
+  {
+    // 200,000 rows of 1-64-64-1: a cycle lasts about a second; the stop comes in the first one.
+    LargeTable(200000, "1-64-64-1");
+    QStringList labelWhileEvaluated;
+    connect(Form->StringGridData->model(), &QAbstractItemModel::dataChanged, Form.get(),
+            [&] { labelWhileEvaluated << Form->LabelPrubeh->text(); });
+    Form->EditPocet->setText(QStringLiteral("5"));
+    Form->ButtonNaucitClick();
+    QTest::qWait(300);
+    QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton);
+    WaitForRunEnd();
+    QVERIFY(Form->Run->Stopped());
+    // Stopped between two rows of a cycle, all steps counted.
+    QVERIFY(Net.SampleCount > 0);
+    QVERIFY(std::fmod(Net.SampleCount, 200000.0) != 0);
+    QCOMPARE(Form->LabelCelkem->text(), ToQt(FormatSampleCount(Net.SampleCount)));
+    const int cycles = int(Net.SampleCount / 200000);
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Zastaveno: Cyklus %1/5").arg(cycles));
+    // The evaluation of the large table said so while it lasted.
+    QVERIFY(labelWhileEvaluated.contains(QStringLiteral("Vyhodnocuji…")));
+  }
+
+  void stopUnderAutoUnticksAutoAndStartsNoRun()
+  {
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->CheckBoxAuto->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->Run->Running(), 2000);
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    WaitForRunEnd();
+    const double steps = Net.SampleCount;
+    QTest::qWait(400); // four ticks
+    QVERIFY(!Form->Run->Running());
+    QCOMPARE(Net.SampleCount, steps);
+    QVERIFY(Form->LabelPrubeh->text().startsWith(QStringLiteral("Zastaveno: ")));
   }
 
   void closingTheWindowStopsTheRunAndCloses()
   {
-    TrainWhile(2, [&] {
-      Form->close();
-      // The window stays until the cycle in progress is done.
-      QVERIFY(Form->isVisible());
-    });
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->CheckBoxAuto->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->Run->Running(), 2000);
+    QSignalSpy ended(Form->Run, &TrainingRun::Finished);
+    Form->close();
+    // Closed at once; the run ends before its next step, and Auto starts none after it.
     QVERIFY(!Form->isVisible());
-    const int cycles = Form->ProgressBar->value();
-    QVERIFY(cycles < 1000000);
-    QCOMPARE(Form->LabelCelkem->text(), QString::number(cycles * 64));
+    QVERIFY(Form->Run->Stopped());
+    QVERIFY(ended.wait(5000));
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QTest::qWait(300);
+    QVERIFY(!Form->Run->Running());
   }
 
-  void controlsAreLockedDuringTheRunOnly()
+  void commandsWaitDuringTheRunOnly()
   {
-    for (QWidget *control : LockedControls())
-      QVERIFY(control->isEnabled());
+    QTemporaryDir folder;
+    const QString dataFile = folder.filePath(QStringLiteral("data.txt"));
+    WriteFile(dataFile, "1\t2\n3\t4\n");
+    for (QAction *command : WaitingCommands())
+      QVERIFY(command->isEnabled());
+    QVERIFY(!Form->ActionZastavit->isEnabled());
+    const QString formula = Form->EditFce->text();
     TrainWhile(1, [&] {
-      for (QWidget *control : LockedControls())
+      for (QAction *command : WaitingCommands())
+        QVERIFY2(!command->isEnabled(), qPrintable(command->text()));
+      for (QWidget *control : WaitingControls())
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
       // The run can be stopped, Auto unticked, the table and the chart looked at.
       for (QWidget *control :
            {static_cast<QWidget *>(Form->ButtonNaucit), static_cast<QWidget *>(Form->CheckBoxAuto),
             static_cast<QWidget *>(Form->StringGridData), static_cast<QWidget *>(Form->ChartTabs)})
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
-      // Handlers called by other ways (shortcuts, dropped files) leave the network alone.
-      const int synapses = Net.SynapseCount;
-      Form->EditNet->setText(QStringLiteral("1-3-1"));
-      Form->ButtonBuildClick();
-      Form->ButtonDataClick();
-      QCOMPARE(Net.SynapseCount, synapses);
+
+      // Every way to a waiting command is refused: a click, its keys, a dropped file.
+      QTest::mouseClick(Form->ButtonBuild, Qt::LeftButton);
+      QTest::mouseClick(Form->ButtonData, Qt::LeftButton);
+      QTest::keyClick(Form.get(), Qt::Key_F9);
+      QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
+      QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+      QTest::keyClick(Form.get(), Qt::Key_F5); // neither a second run nor a stop
+      QVERIFY(!DropFile(Form.get(), dataFile));
+      QVERIFY(!DropFile(Form->EditFce, dataFile));
+      QVERIFY(
+          !DropFile(Form->StringGridData->viewport(), folder.filePath(QStringLiteral("n.ini"))));
+      QCoreApplication::processEvents();
+      QVERIFY(Form->Run->Running());
+      QCOMPARE(Form->EditFce->text(), formula);
+      QVERIFY(Recorder->FileDialogsAsked.isEmpty());
+      QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 16"));
     });
-    for (QWidget *control : LockedControls())
+    for (QAction *command : WaitingCommands())
+      QVERIFY(command->isEnabled());
+    for (QWidget *control : WaitingControls())
       QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(!Form->ActionZastavit->isEnabled());
     QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Naučit"));
-    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 16"));
+    QCOMPARE(Form->ButtonNaucit->toolTip(), QStringLiteral("Naučit (F5)"));
+    QCOMPARE(Form->Table.RowCount(), 65);
+    // The same ways work once the run is over.
+    QVERIFY(DropFile(Form.get(), dataFile));
+    QCOMPARE(Form->Table.RowCount(), 3);
   }
 
   void inputMadeDuringARunIsNotCarriedOutAfterwards()
@@ -204,7 +309,6 @@ private slots:
       Form->CheckBoxAuto->setChecked(false);
     });
     const double steps = Net.SampleCount;
-    QCOMPARE(steps, Form->ProgressBar->value() * 64.0);
     QTest::qWait(300);
     QCOMPARE(Net.SampleCount, steps);
   }
@@ -213,13 +317,11 @@ private slots:
   {
     TrainWhile(2, [&] {
       const QRegularExpression shown(QStringLiteral(
-          "^Cyklus (\\d+)/1000000, zbývá (\\d+ s|\\d+ min \\d\\d s|\\d+ h \\d\\d min)$"));
+          "^Cyklus (\\d+)/1000000, zbývá (\\d+ s|\\d+ min \\d\\d s|\\d+ h \\d\\d min)"
+          "(, chyba [-+.e0-9]+)?$"));
       const QRegularExpressionMatch match = shown.match(Form->LabelPrubeh->text());
       QVERIFY2(match.hasMatch(), qPrintable(Form->LabelPrubeh->text()));
       QVERIFY(match.captured(1).toInt() >= 2);
-      // Under the progress bar, its right edge at the bar's.
-      QCOMPARE(Form->LabelPrubeh->geometry().right(), Form->ProgressBar->geometry().right());
-      QVERIFY(Form->LabelPrubeh->y() >= Form->ProgressBar->geometry().bottom());
     });
     Train(QStringLiteral("7"));
     QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 7/7"));
@@ -291,18 +393,33 @@ private slots:
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
   }
 
+  void windowRunLearnsAsTheTrainingLoopDoes_data()
+  {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cycles");
+    QTest::newRow("short run") << 64 << 25;
+    // Long enough to be shown on its way: the answers asked for between steps change nothing.
+    QTest::newRow("run shown on its way") << 20000 << 1000;
+  }
+
   void windowRunLearnsAsTheTrainingLoopDoes()
   {
+    QFETCH(int, rows);
+    QFETCH(int, cycles);
+    if (rows != 64)
+      LargeTable(rows, "1-8-1");
     // The same seed draws the same weights: the window's run and the loop alone must end
     // with the same network, to the last bit.
     SeedRandomWeights(7);
     Form->CheckBoxStart->setChecked(true);
-    Train(QStringLiteral("25"));
+    Train(QString::number(cycles));
+    if (rows != 64)
+      QVERIFY(Form->Run->RefreshSeconds() > 0);
     NILO_NETWORK reference;
     QVERIFY(reference.Build("1-8-1"));
     SeedRandomWeights(7);
     bool start = true;
-    TrainNetwork(reference, Form->Table, 25, start, {});
+    TrainNetwork(reference, Form->Table, cycles, start, {});
     QCOMPARE(Net.SampleCount, reference.SampleCount);
     NILO_DATA input(1), output(1), expected(1);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {
@@ -372,11 +489,100 @@ private slots:
     const QList<QPointF> points = Form->Curve->Points();
     QCOMPARE(points.size(), pointsDuring + 1);
     for (int i = 0; i < points.size(); ++i) {
-      QCOMPARE(std::fmod(points[i].x(), 64.0), 0.0);
+      if (i + 1 < points.size())
+        QCOMPARE(std::fmod(points[i].x(), 64.0), 0.0);
       if (i > 0)
         QVERIFY(points[i].x() > points[i - 1].x());
     }
     QCOMPARE(points.last().x(), Net.SampleCount);
+  }
+
+  void longRunShowsTheNetworkOnItsWay()
+  {
+    // 20,000 rows: more than the chart has pixel columns.
+    LargeTable(20000, "1-8-1");
+    const QStringList before = Column(*Form, "Y norm out");
+    const int shownRows =
+        Form->StringGridData->rowAt(Form->StringGridData->viewport()->height() - 1);
+    QVERIFY(shownRows > 3);
+    TrainWhile(0, [&] {
+      QTRY_VERIFY_WITH_TIMEOUT(Form->LabelPrubeh->text().contains(QStringLiteral(", chyba ")),
+                               5000);
+      // The rows in view and the chart show the network as it stands; the rest of the table
+      // waits for the evaluation that ends the run.
+      const QStringList during = Column(*Form, "Y norm out");
+      for (int row = 0; row <= shownRows; ++row)
+        QVERIFY2(during[row] != before[row], qPrintable(QString::number(row)));
+      QVERIFY(during[15000] == before[15000]);
+      const int columns = Form->Chart->axisRect()->width();
+      QVERIFY(Form->Chart->graph(1)->dataCount() <= columns + shownRows + 1);
+      QVERIFY(Form->Chart->graph(1)->dataCount() >= columns / 2);
+      QCOMPARE(Form->Chart->graph(0)->dataCount(), 20000);
+      const double error = Form->LabelPrubeh->text().section(QLatin1Char(' '), -1).toDouble();
+      QVERIFY(error > 0 && error < 1);
+    });
+    QCOMPARE(Form->Chart->graph(1)->dataCount(), 20000);
+    VerifyViewsShowTheTable();
+    // The refreshes took a small share of the run.
+    QVERIFY(Form->Run->RefreshSeconds() > 0);
+  }
+
+  void curveKeepsTheUsersZoomUnderAuto()
+  {
+    Train(QStringLiteral("3"));
+    Train(QStringLiteral("3"));
+    Form->ChartTabs->setCurrentWidget(Form->Curve);
+    QCPAxis *x = Form->Curve->xAxis;
+    const QCPRange full = x->range();
+    // A wheel turn over the curve zooms in.
+    const QPoint middle = Form->Curve->axisRect()->rect().center();
+    QWheelEvent wheel(middle, Form->Curve->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(Form->Curve, &wheel);
+    const QCPRange zoomed = x->range();
+    QVERIFY(zoomed.size() < full.size());
+
+    const int points = int(Form->Curve->Points().size());
+    Form->CheckBoxAuto->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->Curve->Points().size() >= points + 3, 5000);
+    Form->CheckBoxAuto->setChecked(false);
+    WaitForRunEnd();
+    QCOMPARE(x->range(), zoomed);
+
+    // A double-click shows every point again, and the next run keeps them all in view.
+    Form->Curve->View->ShowFullView();
+    Train(QStringLiteral("3"));
+    QVERIFY(x->range().contains(Form->Curve->Points().last().x()));
+    QVERIFY(x->range().contains(Form->Curve->Points().first().x()));
+  }
+
+  void progressLabelFitsBesideTheOtherControls()
+  {
+    // The longest texts a run shows: nine-digit counts, hours left, an error.
+    const QString longest[] = {
+        QStringLiteral("Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba 0.0001234"),
+        QStringLiteral("Zastaveno: Cyklus 999999999/999999999"),
+        QStringLiteral("Cyklus 999999999/999999999, zastavuji…")};
+    QLabel *label = Form->LabelPrubeh;
+    for (const QString &text : longest) {
+      label->setText(text);
+      QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(text));
+    }
+    QVERIFY(label->isVisible());
+    const QRect place(label->mapTo(Form.get(), QPoint(0, 0)), label->size());
+    const QRect text = place.adjusted(0, 0, -label->contentsMargins().right(), 0);
+    QVERIFY(Form->rect().contains(text));
+    // Clear of every control of the window, and of the chart's tabs.
+    for (QWidget *control : Form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+      if (control != Form->ChartTabs && control->isVisible())
+        QVERIFY2(!control->geometry().intersects(place), qPrintable(control->objectName()));
+    const QTabBar *tabs = Form->ChartTabs->tabBar();
+    for (int tab = 0; tab < tabs->count(); ++tab)
+      QVERIFY(
+          !QRect(tabs->mapTo(Form.get(), tabs->tabRect(tab).topLeft()), tabs->tabRect(tab).size())
+               .intersects(place));
+    // Its text's right edge at the table's.
+    QCOMPARE(text.right(), Form->StringGridData->geometry().right());
   }
 };
 

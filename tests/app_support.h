@@ -6,10 +6,12 @@
 #include "Base.h"
 #include "Dialogs.h"
 #include "Encoding.h"
+#include "TrainingRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -80,10 +82,20 @@ protected:
     Recorder.reset();
     QDir::setCurrent(StartFolder);
   }
+  // A run of `cycles` cycles, to its end.
   void Train(const QString &cycles)
   {
     Form->EditPocet->setText(cycles);
     Form->ButtonNaucitClick();
+    WaitForRunEnd();
+  }
+  // Until the run in progress, if any, has ended as every run ends (evaluated, shown).
+  void WaitForRunEnd()
+  {
+    if (!Form->Run->Running())
+      return;
+    QSignalSpy ended(Form->Run, &TrainingRun::Finished);
+    QVERIFY(ended.wait(120000));
   }
 
 private:

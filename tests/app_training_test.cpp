@@ -52,6 +52,7 @@ private slots:
 
     const std::vector<double> afterFirstRun = Weights();
     QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton); // 3 cycles again
+    WaitForRunEnd();
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("384"));
     QVERIFY(Weights() != afterFirstRun);
 
@@ -125,8 +126,9 @@ private slots:
   {
     Form->EditPocet->setText(QStringLiteral("2"));
     Form->CheckBoxAuto->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(Net.SampleCount >= 2 * 128, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form->LabelCelkem->text().toInt() >= 2 * 128, 3000);
     Form->CheckBoxAuto->setChecked(false);
+    WaitForRunEnd();
     const double steps = Net.SampleCount;
     QCOMPARE(Form->LabelCelkem->text(), QString::number(steps));
     QTest::qWait(300);

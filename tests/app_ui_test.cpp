@@ -364,6 +364,7 @@ private slots:
   {
     Form->EditPocet->setText(QStringLiteral("10"));
     QTest::keyClick(Form.get(), Qt::Key_F5);
+    WaitForRunEnd();
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("640"));
 
     // F9 evaluates: the labels follow a network changed behind the window's back.
@@ -378,10 +379,18 @@ private slots:
     QVERIFY(!Recorder->FileDialogsAsked[0].Save); // "Načíst"
     QVERIFY(Recorder->FileDialogsAsked[1].Save);  // "Uložit"
 
-    // A disabled button's shortcut does nothing.
-    Form->ButtonNaucit->setEnabled(false);
+    // A disabled command's keys do nothing, and neither does its button.
+    Form->ActionNaucit->setEnabled(false);
+    QVERIFY(!Form->ButtonNaucit->isEnabled());
     QTest::keyClick(Form.get(), Qt::Key_F5);
+    QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton);
+    QVERIFY(!Form->Run->Running());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("640"));
+    Form->ActionNaucit->setEnabled(true);
+    QVERIFY(Form->ButtonNaucit->isEnabled());
+    // Esc stops runs only.
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    QVERIFY(!Form->Run->Running());
 
     QCOMPARE(Form->ButtonNaucit->toolTip(), QStringLiteral("Naučit (F5)"));
     QCOMPARE(Form->ButtonVypocet->toolTip(), QStringLiteral("Výpočet (F9)"));
@@ -396,6 +405,7 @@ private slots:
 
     Form->EditPocet->setText(QStringLiteral("3"));
     QTest::keyClick(Form->EditPocet, Qt::Key_Enter);
+    WaitForRunEnd();
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("192"));
     QVERIFY(!Form->CheckBoxStart->isChecked());
   }

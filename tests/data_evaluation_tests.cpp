@@ -3,6 +3,7 @@
 #include "Fields.h"
 #include "Nilo.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -308,6 +309,67 @@ TEST_F(TrainNetworkTest, LearnsTheNormalisedColumnsRowByRow)
     EXPECT_EQ(output.Get(0), expected.Get(0)) << probe;
   }
   EXPECT_EQ(Net.SampleCount, reference.SampleCount);
+}
+
+TEST_F(TrainNetworkTest, WatchEndsTheRunBetweenAnyTwoSteps)
+{
+  // A watcher that wants a say before every step and ends the run before step 100: a stop in
+  // the middle of the second cycle, every step made counted.
+  TRAINING_WATCH watch;
+  watch.Attention = true;
+  int asked = 0;
+  watch.Interrupted = [&] { return ++asked <= 100; };
+  std::vector<int> cycles;
+  TrainNetwork(
+      Net, Grid, 10, Start,
+      [&](int cycle) {
+        cycles.push_back(cycle);
+        return true;
+      },
+      &watch);
+  EXPECT_EQ(asked, 101);
+  EXPECT_EQ(Net.SampleCount, 100);
+  EXPECT_EQ(cycles, std::vector<int>{1});
+
+  // Without its flag set the watcher is not asked.
+  watch.Attention = false;
+  asked = 0;
+  Train(1);
+  TrainNetwork(Net, Grid, 1, Start, {}, &watch);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Net.SampleCount, 100 + 2 * 64);
+}
+
+TEST_F(TrainNetworkTest, WatchSumsEachStepsOwnError)
+{
+  // The same seeded network stepped by hand: each step's answer is its forward pass before
+  // the weights change, as Compute gives it just before the step.
+  NILO_NETWORK reference;
+  BuildSeeded(reference, 42);
+  const Texts x = Column(Grid, "X norm"), y = Column(Grid, "Y norm");
+  NILO_DATA input(1), target(1), output(1);
+  double sum = 0;
+  for (int cycle = 0; cycle < 3; ++cycle)
+    for (size_t row = 0; row < x.size(); ++row) {
+      input.Set(0, NumberIn(x[row]));
+      target.Set(0, NumberIn(y[row]));
+      reference.Compute(input, output);
+      sum += std::fabs(NumberIn(y[row]) - output.Get(0));
+      reference.Learn(input, target, 1);
+    }
+
+  TRAINING_WATCH watch;
+  Start = false;
+  TrainNetwork(Net, Grid, 3, Start, {}, &watch);
+  EXPECT_EQ(watch.ErrorSteps, 3 * 64);
+  EXPECT_NEAR(watch.ErrorSum, sum, 1e-12 * sum);
+  EXPECT_GT(watch.ErrorSum, 0);
+
+  // A network without an output layer has no answers to sum.
+  ASSERT_TRUE(Net.Build("1"));
+  TRAINING_WATCH none;
+  TrainNetwork(Net, Grid, 2, Start, {}, &none);
+  EXPECT_EQ(none.ErrorSteps, 0);
 }
 
 TEST(FormatSampleCount, FifteenDigitsWholeNumbersPlain)

@@ -181,7 +181,9 @@ private slots:
 
     // Seven cycles in the window from the loaded weights: the program's run and save.
     form.EditPocet->setText(QStringLiteral("7"));
+    QSignalSpy ended(form.Run, &TrainingRun::Finished);
     form.ButtonNaucitClick();
+    QVERIFY(ended.wait(60000));
     const QByteArray trainedTable = ReadAll(Path("t.txt"));
     for (const char *header : Headers)
       QCOMPARE(Column(form, header), TableColumn(trainedTable, header));

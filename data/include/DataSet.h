@@ -5,6 +5,7 @@
 
 #include "Grid.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,17 @@ struct EVALUATION_RESULT {
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
   double NormalisedError;   // that mean absolute normalised error, unrounded
 };
+// Where the evaluation writes the network's answers: the three output columns, and the "Y"
+// column whose range and numbers "Y out" and "Chyba" are made from.
+struct ANSWER_COLUMNS {
+  explicit ANSWER_COLUMNS(const StringGridData &grid);
+  COLUMN_NUMBERS Y;
+  int YNormOut, YOut, Chyba;
+};
+// Writes the network's answer t for one data row as the evaluation does; returns the signed
+// error "Y out" - "Y".
+double WriteAnswer(StringGridData &grid, const ANSWER_COLUMNS &columns, int row, double t);
+
 // Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba". A large table
 // is split over the cores; the result does not depend on the split to the last bit.
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
@@ -56,11 +68,24 @@ struct CHART_POINT {
 using CHART_SERIES = std::vector<CHART_POINT>;
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
 
+// What a training run on another thread shows the one who watches it, between learning steps.
+struct TRAINING_WATCH {
+  // Read before every learning step, as cheaply as a flag can be read across threads; while it
+  // is set, Interrupted runs there and ends the run when it returns false.
+  std::atomic<bool> Attention = false;
+  std::function<bool()> Interrupted;
+  // |"Y norm" - answer| summed over the steps made, the answer being the step's own forward
+  // pass, and the number of those steps: the watcher takes and resets them.
+  double ErrorSum = 0;
+  double ErrorSteps = 0;
+};
+
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
 // columns. `start` is the "Start" box: read before each learning step and cleared after it.
 // `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there.
+// With a `watch`, the run can also end before any learning step.
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone);
+                  const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch = nullptr);
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);
