@@ -276,7 +276,7 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
 }
 
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone)
+                  const std::function<bool(int)> &cycleDone, const std::atomic<bool> *stop)
 {
   const int rows = grid.RowCount();
   const COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
@@ -289,6 +289,8 @@ void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, boo
       target.Set(0, y.Values[row]);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
+      if (stop && stop->load(std::memory_order_relaxed))
+        return;
     }
     if (cycleDone && !cycleDone(cycle + 1))
       return;

@@ -5,6 +5,7 @@
 
 #include "Grid.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,8 +59,10 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
 // columns. `start` is the "Start" box: read before each learning step and cleared after it.
 // `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there.
+// `stop`, when given, is read after every learning step: once true, the run ends there.
 void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone);
+                  const std::function<bool(int)> &cycleDone,
+                  const std::atomic<bool> *stop = nullptr);
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);
