@@ -409,7 +409,12 @@ bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &tex
   return ok;
 }
 
-bool ReplaceFile(const std::string &path, uint64_t maxOldSize, const FILE_CONTENTS &contents)
+namespace
+{
+// ReplaceFile; `mergesOld` says whether `contents` reads the old text, which otherwise is read
+// only when the file is rewritten in place (to be written back should that fail).
+bool Replace(const std::string &path, uint64_t maxOldSize, bool mergesOld,
+             const FILE_CONTENTS &contents)
 {
   std::string target;
   if (!FollowLinks(path, target))
@@ -432,10 +437,11 @@ bool ReplaceFile(const std::string &path, uint64_t maxOldSize, const FILE_CONTEN
 
   const bool exists = descriptor >= 0;
   std::string oldText, text;
-  if (exists && (static_cast<uint64_t>(old.st_size) > maxOldSize ||
-                 !ReadAll(descriptor, maxOldSize, oldText)))
-    return false;
-  if (!contents(exists ? &oldText : nullptr, text))
+  const auto readOld = [&] {
+    return static_cast<uint64_t>(old.st_size) <= maxOldSize &&
+           ReadAll(descriptor, maxOldSize, oldText);
+  };
+  if ((exists && mergesOld && !readOld()) || !contents(exists ? &oldText : nullptr, text))
     return false;
 
   if (!exists || old.st_nlink == 1) {
@@ -444,12 +450,18 @@ bool ReplaceFile(const std::string &path, uint64_t maxOldSize, const FILE_CONTEN
     if (renamed || !exists)
       return renamed.value_or(false);
   }
-  return RewriteInPlace(target, descriptor, text, oldText);
+  return (mergesOld || readOld()) && RewriteInPlace(target, descriptor, text, oldText);
+}
+} // namespace
+
+bool ReplaceFile(const std::string &path, uint64_t maxOldSize, const FILE_CONTENTS &contents)
+{
+  return Replace(path, maxOldSize, true, contents);
 }
 
 bool WriteFileSafely(const std::string &path, const std::string &bytes)
 {
-  return ReplaceFile(path, UINT64_MAX, [&](const std::string *, std::string &text) {
+  return Replace(path, UINT64_MAX, false, [&](const std::string *, std::string &text) {
     text = bytes;
     return true;
   });

@@ -457,13 +457,13 @@ private slots:
         << QString("Nelze uložit soubor '%1'").arg(Path("missing/net.ini"));
     QTest::newRow("save and table one file")
         << QStringList{"--save", Path("same"), "--table", Path("same.ini"), "--curve", curve}
-        << QString("Volba --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
+        << QString("Volby --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
     QTest::newRow("table and curve one file through a folder")
         << QStringList{"--table", table, "--curve", Path("missing/../checked-table.txt")}
         << QString("Nelze uložit soubor '%1'").arg(Path("missing/../checked-table.txt"));
     QTest::newRow("table and curve one file")
         << QStringList{"--table", table, "--curve", Path("./checked-table.txt")}
-        << QString("Volba --table a --curve jmenují tentýž soubor '%1'.")
+        << QString("Volby --table a --curve jmenují tentýž soubor '%1'.")
                .arg(Path("./checked-table.txt"));
     QTest::newRow("table over the data file")
         << QStringList{"--formula", "file=" + data, "--table", data, "--curve", curve}

@@ -42,7 +42,8 @@ const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '";               
 const char *const BadShapeMessage = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '"; // + shape + "'."
 const char *const NotFiniteSaveMessage =
     "S\xED\x9D obsahuje neplatn\xE1 \xE8\xEDsla (nan, inf) a nelze ji ulo\x9Eit.";
-const char *const OptionWord = "Volba ";                                 // + option
+const char *const OptionWord = "Volba ";  // + option
+const char *const OptionsWord = "Volby "; // + option + " a " + option
 const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."
 const char *const OverDataMessage = " by p\xF8"
                                     "epsala datov\xFD soubor '"; // + name + "'."
@@ -216,7 +217,7 @@ std::string OutputProblem(const std::vector<OUTPUT> &outputs, const std::string 
     const std::string name = ToWindows1250(output.Path);
     for (size_t j = 0; j < i; ++j)
       if (IsSameFile(outputs[j].Path, output.Path))
-        return std::string(OptionWord) + outputs[j].Option + " a " + output.Option +
+        return std::string(OptionsWord) + outputs[j].Option + " a " + output.Option +
                SameFileMessage + name + "'.";
     if (!dataFile.empty() && IsSameFile(dataFile, output.Path))
       return std::string(OptionWord) + output.Option + OverDataMessage + name + "'.";
