@@ -450,7 +450,11 @@ bool Replace(const std::string &path, uint64_t maxOldSize, bool mergesOld,
     if (renamed || !exists)
       return renamed.value_or(false);
   }
-  return (mergesOld || readOld()) && RewriteInPlace(target, descriptor, text, oldText);
+  const bool rewritten =
+      (mergesOld || readOld()) && RewriteInPlace(target, descriptor, text, oldText);
+  // Some file systems report a failed write only when the file is closed.
+  closer.Descriptor = -1;
+  return close(descriptor) == 0 && rewritten;
 }
 } // namespace
 
