@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -458,7 +459,7 @@ private slots:
     QTest::newRow("save and table one file")
         << QStringList{"--save", Path("same"), "--table", Path("same.ini"), "--curve", curve}
         << QString("Volby --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
-    QTest::newRow("table and curve one file through a folder")
+    QTest::newRow("curve through a missing folder")
         << QStringList{"--table", table, "--curve", Path("missing/../checked-table.txt")}
         << QString("Nelze uložit soubor '%1'").arg(Path("missing/../checked-table.txt"));
     QTest::newRow("table and curve one file")
@@ -606,19 +607,24 @@ private slots:
   {
     QFETCH(int, signal);
     const QString name = QStringLiteral("stopped-%1").arg(signal);
+    // Standard error on a terminal: the progress line shows when the training is under way.
+    int master = -1, slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
     QProcess process;
     StartTrain(process,
                {"--cycles", "100000000", "--runs", "3", "--save", Path(name), "--table",
                 Path(name + ".txt"), "--curve", Path(name + "-curve.txt")},
-               {});
+               {.InChild = [slave] { dup2(slave, STDERR_FILENO); }});
     QVERIFY(process.waitForStarted());
-    QTest::qWait(500);
+    close(slave);
+    pollfd progress{master, POLLIN, 0};
+    QVERIFY2(poll(&progress, 1, 60000) == 1, "no progress line");
     QCOMPARE(kill(pid_t(process.processId()), signal), 0);
     const RESULT run = Finished(process);
+    close(master);
     QCOMPARE(run.Status, 128 + signal);
-    QCOMPARE(run.Err, QByteArray());
 
-    // The run stopped inside its first cycle: one curve line, the steps it made, all files.
+    // The first run stopped where it was: one curve line, the steps it made, all files.
     const QList<QByteArray> curve = ReadAll(Path(name + "-curve.txt")).split('\n');
     QCOMPARE(curve.size(), 2);
     const QByteArray steps = curve[0].split('\t')[0];
