@@ -278,7 +278,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
-  new TableExplorer(StringGridData, Table);
+  new TableExplorer(StringGridData, Table, EditFce);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
@@ -749,20 +749,6 @@ namespace
 const QString NotFiniteSaveMessage =
     QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.");
 
-// A data file that the loaded formula names relative to the current folder, missing there but
-// present beside the network file: that folder becomes the current one, as the folder of a
-// picked data file does, so that the name as stored opens it.
-void FindDataBesideNetworkFile(const std::string &formula, const QString &networkFile)
-{
-  if (!formula.starts_with("file="))
-    return;
-  const QString name = FromFileSystem(FileSystemName(formula.substr(5)));
-  if (name.isEmpty() || QDir::isAbsolutePath(name) || QFileInfo::exists(name))
-    return;
-  const QDir folder = QFileInfo(networkFile).absoluteDir();
-  if (QFileInfo::exists(folder.filePath(name)))
-    QDir::setCurrent(folder.path());
-}
 } // namespace
 
 void TFormBase::closeEvent(QCloseEvent *event)
@@ -817,14 +803,15 @@ void TFormBase::LoadNetwork(const QString &fileName)
   Curve->Clear();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
-  FindDataBesideNetworkFile(source.Formula, OpenDialog.FileName);
+  // A data file found beside the network file opens by its stored name from there.
+  const std::string dataFolder = DataFolderBesideNetworkFile(
+      source.Formula, ToFileSystem(OpenDialog.FileName), FileSystemName);
+  if (!dataFolder.empty())
+    QDir::setCurrent(FromFileSystem(dataFolder));
   ButtonDataClick();
   if (loaded.IncompleteNeurons > 0)
     ShowMessage(this,
-                QStringLiteral("Soubor '%1' je neúplný: %2 neuronů má chybějící váhy (doplněny "
-                               "náhodně).")
-                    .arg(OpenDialog.FileName)
-                    .arg(loaded.IncompleteNeurons));
+                ToQt(IncompleteNetworkText(FromQt(OpenDialog.FileName), loaded.IncompleteNeurons)));
 }
 
 void TFormBase::FileDropped(const QString &path)

@@ -1,9 +1,14 @@
 #include "ChartView.h"
 
+#include "Encoding.h"
+#include "SafeFile.h"
+
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPdfWriter>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -80,14 +85,44 @@ void ChartExplorer::ShowFullView()
   Refresh();
 }
 
-bool ChartExplorer::Save(QString fileName)
+QString ChartExplorer::FileNameToWrite(const QString &fileName)
 {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
-  if (suffix == QLatin1String("pdf"))
-    return Chart->savePdf(fileName);
-  if (suffix != QLatin1String("png"))
-    fileName += QLatin1String(".png");
-  return Chart->savePng(fileName);
+  if (suffix == QLatin1String("pdf") || suffix == QLatin1String("png"))
+    return fileName;
+  return fileName + QLatin1String(".png");
+}
+
+bool ChartExplorer::Save(const QString &fileName)
+{
+  // The picture is made in memory and then written safely: a file that cannot be written whole
+  // is reported and leaves the old one as it was.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf")) {
+    // A page of the chart's size in points, the chart drawn as vectors, as QCustomPlot::savePdf.
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("NiloFce"));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(Chart->size(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    QCPPainter painter;
+    if (!painter.begin(&writer))
+      return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setWindow(QRect(QPoint(), Chart->size()));
+    Chart->toPainter(&painter, Chart->width(), Chart->height());
+    painter.end();
+  } else {
+    QImage image = Chart->toPixmap().toImage();
+    const int dotsPerMeter = qRound(96 / 0.0254); // the screen's 96 dpi, as savePng stores it
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    if (!image.save(&buffer, "PNG"))
+      return false;
+  }
+  return WriteFileSafely(ToFileSystem(fileName), bytes.toStdString());
 }
 
 void ChartExplorer::Copy()
@@ -99,6 +134,9 @@ void ChartExplorer::SaveAsClick()
 {
   if (!SaveDialog.Execute(Chart))
     return;
-  if (!Save(SaveDialog.FileName))
-    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
+  const QString fileName = FileNameToWrite(SaveDialog.FileName);
+  if (!ConfirmReplace(Chart, fileName))
+    return;
+  if (!Save(fileName))
+    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(fileName));
 }

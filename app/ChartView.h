@@ -29,9 +29,12 @@ public:
   // Every point in view, with a small margin on the value axes so that thick lines and peaks
   // do not touch the frame.
   void ShowFullView();
-  // Writes the picture as PDF when the name ends in .pdf, as PNG otherwise (.png is added to a
-  // name without it). False when the file cannot be written.
-  bool Save(QString fileName);
+  // The file that "Uložit graf jako..." writes for the name chosen: a name that ends in neither
+  // .png nor .pdf gets .png added.
+  static QString FileNameToWrite(const QString &fileName);
+  // Writes the picture as PDF when the name ends in .pdf, as PNG otherwise, with WriteFileSafely.
+  // False when the file cannot be written.
+  bool Save(const QString &fileName);
   // The picture as an image on the clipboard.
   void Copy();
 

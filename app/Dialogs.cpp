@@ -3,6 +3,7 @@
 #include "Encoding.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -17,7 +18,7 @@ namespace
 constexpr int TitleBarButtons = 160; // room for the window menu and three buttons
 constexpr int SmallestBoxWidth = 300;
 
-void ShowWideEnough(QMessageBox &box)
+int ShowWideEnough(QMessageBox &box)
 {
   const QString caption =
       box.windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : box.windowTitle();
@@ -28,7 +29,7 @@ void ShowWideEnough(QMessageBox &box)
   if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
-  box.exec();
+  return box.exec();
 }
 } // namespace
 
@@ -52,6 +53,12 @@ DialogHooks RealDialogs()
     QMessageBox box(QMessageBox::Critical, QStringLiteral("NiloFce"), text, QMessageBox::Ok);
     ShowWideEnough(box);
   };
+  hooks.Question = [](QWidget *parent, const QString &text) {
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return ShowWideEnough(box) == QMessageBox::Yes;
+  };
   hooks.ChooseFile = [](QWidget *parent, const FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;
     if (dialog.Save)
@@ -71,6 +78,16 @@ DialogHooks &Dialogs()
 void ShowMessage(QWidget *parent, const QString &text)
 {
   Dialogs().Message(parent, QString(), text);
+}
+
+bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &warning)
+{
+  if (!QFileInfo::exists(fileName))
+    return true;
+  QString text = QStringLiteral("Soubor '%1' již existuje.").arg(fileName);
+  if (!warning.isEmpty())
+    text += QLatin1Char(' ') + warning;
+  return Dialogs().Question(parent, text + QStringLiteral("\nChcete jej nahradit?"));
 }
 
 std::string ExceptionDisplayText(std::string message)

@@ -11,7 +11,7 @@ class QWidget;
 
 // A file dialog's settings, kept between uses as the form's dialog components keep them.
 struct FileDialog {
-  bool Save = false;  // a save dialog (no overwrite question) rather than an open dialog
+  bool Save = false;  // a save dialog (its caller asks before replacing) rather than an open dialog
   QString Filter;     // Qt filter text, e.g. "Soubory INI (*.ini)"
   QString InitialDir; // where the dialog starts while FileName is empty
   QString FileName;   // the last file chosen, or the one the program offers next
@@ -27,6 +27,8 @@ struct DialogHooks {
   std::function<void(const QString &text)> Error;
   // A modal file dialog; the chosen file's path, or the empty text when cancelled.
   std::function<QString(QWidget *parent, const FileDialog &dialog)> ChooseFile;
+  // A modal question with the buttons Yes and No (No the default); true for Yes.
+  std::function<bool(QWidget *parent, const QString &text)> Question;
 };
 
 // The real dialogs.
@@ -36,6 +38,10 @@ DialogHooks &Dialogs();
 
 // A message box with an empty caption.
 void ShowMessage(QWidget *parent, const QString &text);
+
+// Before an export writes `fileName`: true when no such file is there, or the user agrees to
+// replace it; `warning`, when given, says what the user should know first.
+bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &warning = {});
 
 // The display text of an exception's message: a full stop is appended when the last byte sorts
 // after '.' (a letter or a digit, say).

@@ -2,12 +2,14 @@
 
 #include "Encoding.h"
 #include "Export.h"
+#include "SafeFile.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <algorithm>
@@ -20,8 +22,8 @@ const QString WidestNumber = QStringLiteral("-0.04617379175");
 constexpr int CellPadding = 2 + 2 + 2;
 } // namespace
 
-TableExplorer::TableExplorer(QTableView *view, const StringGridData &grid)
-    : QObject(view), View(view), Grid(grid)
+TableExplorer::TableExplorer(QTableView *view, const StringGridData &grid, const QLineEdit *formula)
+    : QObject(view), View(view), Grid(grid), Formula(formula)
 {
   auto *copy = new QAction(QStringLiteral("Kopírovat"), view);
   copy->setShortcut(QKeySequence::Copy);
@@ -81,7 +83,18 @@ void TableExplorer::SaveDataAsClick()
 {
   if (!SaveDialog.Execute(View))
     return;
-  if (!SaveDataFile(Grid, ToFileSystem(SaveDialog.FileName)))
+  const std::string fileName = ToFileSystem(SaveDialog.FileName);
+  // The data file the table was read from holds the user's own numbers, perhaps with more digits.
+  const std::string formula = FromQt(Formula->text());
+  const bool overData =
+      formula.starts_with("file=") && IsSameFile(fileName, FileSystemName(formula.substr(5)));
+  const QString warning =
+      overData ? QStringLiteral("Tabulka byla načtena z tohoto souboru; čísla se do něj zapíší "
+                                "zaokrouhlená na deset platných číslic.")
+               : QString();
+  if (!ConfirmReplace(View, SaveDialog.FileName, warning))
+    return;
+  if (!SaveDataFile(Grid, fileName))
     Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
 }
 
@@ -97,7 +110,8 @@ void TableExplorer::FitColumns()
   const int columns = View->model()->columnCount();
   if (Wanted.size() != columns) {
     const int numberWidth = View->fontMetrics().horizontalAdvance(WidestNumber) + CellPadding;
-    Wanted = QList<int>(columns, std::max(View->horizontalHeader()->defaultSectionSize(), numberWidth));
+    Wanted =
+        QList<int>(columns, std::max(View->horizontalHeader()->defaultSectionSize(), numberWidth));
   }
   int total = 0;
   for (int width : Wanted)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 
+class QLineEdit;
 class QMenu;
 class QTableView;
 
@@ -16,12 +17,14 @@ class TableExplorer : public QObject
 {
   Q_OBJECT
 public:
-  // Becomes a child of `view`, which shows `grid` through a DataTableModel.
-  TableExplorer(QTableView *view, const StringGridData &grid);
+  // Becomes a child of `view`, which shows `grid` through a DataTableModel; `formula` is the edit
+  // that names the data source ("file=" and the data file).
+  TableExplorer(QTableView *view, const StringGridData &grid, const QLineEdit *formula);
 
   // The bounding block of the selection, as CellBlockText writes it, on the clipboard.
   void CopySelection();
-  // Asks for a file name and writes the data file there.
+  // Asks for a file name and writes the data file there, after asking before it replaces a file
+  // (warning when it is the data file the table came from).
   void SaveDataAsClick();
 
   QMenu *Menu;           // the context menu
@@ -33,6 +36,7 @@ protected:
 private:
   QTableView *View;
   const StringGridData &Grid;
+  const QLineEdit *Formula;
   QList<int> Wanted;    // each column's own width: wide enough for a ten-digit number, or the
                         // width the user dragged it to; the view's spare width is shared on top
   bool Fitting = false; // the explorer itself is setting the widths

@@ -1,8 +1,7 @@
 #include "Export.h"
 
 #include "Fields.h"
-
-#include <cstdio>
+#include "SafeFile.h"
 
 std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
                           int lastRow)
@@ -31,14 +30,5 @@ bool SaveDataFile(const StringGridData &grid, const std::string &path)
     text += FormatReal(grid.Number(yCol, row));
     text += '\n';
   }
-  return WriteTextFile(path, text);
-}
-
-bool WriteTextFile(const std::string &path, const std::string &text)
-{
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  return WriteFileSafely(path, text);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -43,21 +44,20 @@ template <class Weights> std::string WeightList(const Weights &weights, int coun
   return list;
 }
 
-// Walks a stored list of `count` weights and a bias with the file's cursor: store(i, value) gets
-// entry i (i == count is the bias). A list that ends without a trailing "," leaves the entries
-// after it alone; a cursor left at the very end (empty list, trailing ",") reads 0 for the rest.
+// Walks a stored list of `count` weights and a bias: store(i, value) gets entry i (i == count is
+// the bias), the number in the list's i-th ","-separated field; an entry the list lacks is 0.
 template <class Store> void ReadWeightList(std::string_view list, int count, Store store)
 {
-  size_t cursor = 0;
+  size_t cursor = 0; // past the end once the list has no more fields
   for (int i = 0; i <= count; ++i) {
-    size_t comma = list.find(',', cursor);
-    size_t end = comma == std::string_view::npos ? list.size() : comma;
-    store(i, NumberIn(list.substr(cursor, end - cursor)));
-    if (cursor == list.size())
+    if (cursor > list.size()) {
+      store(i, 0.0);
       continue;
-    if (comma == std::string_view::npos)
-      return;
-    cursor = comma + 1;
+    }
+    const size_t comma = list.find(',', cursor);
+    const size_t end = comma == std::string_view::npos ? list.size() : comma;
+    store(i, NumberIn(list.substr(cursor, end - cursor)));
+    cursor = end + 1;
   }
 }
 
@@ -365,21 +365,14 @@ int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::s
 {
   if (!NetworkIsFinite(net))
     return -2;
-  // An existing file is merged into, so it must be a readable regular file, and it must be
-  // writable: a file the user has made read-only stays as it is.
-  std::string target;
-  if (!FollowLinks(fileName, target))
+  if (!CanStandInNetworkFile(name) || !CanStandInNetworkFile(type))
     return -1;
-  struct stat old;
-  std::string existing;
-  const bool exists = access(target.c_str(), F_OK) == 0;
-  if (exists && (access(target.c_str(), W_OK) != 0 ||
-                 !ReadRegularFile(target, MaxNetworkFileSize, existing, old)))
-    return -1;
-  std::string text;
-  if (!NetworkFileText(net, existing, name, type, text))
-    return -1;
-  return ReplaceFile(target, text, exists ? &old : nullptr, existing) ? 0 : -1;
+  // An existing file is merged into: the file as the last save left it, read under its lock.
+  const bool saved =
+      ReplaceFile(fileName, MaxNetworkFileSize, [&](const std::string *old, std::string &text) {
+        return NetworkFileText(net, old ? *old : std::string(), name, type, text);
+      });
+  return saved ? 0 : -1;
 }
 
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
@@ -423,6 +416,41 @@ DATA_SOURCE DataSourceFromName(const std::string &name)
   GetField(name, ';', source.To, 3);
   GetField(name, ';', source.Step, 4);
   return source;
+}
+
+std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeurons)
+{
+  // Czech counts: 1 neuron má, 2 to 4 neurony mají, 0 and 5 on neuronů má.
+  const char *const neurons = incompleteNeurons == 1 ? " neuron m\xE1"
+                              : incompleteNeurons >= 2 && incompleteNeurons <= 4
+                                  ? " neurony maj\xED"
+                                  : " neuron\xF9 m\xE1";
+  return "Soubor '" + fileName + "' je ne\xFApln\xFD: " + std::to_string(incompleteNeurons) +
+         neurons +
+         " chyb\xECj\xED"
+         "c\xED v\xE1hy (\xE8"
+         "teny jako 0).";
+}
+
+bool CanStandInNetworkFile(const std::string &text)
+{
+  return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+std::string
+DataFolderBesideNetworkFile(const std::string &formula, const std::string &networkFile,
+                            const std::function<std::string(const std::string &)> &fileSystemName)
+{
+  if (!formula.starts_with("file="))
+    return {};
+  const std::string name = fileSystemName ? fileSystemName(formula.substr(5)) : formula.substr(5);
+  struct stat info;
+  if (name.empty() || name.starts_with('/') || stat(name.c_str(), &info) == 0)
+    return {};
+  const size_t slash = networkFile.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : networkFile.substr(0, slash == 0 ? 1 : slash);
+  return stat((folder + "/" + name).c_str(), &info) == 0 ? folder : std::string();
 }
 
 std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)

@@ -121,8 +121,8 @@ private slots:
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
     QCOMPARE(Recorder->Messages,
-             QStringList{QStringLiteral("Soubor '%1' je neúplný: 3 neuronů má chybějící váhy "
-                                        "(doplněny náhodně).")
+             QStringList{QStringLiteral("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy "
+                                        "(čteny jako 0).")
                              .arg(path)});
   }
 
@@ -136,8 +136,8 @@ private slots:
     Load(path);
     QCOMPARE(Recorder->Messages,
              (QStringList{QStringLiteral("Nelze otevřít soubor '/dev/zero'."),
-                          QStringLiteral("Soubor '%1' je neúplný: 4 neuronů má chybějící váhy "
-                                         "(doplněny náhodně).")
+                          QStringLiteral("Soubor '%1' je neúplný: 4 neurony mají chybějící váhy "
+                                         "(čteny jako 0).")
                               .arg(path)}));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=/dev/zero"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));

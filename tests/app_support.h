@@ -24,6 +24,8 @@ struct DialogRecorder {
   QStringList Errors;                    // texts of the standard exception display
   QStringList FileAnswers;               // the next file dialogs' answers ("" cancels)
   QList<FileDialog> FileDialogsAsked;    // each file dialog as it was opened
+  QStringList Questions;                 // texts of the yes/no questions, in order
+  QList<bool> QuestionAnswers;           // the next questions' answers (Yes when none is left)
   std::function<void()> WhileErrorShown; // runs while an exception display "is open"
 
   DialogRecorder()
@@ -41,6 +43,10 @@ struct DialogRecorder {
       FileDialogsAsked << dialog;
       return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
     };
+    Dialogs().Question = [this](QWidget *, const QString &text) {
+      Questions << text;
+      return QuestionAnswers.isEmpty() || QuestionAnswers.takeFirst();
+    };
   }
   ~DialogRecorder()
   {
@@ -53,6 +59,9 @@ struct DialogRecorder {
     };
     Dialogs().ChooseFile = [](QWidget *, const FileDialog &) -> QString {
       qFatal("unexpected file dialog");
+    };
+    Dialogs().Question = [](QWidget *, const QString &text) -> bool {
+      qFatal("unexpected question: %s", qPrintable(text));
     };
   }
 };

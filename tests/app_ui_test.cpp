@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <memory>
 #include <qcustomplot.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -91,6 +93,16 @@ class UiTest : public WindowFixture
     Form->StringGridData->selectionModel()->select(
         QItemSelection(model->index(top, left), model->index(bottom, right)),
         QItemSelectionModel::Select);
+  }
+
+  // Runs the export of `what` ("table" or "chart") to `path`.
+  void Export(const QString &what, const QString &path)
+  {
+    Recorder->FileAnswers << path;
+    if (what == QLatin1String("table"))
+      MenuAction(Table()->Menu, QStringLiteral("Uložit data jako..."))->trigger();
+    else
+      MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
   }
 
 private slots:
@@ -276,6 +288,118 @@ private slots:
     QCOMPARE(Recorder->Errors,
              QStringList{
                  QStringLiteral("Nelze uložit soubor '%1'.").arg(Path("no such folder/data.txt"))});
+  }
+
+  // Both exports -----------------------------------------------------------------------------
+
+  void exportAsksBeforeReplacingAFile_data()
+  {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("asked"); // the name the dialog gives
+    QTest::addColumn<QString>("file");  // the file then written
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("table, yes") << "table"
+                                << "old.txt"
+                                << "old.txt" << true;
+    QTest::newRow("table, no") << "table"
+                               << "old.txt"
+                               << "old.txt" << false;
+    QTest::newRow("chart, yes") << "chart"
+                                << "old.png"
+                                << "old.png" << true;
+    QTest::newRow("chart, no") << "chart"
+                               << "old.pdf"
+                               << "old.pdf" << false;
+    QTest::newRow("chart, .png added") << "chart"
+                                       << "old"
+                                       << "old.png" << false;
+  }
+
+  void exportAsksBeforeReplacingAFile()
+  {
+    QFETCH(QString, what);
+    QFETCH(QString, asked);
+    QFETCH(QString, file);
+    QFETCH(bool, replace);
+    const QString path = Folder.filePath(file);
+    WriteFile(path, "old");
+    Recorder->QuestionAnswers << replace;
+    Export(what, Folder.filePath(asked));
+    QCOMPARE(
+        Recorder->Questions,
+        QStringList{QStringLiteral("Soubor '%1' již existuje.\nChcete jej nahradit?").arg(path)});
+    QVERIFY(Recorder->Errors.isEmpty());
+    QCOMPARE(FileBytes(path) == "old", !replace);
+    QVERIFY(FileBytes(path).size() > (replace ? 100 : 0));
+
+    // A new file is written without a question.
+    Recorder->Questions.clear();
+    QFile::remove(path);
+    Export(what, Folder.filePath(asked));
+    QVERIFY(Recorder->Questions.isEmpty());
+    QVERIFY(FileBytes(path).size() > 100);
+  }
+
+  void tableOverItsDataFileWarnsOfTenDigits()
+  {
+    const QString data = Path("mine.txt");
+    const QByteArray numbers = "0.12345678901234\t1.5\n1\t2.000000000001\n";
+    WriteFile(data, numbers);
+    Form->EditFce->setText(QStringLiteral("file=") + data);
+    Form->ButtonDataClick();
+    Recorder->QuestionAnswers << false;
+    Export(QStringLiteral("table"), data);
+    QCOMPARE(Recorder->Questions,
+             QStringList{QStringLiteral("Soubor '%1' již existuje. Tabulka byla načtena z tohoto "
+                                        "souboru; čísla se do něj zapíší zaokrouhlená na deset "
+                                        "platných číslic.\nChcete jej nahradit?")
+                             .arg(data)});
+    QCOMPARE(FileBytes(data), numbers);
+
+    // Saying yes writes the ten digits the user was warned of.
+    Recorder->QuestionAnswers << true;
+    Export(QStringLiteral("table"), data);
+    QCOMPARE(FileBytes(data), QByteArray("0.123456789\t1.5\n1\t2\n"));
+  }
+
+  void exportToAFifoIsRefusedAtOnce_data()
+  {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("table") << "table";
+    QTest::newRow("chart") << "chart";
+  }
+
+  void exportToAFifoIsRefusedAtOnce()
+  {
+    QFETCH(QString, what);
+    const QString fifo = Path("fifo.png");
+    QVERIFY(QFile::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    Export(what, fifo); // a FIFO opened for writing would wait for a reader for good
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'.").arg(fifo)});
+    QVERIFY(QFileInfo(fifo).isFile() == false);
+  }
+
+  void exportOnAFullDiskKeepsTheOldFile_data() { exportToAFifoIsRefusedAtOnce_data(); }
+
+  void exportOnAFullDiskKeepsTheOldFile()
+  {
+    QFETCH(QString, what);
+    QTemporaryDir disk;
+    if (mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0, "size=8k") != 0)
+      QSKIP("cannot mount a small tmpfs here (needs root)");
+    const QString path = disk.filePath(QStringLiteral("old.png"));
+    WriteFile(path, "old");
+    WriteFile(disk.filePath(QStringLiteral("filler")), QByteArray(4096, 'f'));
+    Form->EditPo->setText(QStringLiteral("0.001")); // a table and a chart too large for the disk
+    Form->ButtonDataClick();
+    Export(what, path);
+    const QStringList errors = Recorder->Errors;
+    const QByteArray bytes = FileBytes(path);
+    const QStringList entries = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH);
+    QCOMPARE(errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'.").arg(path)});
+    QCOMPARE(bytes, QByteArray("old"));
+    QCOMPARE(entries, (QStringList{"filler", "old.png"}));
   }
 
   void columnsShareTheWidthAndShowTenDigitNumbers()

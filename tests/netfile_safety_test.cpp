@@ -372,16 +372,24 @@ TEST_F(NetFileSafetyTest, WritableFileInAReadOnlyFolderSaves)
   EXPECT_EQ(Entries(), std::vector<std::string>{"net.ini"});
 }
 
-TEST_F(NetFileSafetyTest, LeftOverTemporariesAreCleared)
+TEST_F(NetFileSafetyTest, OnlyStaleUnlockedTemporariesAreCleared)
 {
+  // A temporary is left over from a save that died when no save holds it locked and it is older
+  // than a running save's could be; one just made may not be locked yet.
+  const auto write = [&](const std::string &name, bool stale) {
+    WriteBytes(Folder / name, "x");
+    if (stale)
+      fs::last_write_time(Folder / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
   const fs::path path = Folder / "net.ini";
   WriteBytes(path, "[Other]\r\na=1\r\n");
   for (int i = 0; i < 100; ++i) // what the numbered temporaries of killed saves left
-    WriteBytes(Folder / ("net.ini.~" + std::to_string(i)), "x");
-  WriteBytes(Folder / ".NiloFce~a1b2c3", "x");
-  WriteBytes(Folder / ".NiloFce-copy~d4e5f6", "a rewrite's copy: perhaps the only whole network");
-  WriteBytes(Folder / "net.ini.~old", "not ours");
-  WriteBytes(Folder / ".NiloFce~g7h8i9", "a save that is running");
+    write("net.ini.~" + std::to_string(i), true);
+  write(".NiloFce~a1b2c3", true);
+  write(".NiloFce~j1k2l3", false);     // just made by a save that has not locked it yet
+  write(".NiloFce-copy~d4e5f6", true); // a rewrite's copy: perhaps the only whole network
+  write("net.ini.~old", true);         // not ours
+  write(".NiloFce~g7h8i9", true);      // a save that is running
   const int running = open((Folder / ".NiloFce~g7h8i9").c_str(), O_RDONLY);
   ASSERT_EQ(flock(running, LOCK_EX), 0);
 
@@ -391,7 +399,7 @@ TEST_F(NetFileSafetyTest, LeftOverTemporariesAreCleared)
   close(running);
   EXPECT_EQ(ReadBytes(path), "[Other]\r\na=1\r\n\r\n" + FreshFile(net));
   EXPECT_EQ(Entries(), (std::vector<std::string>{".NiloFce-copy~d4e5f6", ".NiloFce~g7h8i9",
-                                                 "net.ini", "net.ini.~old"}));
+                                                 ".NiloFce~j1k2l3", "net.ini", "net.ini.~old"}));
 }
 
 TEST_F(NetFileSafetyTest, FailedWriteLeavesTheOldFileAndNoTemporaries)

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -379,12 +378,12 @@ TEST_F(NetFileTest, MissingAndShortWeightLists)
 {
   // The output neuron of 1-3-1 has four entries: three weights and the bias.
   struct Case {
-    const char *line; // the "_Weight" or "_DeltaWeight" line, empty for none
-    std::vector<std::optional<double>> entries; // nullopt: as the rebuild made it
+    const char *line;            // the "_Weight" or "_DeltaWeight" line, empty for none
+    std::vector<double> entries; // an entry the list lacks reads 0, whatever the rebuild drew
   };
   const Case cases[] = {
       {"", {0, 0, 0, 0}},           {"=", {0, 0, 0, 0}},
-      {"=0.5", {0.5, {}, {}, {}}},  {"=0.5,0.25", {0.5, 0.25, {}, {}}},
+      {"=0.5", {0.5, 0, 0, 0}},     {"=0.5,0.25", {0.5, 0.25, 0, 0}},
       {"=0.5,", {0.5, 0, 0, 0}},    {"=0.5,x,0.25,0.125", {0.5, 0, 0.25, 0.125}},
       {"=1,2,3,4,5", {1, 2, 3, 4}}, {"= 0.5 , 0.25e1 ,", {0.5, 2.5, 0, 0}},
       {"=,,,", {0, 0, 0, 0}},
@@ -412,12 +411,7 @@ TEST_F(NetFileTest, MissingAndShortWeightLists)
         const double other = weights ? (i < 3 ? output.DeltaWeight[i] : output.DeltaBias)
                                      : (i < 3 ? output.Weight[i] : output.Bias);
         EXPECT_EQ(other, 9.0) << "entry " << i;
-        if (c.entries[i])
-          EXPECT_EQ(actual, *c.entries[i]) << "entry " << i;
-        else if (weights)
-          EXPECT_TRUE(IsDrawn(actual)) << "entry " << i << ": " << actual;
-        else
-          EXPECT_EQ(actual, 0.0) << "entry " << i;
+        EXPECT_EQ(actual, c.entries[i]) << "entry " << i;
       }
     }
   }

@@ -13,7 +13,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -23,21 +29,40 @@ struct RESULT {
   QByteArray Out, Err;
 };
 
-// Runs the program with `arguments` under `locale`; `terminal`, when given, is its standard error.
-RESULT RunTrain(const QStringList &arguments, const QString &locale = "cs_CZ.UTF-8",
-                int terminal = -1)
+// How the program is started: its locale, its working folder (the test's own when empty), and
+// what its process does before the program starts (its standard streams, its limits).
+struct SETUP {
+  QString Locale = "cs_CZ.UTF-8";
+  QString Folder = {};
+  std::function<void()> InChild = {};
+};
+
+QProcess *StartTrain(QProcess &process, const QStringList &arguments, const SETUP &setup)
 {
-  QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("LC_ALL", locale);
+  environment.insert("LC_ALL", setup.Locale);
   process.setProcessEnvironment(environment);
-  if (terminal >= 0)
-    process.setChildProcessModifier([terminal] { dup2(terminal, STDERR_FILENO); });
+  process.setWorkingDirectory(setup.Folder);
+  if (setup.InChild)
+    process.setChildProcessModifier(setup.InChild);
   process.start(QStringLiteral(NILOFCE_TRAIN), arguments);
+  return &process;
+}
+
+RESULT Finished(QProcess &process)
+{
   if (!process.waitForFinished(120000))
     qFatal("nilofce-train did not finish");
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Runs the program with `arguments` to its end.
+RESULT RunTrain(const QStringList &arguments, const SETUP &setup = {})
+{
+  QProcess process;
+  StartTrain(process, arguments, setup);
+  return Finished(process);
 }
 
 QByteArray ReadAll(const QString &path)
@@ -261,6 +286,10 @@ private slots:
     QTest::newRow("negative seed") << QStringList{"--seed", "-1"};
     QTest::newRow("missing value") << QStringList{"--save"};
     QTest::newRow("shape and load") << QStringList{"--shape", "1-2-1", "--load", "x.ini"};
+    QTest::newRow("empty seed") << QStringList{"--seed", ""};
+    QTest::newRow("hexadecimal seed") << QStringList{"--seed", "0x10"};
+    QTest::newRow("cycles with an exponent") << QStringList{"--cycles", "1e3"};
+    QTest::newRow("cycles with a sign") << QStringList{"--cycles", "+5"};
   }
 
   void badOptionsGiveTheUsageAndStatus2()
@@ -274,7 +303,7 @@ private slots:
 
   void messagesKeepWindows1250BytesOffUtf8()
   {
-    const RESULT run = RunTrain({"--shape", "1-5000-5000-1"}, "C");
+    const RESULT run = RunTrain({"--shape", "1-5000-5000-1"}, {.Locale = "C"});
     QCOMPARE(run.Status, 1);
     QCOMPARE(run.Err, QByteArray("S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.\n"));
   }
@@ -368,8 +397,9 @@ private slots:
     int master = -1, slave = -1;
     QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
     const QStringList arguments{"--runs", "2", "--cycles", "50"};
-    const RESULT shown = RunTrain(arguments, "cs_CZ.UTF-8", slave);
-    const RESULT quiet = RunTrain(arguments + QStringList{"--quiet"}, "cs_CZ.UTF-8", slave);
+    const SETUP onTerminal{.InChild = [slave] { dup2(slave, STDERR_FILENO); }};
+    const RESULT shown = RunTrain(arguments, onTerminal);
+    const RESULT quiet = RunTrain(arguments + QStringList{"--quiet"}, onTerminal);
     close(slave);
     QByteArray terminal;
     char buffer[4096];
@@ -384,6 +414,229 @@ private slots:
     QVERIFY2(terminal.contains("\rBěh 2/2  cyklus 50/50  zbývá 0 s\x1B[K"), terminal.constData());
     QVERIFY(terminal.endsWith("\r\x1B[K"));
     QCOMPARE(terminal.count("\r\x1B[K"), 1);
+  }
+
+  void numberOptionsAreDecimal_data()
+  {
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("meant");
+    QTest::newRow("leading zero cycles")
+        << QStringList{"--cycles", "0100"} << QStringList{"--cycles", "100"};
+    QTest::newRow("not octal 08") << QStringList{"--cycles", "08"} << QStringList{"--cycles", "8"};
+    QTest::newRow("leading zero seed")
+        << QStringList{"--seed", "010"} << QStringList{"--seed", "10"};
+    QTest::newRow("leading zero runs")
+        << QStringList{"--runs", "002"} << QStringList{"--runs", "2"};
+    QTest::newRow("zero") << QStringList{"--runs", "000"} << QStringList{"--runs", "0"};
+  }
+
+  void numberOptionsAreDecimal()
+  {
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, meant);
+    QStringList common{"--formula", "y=x", "--to", "1", "--step", "0.25"};
+    if (!given.contains("--seed"))
+      common << "--seed"
+             << "3";
+    const RESULT asGiven = RunTrain(common + given);
+    const RESULT asMeant = RunTrain(common + meant);
+    QCOMPARE(asGiven.Status, 0);
+    QCOMPARE(asGiven.Out, asMeant.Out);
+    QVERIFY(asMeant.Out.size() > 0);
+  }
+
+  void outputsAreCheckedBeforeTraining_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString data = Path("checked-data.txt"), network = SavedNetwork("checked.ini");
+    WriteFile(data, "0\t0\n1\t1\n");
+    const QString fifo = Path("checked-fifo");
+    QVERIFY(QFile::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString curve = Path("checked-curve.txt"), table = Path("checked-table.txt");
+
+    QTest::newRow("save into a missing folder")
+        << QStringList{"--save", Path("missing/net"), "--curve", curve}
+        << QString("Nelze uložit soubor '%1'").arg(Path("missing/net.ini"));
+    QTest::newRow("save and table one file")
+        << QStringList{"--save", Path("same"), "--table", Path("same.ini"), "--curve", curve}
+        << QString("Volby --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
+    QTest::newRow("curve through a missing folder")
+        << QStringList{"--table", table, "--curve", Path("missing/../checked-table.txt")}
+        << QString("Nelze uložit soubor '%1'").arg(Path("missing/../checked-table.txt"));
+    QTest::newRow("table and curve one file")
+        << QStringList{"--table", table, "--curve", Path("./checked-table.txt")}
+        << QString("Volby --table a --curve jmenují tentýž soubor '%1'.")
+               .arg(Path("./checked-table.txt"));
+    QTest::newRow("table over the data file")
+        << QStringList{"--formula", "file=" + data, "--table", data, "--curve", curve}
+        << QString("Volba --table by přepsala datový soubor '%1'.").arg(data);
+    QTest::newRow("curve over the loaded network")
+        << QStringList{"--load", network, "--curve", network, "--table", table}
+        << QString("Volba --curve by přepsala načtenou síť '%1'.").arg(network);
+    QTest::newRow("table into a FIFO") << QStringList{"--table", fifo, "--curve", curve}
+                                       << QString("Nelze uložit soubor '%1'").arg(fifo);
+    QTest::newRow("data file name with a line break")
+        << QStringList{"--formula", "file=a\nb.txt", "--save", Path("lines"), "--curve", curve}
+        << QString("Konec řádku nelze uložit do souboru sítě: 'file=a\nb.txt'.");
+  }
+
+  void outputsAreCheckedBeforeTraining()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray dataBefore = ReadAll(Path("checked-data.txt"));
+    const QByteArray networkBefore = ReadAll(Path("checked.ini"));
+    // Long enough that a check left until after the training would time the test out.
+    const RESULT run = RunTrain(arguments + QStringList{"--cycles", "100000000"});
+    QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(run.Out, QByteArray());
+    for (const char *name : {"checked-curve.txt", "checked-table.txt", "same.ini", "lines.ini"})
+      QVERIFY2(!QFile::exists(Path(name)), name);
+    QCOMPARE(ReadAll(Path("checked-data.txt")), dataBefore);
+    QCOMPARE(ReadAll(Path("checked.ini")), networkBefore);
+  }
+
+  void saveMayGoOverTheLoadedNetwork()
+  {
+    const QString saved = SavedNetwork("over.ini");
+    const QByteArray before = ReadAll(saved);
+    const RESULT run = RunTrain({"--load", saved, "--cycles", "3", "--save", saved});
+    QCOMPARE(run.Status, 0);
+    QVERIFY(ReadAll(saved) != before);
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    QVERIFY(LoadFromIni(net, FromQt(saved), name, type, shape));
+  }
+
+  void failedOutputCostsNoOther()
+  {
+    // Files may grow to 2000 bytes: the network and the curve fit, the 64-row table does not.
+    const SETUP limited{.InChild = [] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{2000, 2000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }};
+    const RESULT run = RunTrain({"--shape", "1-2-1", "--cycles", "1", "--table", Path("big.txt"),
+                                 "--save", Path("small"), "--curve", Path("small-curve.txt")},
+                                limited);
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(QString::fromUtf8(run.Err),
+             QString("Nelze uložit soubor '%1'\n").arg(Path("big.txt")));
+    QVERIFY(!QFile::exists(Path("big.txt")));
+    QVERIFY(ReadAll(Path("small.ini")).contains("Network=1-2-1"));
+    QVERIFY(ReadAll(Path("small-curve.txt")).startsWith("64\t"));
+    QVERIFY(run.Out.endsWith("Celkem vzorů 64\n"));
+  }
+
+  void resultsThatNeverReachStandardOutputEnd1_data()
+  {
+    QTest::addColumn<int>("output"); // what standard output is: -1 closed, else /dev/full
+    QTest::newRow("full device") << 0;
+    QTest::newRow("closed") << -1;
+  }
+
+  void resultsThatNeverReachStandardOutputEnd1()
+  {
+    QFETCH(int, output);
+    const SETUP setup{.InChild = [output] {
+      if (output < 0)
+        close(STDOUT_FILENO);
+      else
+        dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+    }};
+    QFile::remove(Path("stdout.ini"));
+    const RESULT run = RunTrain({"--cycles", "1", "--save", Path("stdout")}, setup);
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(QString::fromUtf8(run.Err), QStringLiteral("Nelze zapsat na standardní výstup.\n"));
+    QVERIFY(ReadAll(Path("stdout.ini")).contains("Network=1-8-1")); // the files are written
+  }
+
+  void notFiniteNetworkGetsTheWindowsMessage()
+  {
+    // Weights and changes near the largest double overflow in the first learning step.
+    const QString path = Path("overflow.ini");
+    WriteFile(path, "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.25\r\n"
+                    "Network=1-1-1\r\nNeuron1-0_Weight=1e308,1e308\r\n"
+                    "Neuron1-0_DeltaWeight=1e308,1e308\r\nNeuron2-0_Weight=1e308,1e308\r\n"
+                    "Neuron2-0_DeltaWeight=1e308,1e308\r\n");
+    const RESULT run = RunTrain(
+        {"--load", path, "--cycles", "1", "--save", Path("overflowed"), "--table", Path("o.txt")});
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(QString::fromUtf8(run.Err),
+             QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.\n"));
+    QVERIFY(!QFile::exists(Path("overflowed.ini")));
+    QVERIFY(QFile::exists(Path("o.txt")));
+  }
+
+  void missingWeightsAreReportedOnStandardError()
+  {
+    const QString saved = SavedNetwork("cut.ini", "1-8-1");
+    QByteArray bytes = ReadAll(saved);
+    bytes.truncate(bytes.indexOf("Neuron1-6_DeltaWeight=")); // 1-6, 1-7 and the output go short
+    WriteFile(saved, bytes);
+    const RESULT run = RunTrain({"--load", saved, "--runs", "0"});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(QString::fromUtf8(run.Err),
+             QString("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy (čteny jako 0).\n")
+                 .arg(saved));
+  }
+
+  void loadFindsTheDataFileBesideTheNetworkFile()
+  {
+    QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("beside")));
+    WriteFile(Path("beside/data.txt"), "0\t5\n1\t7\n");
+    const SETUP inBeside{.Folder = Path("beside")};
+    QCOMPARE(
+        RunTrain({"--formula", "file=data.txt", "--runs", "0", "--save", "net"}, inBeside).Status,
+        0);
+    // From the test's folder, where no data.txt is: the one beside the network file is read.
+    const RESULT run = RunTrain(
+        {"--load", Path("beside/net.ini"), "--runs", "0", "--table", Path("beside-table.txt")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(TableColumn(ReadAll(Path("beside-table.txt")), "Y"), (QStringList{"5", "7"}));
+  }
+
+  void stopSignalWritesEveryOutput_data()
+  {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+  }
+
+  void stopSignalWritesEveryOutput()
+  {
+    QFETCH(int, signal);
+    const QString name = QStringLiteral("stopped-%1").arg(signal);
+    // Standard error on a terminal: the progress line shows when the training is under way.
+    int master = -1, slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    QProcess process;
+    StartTrain(process,
+               {"--cycles", "100000000", "--runs", "3", "--save", Path(name), "--table",
+                Path(name + ".txt"), "--curve", Path(name + "-curve.txt")},
+               {.InChild = [slave] { dup2(slave, STDERR_FILENO); }});
+    QVERIFY(process.waitForStarted());
+    close(slave);
+    pollfd progress{master, POLLIN, 0};
+    QVERIFY2(poll(&progress, 1, 60000) == 1, "no progress line");
+    QCOMPARE(kill(pid_t(process.processId()), signal), 0);
+    const RESULT run = Finished(process);
+    close(master);
+    QCOMPARE(run.Status, 128 + signal);
+
+    // The first run stopped where it was: one curve line, the steps it made, all files.
+    const QList<QByteArray> curve = ReadAll(Path(name + "-curve.txt")).split('\n');
+    QCOMPARE(curve.size(), 2);
+    const QByteArray steps = curve[0].split('\t')[0];
+    QVERIFY2(steps.toLongLong() > 0 && steps.toLongLong() < 100000000LL * 64, steps.constData());
+    QVERIFY(run.Out.endsWith("Celkem vzorů " + steps + "\n"));
+    QCOMPARE(TableColumn(ReadAll(Path(name + ".txt")), "X").size(), 64);
+    NILO_NETWORK net;
+    std::string stored, type, shape;
+    QVERIFY(LoadFromIni(net, FromQt(Path(name + ".ini")), stored, type, shape));
+    QCOMPARE(shape, std::string("1-8-1"));
   }
 
   void helpIsTheReadmes()

@@ -2,6 +2,9 @@
 // a network, makes the data as "Nová data" does, trains it in runs as "Naučit" does, evaluates
 // after every run, and writes the network file, the table and the learning curve. Its messages
 // are the window's, on standard error; the exit status is 0, 1 after an error, 2 for bad options.
+// Every output is checked before the training and written safely after it, also when SIGINT or
+// SIGTERM stops the training early (status 130 or 143 then); a result that could not be written,
+// standard output included, ends with status 1.
 //
 // The libraries speak Windows-1250. On a UTF-8 locale the texts from the command line are
 // converted to it and the messages back (iconv); on any other locale the bytes pass unchanged.
@@ -12,19 +15,24 @@
 #include "Fields.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "SafeFile.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iconv.h>
 #include <langinfo.h>
-#include <limits>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -32,6 +40,20 @@ namespace
 const char *const TooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
 const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '";                 // + name + "'"
 const char *const BadShapeMessage = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '"; // + shape + "'."
+const char *const NotFiniteSaveMessage =
+    "S\xED\x9D obsahuje neplatn\xE1 \xE8\xEDsla (nan, inf) a nelze ji ulo\x9Eit.";
+const char *const OptionWord = "Volba ";  // + option
+const char *const OptionsWord = "Volby "; // + option + " a " + option
+const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."
+const char *const OverDataMessage = " by p\xF8"
+                                    "epsala datov\xFD soubor '"; // + name + "'."
+const char *const OverNetworkMessage = " by p\xF8"
+                                       "epsala na\xE8"
+                                       "tenou s\xED\x9D '"; // + name + "'."
+const char *const LineBreakMessage =
+    "Konec \xF8\xE1"
+    "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
+const char *const StandardOutputMessage = "Nelze zapsat na standardn\xED v\xFDstup.";
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
 const char *const ProgressRun = "B\xECh ";
 const char *const ProgressCycle = "  cyklus ";
@@ -153,23 +175,96 @@ private:
   bool Drawn = false;
 };
 
+// Set by SIGINT or SIGTERM (a job runner's time limit): the training stops after the learning
+// step in progress, and the outputs are written as after a finished run.
+// The run's watch has no other use: once its flag is set, the run ends before its next step.
+TRAINING_WATCH StopWatch{.Interrupted = [] { return false; }};
+volatile std::sig_atomic_t StopSignal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set by a signal handler");
+
+extern "C" void RequestStop(int signal)
+{
+  StopSignal = signal;
+  StopWatch.Attention.store(true, std::memory_order_relaxed);
+}
+
+void CatchStopSignals()
+{
+  struct sigaction action {
+  };
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND; // a second signal ends the program at once
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// A file the run writes: the option that names it, its name, and how it is written (0, or the
+// failure codes of SaveToIni).
+struct OUTPUT {
+  const char *Option;
+  std::string Path;
+  std::function<int()> Write;
+};
+
+// Why the outputs cannot all be written, found before any training: an output that cannot be
+// written, two outputs naming one file, an output over the data file or over the loaded network
+// (unless it is --save). Empty when they can.
+std::string OutputProblem(const std::vector<OUTPUT> &outputs, const std::string &dataFile,
+                          const std::string &loadFile)
+{
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const OUTPUT &output = outputs[i];
+    const std::string name = ToWindows1250(output.Path);
+    for (size_t j = 0; j < i; ++j)
+      if (IsSameFile(outputs[j].Path, output.Path))
+        return std::string(OptionsWord) + outputs[j].Option + " a " + output.Option +
+               SameFileMessage + name + "'.";
+    if (!dataFile.empty() && IsSameFile(dataFile, output.Path))
+      return std::string(OptionWord) + output.Option + OverDataMessage + name + "'.";
+    if (!loadFile.empty() && std::string(output.Option) != "--save" &&
+        IsSameFile(loadFile, output.Path))
+      return std::string(OptionWord) + output.Option + OverNetworkMessage + name + "'.";
+    if (!CanWriteFile(output.Path))
+      return CannotSaveMessage + name + "'";
+  }
+  return {};
+}
+
+// Writes one output, saying on standard error when it could not be written.
+bool WriteOutput(const OUTPUT &output)
+{
+  const int status = output.Write();
+  if (status == -2)
+    Fail(NotFiniteSaveMessage);
+  else if (status != 0)
+    Fail(CannotSaveMessage + ToWindows1250(output.Path) + "'");
+  return status == 0;
+}
+
 int Run(const OPTIONS &options, const CLI::App &app)
 {
   NILO_NETWORK net;
   std::string formula = ToWindows1250(options.Formula), from = ToWindows1250(options.From),
               to = ToWindows1250(options.To), step = ToWindows1250(options.Step);
+  const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
   bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
   const bool loaded = !options.Load.empty();
   std::string shape;
+  std::string dataFolder; // where a loaded network's data file is, when not in the current folder
   if (loaded) {
     std::string name, type;
     LOAD_RESULT result;
     if (!LoadFromIni(net, options.Load, name, type, shape, &result))
       return Fail(LoadFailureText(result.Status, ToWindows1250(options.Load)));
+    if (result.IncompleteNeurons > 0)
+      Fail(IncompleteNetworkText(ToWindows1250(options.Load), result.IncompleteNeurons));
     // The stored data source, unless the command line names another.
     const DATA_SOURCE source = DataSourceFromName(name);
-    const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
-    formula = given("--formula") ? formula : source.Formula;
+    if (!given("--formula")) {
+      formula = source.Formula;
+      dataFolder = DataFolderBesideNetworkFile(formula, options.Load, FromWindows1250);
+    }
     from = given("--from") ? from : source.From;
     to = given("--to") ? to : source.To;
     step = given("--step") ? step : source.Step;
@@ -189,52 +284,80 @@ int Run(const OPTIONS &options, const CLI::App &app)
       net.RandomizeWeights();
   }
 
+  // The data source is stored in the network file, a line of it: it must fit there.
+  const std::string saveName =
+      options.Save.empty() ? std::string() : ChangeFileExt(options.Save, ".ini");
+  if (!saveName.empty())
+    for (const std::string *text : {&formula, &from, &to, &step})
+      if (!CanStandInNetworkFile(*text))
+        return Fail(LineBreakMessage + *text + "'.");
+
+  const auto fileSystemName = [&](const std::string &name) {
+    const std::string path = FromWindows1250(name);
+    return dataFolder.empty() || path.starts_with('/') ? path : dataFolder + "/" + path;
+  };
   StringGridData grid;
-  const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, FromWindows1250);
+  std::string curve; // SampleCount TAB the mean normalised error as its label shows it, per run
+  std::vector<OUTPUT> outputs; // in the order of writing: the network first
+  if (!saveName.empty())
+    outputs.push_back(
+        {"--save", saveName,
+         [&] { return SaveToIni(net, saveName, NetworkNameText(formula, from, to, step), ""); }});
+  // The table as TAB-separated lines, the header line first.
+  if (!options.Table.empty())
+    outputs.push_back({"--table", options.Table, [&] {
+                         const std::string text =
+                             CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1);
+                         return WriteFileSafely(options.Table, text) ? 0 : -1;
+                       }});
+  if (!options.Curve.empty())
+    outputs.push_back(
+        {"--curve", options.Curve, [&] { return WriteFileSafely(options.Curve, curve) ? 0 : -1; }});
+  const std::string dataFile =
+      formula.starts_with("file=") ? fileSystemName(formula.substr(5)) : std::string();
+  const std::string problem = OutputProblem(outputs, dataFile, options.Load);
+  if (!problem.empty())
+    return Fail(problem);
+
+  const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, fileSystemName);
   if (!data.Message.empty())
     return Fail(data.Message);
   NormalizeTable(grid);
   EVALUATION_RESULT evaluation = EvaluateTable(net, grid);
 
-  std::FILE *curve = nullptr;
-  if (!options.Curve.empty() && !(curve = std::fopen(options.Curve.c_str(), "wb")))
-    return Fail(CannotSaveMessage + ToWindows1250(options.Curve) + "'");
-
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
-  for (int run = 1; run <= options.Runs; ++run) {
-    TrainNetwork(net, grid, options.Cycles, start, [&](int cycle) {
-      progress.CycleDone(run, cycle);
-      return true;
-    });
+  for (int run = 1; run <= options.Runs && !StopWatch.Attention; ++run) {
+    TrainNetwork(
+        net, grid, options.Cycles, start,
+        [&](int cycle) {
+          progress.CycleDone(run, cycle);
+          return true;
+        },
+        &StopWatch);
     evaluation = EvaluateTable(net, grid);
-    if (curve) {
-      // The mean normalised error as its label shows it.
-      std::fprintf(curve, "%s\t%s\n", FormatSampleCount(net.SampleCount).c_str(),
-                   FormatReal(evaluation.NormalisedError).c_str());
-      std::fflush(curve); // a long batch shows its curve as it goes
-    }
+    curve +=
+        FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError) + "\n";
   }
   progress.Erase();
-  if (curve && (std::ferror(curve) | std::fclose(curve)))
-    return Fail(CannotSaveMessage + ToWindows1250(options.Curve) + "'");
 
-  if (!options.Save.empty()) {
-    const std::string path = ChangeFileExt(options.Save, ".ini");
-    if (SaveToIni(net, path, NetworkNameText(formula, from, to, step), "") != 0)
-      return Fail(CannotSaveMessage + ToWindows1250(path) + "'");
-  }
-  // The table as TAB-separated lines, the header line first.
-  if (!options.Table.empty() &&
-      !WriteTextFile(options.Table,
-                     CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1)))
-    return Fail(CannotSaveMessage + ToWindows1250(options.Table) + "'");
+  // Every output is tried: one that fails costs no other.
+  bool written = true;
+  for (const OUTPUT &output : outputs)
+    written = WriteOutput(output) && written;
 
   // After a load the window shows "?" until a run has counted the learning steps.
   const std::string sampleCount =
       loaded && options.Runs == 0 ? "?" : FormatSampleCount(net.SampleCount);
   std::printf("%s\n%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str(),
               FromWindows1250(SampleCountLabel + sampleCount).c_str());
-  return 0;
+  // A full disk or a closed standard output shows only here; the results must not vanish.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
+    Fail(StandardOutputMessage);
+    written = false;
+  }
+  if (!written)
+    return 1;
+  return StopWatch.Attention ? 128 + StopSignal : 0;
 }
 } // namespace
 
@@ -244,9 +367,18 @@ int main(int argc, char **argv)
   Utf8Locale = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   OPTIONS options;
-  // Counts may be 0; CLI11's own NonNegativeNumber words its message with a 300-digit bound.
-  const CLI::Validator NotNegative =
-      CLI::Range(0, std::numeric_limits<int>::max()).description("NONNEGATIVE");
+  // Counts and the seed are plain decimal, leading zeros and all: CLI11 alone would read "010"
+  // as octal and "0x10" as hexadecimal, and take an empty text.
+  const auto decimal = [](const std::string &description) {
+    return CLI::Validator(
+        [](std::string &text) {
+          if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return "Value '" + text + "' is not a nonnegative decimal number";
+          text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+          return std::string();
+        },
+        description);
+  };
   CLI::App app{"Trains a NiloFce network without the window: makes the data, trains the network "
                "in runs, evaluates it after each run and saves what is asked for.",
                "nilofce-train"};
@@ -264,18 +396,19 @@ int main(int argc, char **argv)
   shape->excludes(load);
   app.add_option("--cycles", options.Cycles, "Cycles of one run (every row once per cycle)")
       ->capture_default_str()
-      ->check(NotNegative);
+      ->transform(decimal("NONNEGATIVE"));
   app.add_option("--runs", options.Runs, "Training runs, each evaluated")
       ->capture_default_str()
-      ->check(NotNegative);
+      ->transform(decimal("NONNEGATIVE"));
   app.add_flag("--start", options.Start,
                "Draw fresh weights before the first run (always so for a built network)");
   auto *seed =
-      app.add_option("--seed", options.Seed, "Seed of the weight generator (default: the clock)");
+      app.add_option("--seed", options.Seed, "Seed of the weight generator (default: the clock)")
+          ->transform(decimal(""));
   app.add_option("--save", options.Save, "Save the network file here (extension .ini)");
   app.add_option("--table", options.Table, "Write the table here as TAB-separated lines");
   app.add_option("--curve", options.Curve,
-                 "Write SampleCount TAB mean normalised error here after each run");
+                 "Write SampleCount TAB mean normalised error of each run here");
   app.add_flag("--quiet", options.Quiet, "No progress line on the terminal");
   try {
     app.parse(argc, argv);
@@ -283,5 +416,6 @@ int main(int argc, char **argv)
     return app.exit(error) == 0 ? 0 : 2;
   }
   options.Seeded = seed->count() > 0;
+  CatchStopSignals();
   return Run(options, app);
 }

@@ -11,10 +11,7 @@
 std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
                           int lastRow);
 
-// Writes `text` as the whole contents of the file at `path`. False when it cannot be written.
-bool WriteTextFile(const std::string &path, const std::string &text);
-
 // Writes every data row's "X" and "Y" as an X TAB Y line (FormatReal), the data file that
 // "file=" reads back into the same table. A row whose "X" and "Y" are both empty (the row of an
-// empty data set) is left out. False when the file cannot be written.
+// empty data set) is left out. Written with WriteFileSafely; false when it could not be.
 bool SaveDataFile(const StringGridData &grid, const std::string &path);

@@ -6,6 +6,7 @@
 #include "Nilo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The largest network file that the largest network the engine builds could need. Each weight
@@ -20,9 +21,11 @@ constexpr uint64_t MaxNetworkFileSize =
     uint64_t(NILO_NETWORK::MaxLayers) * 12 + (1ull << 20);
 
 // Writes the network's keys into the "NEURON NETWORK" section of the file (following symbolic
-// links to the real file, keeping its links, owner, group, mode and every other byte).
+// links to the real file, keeping its links, owner, group, mode, ACL, extended attributes and
+// every other byte), the careful way of ReplaceFile (SafeFile.h).
 // Returns 0; -1 when the file could not be written, or is no regular file, or cannot be edited
-// line by line (NUL bytes, UTF-16); -2 when the network holds a number that is not finite
+// line by line (NUL bytes, UTF-16), or the name or type text cannot stand in it (see
+// CanStandInNetworkFile); -2 when the network holds a number that is not finite
 // (nan, inf), which the file could not give back. The old file is unchanged on failure.
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
               const std::string &type);
@@ -38,6 +41,9 @@ struct LOAD_RESULT {
   LOAD_STATUS Status = LOAD_STATUS::Loaded;
   int IncompleteNeurons = 0; // neurons of layers 1 and up whose weight lists are missing or short
 };
+// What the user is told after a load that found `incompleteNeurons` (> 0) such neurons: the
+// entries their lists lack read as 0 (Windows-1250, naming `fileName`).
+std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeurons);
 
 // Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values. True when
 // it loaded; otherwise `net` and the three texts are unchanged. `result`, when given, says what
@@ -76,3 +82,15 @@ struct DATA_SOURCE {
   std::string Formula, From, To, Step;
 };
 DATA_SOURCE DataSourceFromName(const std::string &name);
+
+// Whether a "Name" or "Type" text can be stored in a line of the file and read back: no line
+// break and no NUL.
+bool CanStandInNetworkFile(const std::string &text);
+
+// The folder in which to look for the data file of a loaded network: when `formula` names one
+// ("file=" and a relative name, turned into the name to open by `fileSystemName` when given) that
+// the current folder lacks but the folder of `networkFile` holds, that folder; otherwise the
+// empty text.
+std::string DataFolderBesideNetworkFile(
+    const std::string &formula, const std::string &networkFile,
+    const std::function<std::string(const std::string &)> &fileSystemName = {});
