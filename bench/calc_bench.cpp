@@ -43,19 +43,21 @@ template <typename Body> SWEEP Time(Body body)
 SWEEP SweepCalculator(const std::string &script)
 {
   CALC calc;
+  const CALC_PROGRAM program = calc.Compile(script);
   return Time([&] {
     double checksum = 0;
     double x = 0;
     for (int i = 0; i < Points; ++i, x += 0.1) {
       calc.Vars.SetValue("x", FormatReal(x));
       calc.ErrorCode = 0;
-      calc.Execute(script);
+      calc.Execute(program);
       if (calc.ErrorCode > 0) {
         std::fprintf(stderr, "calc_bench: %s: %s\n", script.c_str(), CalcMessages[calc.ErrorCode]);
         return checksum;
       }
       // as the data generation reads it
-      checksum += std::clamp(calc.Vars.Number(calc.Vars.IndexOf("y")), -DBL_MAX, DBL_MAX);
+      const std::string &y = calc.Vars.ValueList[calc.Vars.IndexOf("y")];
+      checksum += std::clamp(CALC_VAR::TextToNumber(y), -DBL_MAX, DBL_MAX);
     }
     return checksum;
   });

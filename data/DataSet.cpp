@@ -92,6 +92,7 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
   auto calc = std::make_unique<CALC>(); // large: its operand stacks stay off the stack
+  const CALC_PROGRAM program = calc->Compile(formula); // the formula is run at every point
   int points = 0;
   for (double x = from; x <= to;) {
     if (points == MaxDataPoints)
@@ -99,7 +100,7 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
     const std::string xText = ValueText(x);
     calc->Vars.SetValue("x", xText);
     calc->ErrorCode = 0;
-    calc->Execute(formula);
+    calc->Execute(program);
     if (calc->ErrorCode > 0) {
       calculatorFailed = true;
       return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
@@ -112,7 +113,8 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
     }
     // The number in y's text as a table cell reads it: above the double range, the largest
     // double (the calculator reads infinity there).
-    const double y = std::clamp(calc->Vars.Number(yIndex), -DBL_MAX, DBL_MAX);
+    const double y =
+        std::clamp(CALC_VAR::TextToNumber(calc->Vars.ValueList[yIndex]), -DBL_MAX, DBL_MAX);
     const int row = NextSampleRow(grid);
     grid.SetCell(xCol, row, xText);
     grid.SetCell(yCol, row, ValueText(y));
