@@ -95,7 +95,6 @@ TEST_P(ShapeTest, BuildsLayersFromTheShape)
   EXPECT_EQ(net.Shape, c.shape);
   EXPECT_EQ(net.SynapseCount, c.synapses);
   EXPECT_EQ(net.SampleCount, 0.0);
-  EXPECT_FALSE(net.Busy);
   ASSERT_EQ(net.LayerCount, static_cast<int>(c.neurons.size()));
   ASSERT_EQ(net.Layers.size(), c.neurons.size());
   for (int L = 0; L < net.LayerCount; ++L) {
@@ -138,12 +137,10 @@ TEST(Build, ReplacesThePreviousNetwork)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("2-5-1"));
   net.SampleCount = 12.0;
-  net.Busy = true;
   ASSERT_TRUE(net.Build("3"));
   EXPECT_EQ(net.LayerCount, 1);
   EXPECT_EQ(net.SynapseCount, 0);
   EXPECT_EQ(net.SampleCount, 0.0);
-  EXPECT_FALSE(net.Busy);
   EXPECT_EQ(net.Layers[0].NeuronCount, 3);
 
   // Rebuilding from the network's own Shape.
