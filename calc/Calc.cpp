@@ -381,11 +381,9 @@ private:
     CALC_SCANNER scanner(text);
     CALC_TOKEN token;
     for (token = scanner.Next(); token.Kind != CALC_TOKEN::End; token = scanner.Next()) {
-      const bool operatorNext =
-          token.Kind == CALC_TOKEN::Operator || token.Kind == CALC_TOKEN::Close;
-      if ((last == Operand && !operatorNext) ||
-          (last == Close && token.Kind == CALC_TOKEN::Number) ||
-          (last == Close && token.Kind == CALC_TOKEN::Name))
+      const bool isOperator = token.Kind == CALC_TOKEN::Operator || token.Kind == CALC_TOKEN::Close;
+      const bool isOperand = token.Kind == CALC_TOKEN::Number || token.Kind == CALC_TOKEN::Name;
+      if ((last == Operand && !isOperator) || (last == Close && isOperand))
         return Fail(SyntaxError, token.From);
       switch (token.Kind) {
       case CALC_TOKEN::Number:
@@ -404,8 +402,8 @@ private:
           last = Function;
           break;
         }
-        Emit(STEP::Variable, Count, token.To, nullptr,
-             &token); // unknown: fails before a full stack
+        // An unknown name fails before a full stack.
+        Emit(STEP::Variable, Count, token.To, nullptr, &token);
         if (Count >= CALC::MaxEntries)
           return Fail(OperandStackFull, token.To);
         afterOperator = expectOperand = false;
