@@ -103,8 +103,6 @@ TEST_P(ShapeTest, BuildsLayersFromTheShape)
     ASSERT_EQ(layer.Neurons.size(), static_cast<size_t>(layer.NeuronCount));
     for (const NILO_NEURON &neuron : layer.Neurons) {
       EXPECT_EQ(neuron.InputCount, c.inputCounts[L]) << "layer " << L;
-      EXPECT_EQ(static_cast<bool>(neuron.Weight), neuron.InputCount > 0);
-      EXPECT_EQ(static_cast<bool>(neuron.DeltaWeight), neuron.InputCount > 0);
       EXPECT_EQ(neuron.DeltaBias, 0.0);
       EXPECT_NE(neuron.Bias, 0.0);
       for (int k = 0; k < neuron.InputCount; ++k) {

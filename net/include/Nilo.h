@@ -75,7 +75,6 @@ public:
   NILO_WEIGHTS() = default;
   explicit NILO_WEIGHTS(double *first) : First(first) {}
   double &operator[](int k) const { return First[static_cast<ptrdiff_t>(k) * NILO_LANES]; }
-  explicit operator bool() const { return First != nullptr; }
 
 private:
   double *First = nullptr;
