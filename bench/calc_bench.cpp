@@ -1,6 +1,6 @@
-// Sweeps a formula over 1,000,000 points the way the data generation does (x stored as a text,
-// the script run, y read back as a number) and compares the time per point with muParser
-// evaluating the same formula on a bound variable.
+// Sweeps a formula over 1,000,000 points the way the data generation does (the formula compiled
+// once, x stored as a text, the program run, y read back from its text) and compares the time per
+// point with muParser evaluating the same formula on a bound variable.
 #include "Calc.h"
 #include "Fields.h"
 

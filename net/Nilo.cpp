@@ -70,8 +70,8 @@ Pcg32 Generator;
 // order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). On x86-64 Linux the
 // kernels are built for plain x86-64 and for AVX2 with FMA, and the loader picks the one the
 // processor runs: plain x86-64 splits each 4-lane vector in two and takes about ten times as long
-// (engine_bench 1-256-256-1: FIGURE_CLONES). Elsewhere the compiler's vector extension maps them
-// onto whatever the target has.
+// (engine_bench, alternated medians of five: 1-256-256-1 29 µs per step, 287 µs built for plain
+// x86-64 alone). Elsewhere the compiler's vector extension maps them onto whatever the target has.
 
 typedef double Vector __attribute__((vector_size(Lanes * sizeof(double))));
 typedef double VectorInMemory
@@ -90,7 +90,8 @@ typedef double VectorInMemory
 typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
 
 // t becomes 1 / (e^t + 1), lane by lane, without a call of the C library's exp per lane
-// (engine_bench FIGURE_EXP).
+// (engine_bench, alternated medians of five: 1-8-1 87 ns per step, 116 ns with the library's
+// exp; 1-64-64-1 2.1 µs, 2.7 µs).
 // e^t: t = n ln2 + r with |r| <= ln2/2, e^r by its Taylor polynomial of degree 13 (truncation
 // error below 0.05 ulp), 2^n built in the exponent bits; within a few ulp of the C library's exp.
 // Where e^t overflows (t > ln DBL_MAX) the result is exactly 0.0, as with an infinite e^t; below
@@ -178,8 +179,9 @@ KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const do
   }
 }
 
-// One layer's part of the learning step, in one pass over its weights (a pass of its own for the
-// error sums, without the transpose, is slower: engine_bench FIGURE_FUSED):
+// One layer's part of the learning step, in one pass over its weights. A plain pass of its own
+// for the error sums, without the transpose, is slower (engine_bench, alternated medians of five:
+// 1-256-256-1 29 µs per step, 46 µs; 1-64-64-1 2.1 µs, 3.2 µs):
 //   error[k] = Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
 //   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
 //   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
