@@ -56,7 +56,7 @@ SWEEP SweepCalculator(const std::string &script)
         return checksum;
       }
       // as the data generation reads it
-      const std::string &y = calc.Vars.ValueList[calc.Vars.IndexOf("y")];
+      const std::string &y = calc.Vars.GetValue("y");
       checksum += std::clamp(CALC_VAR::TextToNumber(y), -DBL_MAX, DBL_MAX);
     }
     return checksum;

@@ -64,7 +64,7 @@ void CalculatorSweep(const std::string &formula, double from, double to, double 
     calc->Vars.SetValue("x", FormatReal(x));
     calc->ErrorCode = 0;
     calc->Execute(program);
-    const std::string &y = calc->Vars.ValueList[calc->Vars.IndexOf("y")];
+    const std::string &y = calc->Vars.GetValue("y");
     sum += std::clamp(CALC_VAR::TextToNumber(y), -DBL_MAX, DBL_MAX);
   }
   if (sum == 1.2345) // keeps the work from being optimised away

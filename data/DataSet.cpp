@@ -106,15 +106,15 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
       return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
              CalcMessage(calc->ErrorCode);
     }
-    const int yIndex = calc->Vars.IndexOf("y");
-    if (yIndex < 0) {
+    const std::string &yText = calc->Vars.GetValue("y");
+    if (calc->Vars.Error > 0) {
       calculatorFailed = true;
-      return "ERROR MAKRO 12 - 'get y' - " + CalcMessage(12);
+      return "ERROR MAKRO " + std::to_string(calc->Vars.Error) + " - 'get y' - " +
+             CalcMessage(calc->Vars.Error);
     }
     // The number in y's text as a table cell reads it: above the double range, the largest
     // double (the calculator reads infinity there).
-    const double y =
-        std::clamp(CALC_VAR::TextToNumber(calc->Vars.ValueList[yIndex]), -DBL_MAX, DBL_MAX);
+    const double y = std::clamp(CALC_VAR::TextToNumber(yText), -DBL_MAX, DBL_MAX);
     const int row = NextSampleRow(grid);
     grid.SetCell(xCol, row, xText);
     grid.SetCell(yCol, row, ValueText(y));
