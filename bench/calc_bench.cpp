@@ -1,6 +1,6 @@
-// Sweeps a formula over 1,000,000 points the way the data generation does (x stored as a text,
-// the script run, y read back as a number) and compares the time per point with muParser
-// evaluating the same formula on a bound variable.
+// Sweeps a formula over 1,000,000 points the way the data generation does (the formula compiled
+// once, x stored as a text, the program run, y read back from its text) and compares the time per
+// point with muParser evaluating the same formula on a bound variable.
 #include "Calc.h"
 #include "Fields.h"
 
@@ -43,19 +43,21 @@ template <typename Body> SWEEP Time(Body body)
 SWEEP SweepCalculator(const std::string &script)
 {
   CALC calc;
+  const CALC_PROGRAM program = calc.Compile(script);
   return Time([&] {
     double checksum = 0;
     double x = 0;
     for (int i = 0; i < Points; ++i, x += 0.1) {
       calc.Vars.SetValue("x", FormatReal(x));
       calc.ErrorCode = 0;
-      calc.Execute(script);
+      calc.Execute(program);
       if (calc.ErrorCode > 0) {
         std::fprintf(stderr, "calc_bench: %s: %s\n", script.c_str(), CalcMessages[calc.ErrorCode]);
         return checksum;
       }
       // as the data generation reads it
-      checksum += std::clamp(calc.Vars.Number(calc.Vars.IndexOf("y")), -DBL_MAX, DBL_MAX);
+      const std::string &y = calc.Vars.GetValue("y");
+      checksum += std::clamp(CALC_VAR::TextToNumber(y), -DBL_MAX, DBL_MAX);
     }
     return checksum;
   });

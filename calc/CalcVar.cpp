@@ -32,43 +32,22 @@ const std::string &CALC_VAR::GetValue(std::string_view name)
     Error = 12;
     return Absent;
   }
-  return Values[index];
+  return ValueList[index];
 }
 
 void CALC_VAR::SetValue(std::string_view name, std::string_view value)
 {
-  Numbers[Set(name, value)].reset();
-}
-
-void CALC_VAR::SetValue(std::string_view name, std::string_view value, double number)
-{
-  Numbers[Set(name, value)] = number;
-}
-
-double CALC_VAR::Number(int index)
-{
-  std::optional<double> &number = Numbers[index];
-  if (!number)
-    number = TextToNumber(Values[index]);
-  return *number;
-}
-
-int CALC_VAR::Set(std::string_view name, std::string_view value)
-{
   Error = 0;
   int index = IndexOf(name);
   if (index >= 0) {
-    Values[index].assign(value); // keeps the text's capacity
-    return index;
+    ValueList[index].assign(value); // keeps the text's capacity
+    return;
   }
   // Copies first: either text may lie in one of the lists (a GetValue result), which may move.
   std::string newName(name), newValue(value);
-  index = static_cast<int>(NameList.size());
-  Positions.emplace(newName, index);
+  Positions.emplace(newName, static_cast<int>(NameList.size()));
   NameList.push_back(std::move(newName));
-  Values.push_back(std::move(newValue));
-  Numbers.emplace_back();
-  return index;
+  ValueList.push_back(std::move(newValue));
 }
 
 double CALC_VAR::TextToNumber(std::string_view text)

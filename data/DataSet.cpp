@@ -79,26 +79,28 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
   auto calc = std::make_unique<CALC>(); // large: its operand stacks stay off the stack
+  const CALC_PROGRAM program = calc->Compile(formula); // the formula is run at every point
   int points = 0;
   for (double x = from; x <= to;) {
     if (points == MaxDataPoints)
       return TooManyPointsMessage;
     calc->Vars.SetValue("x", FormatReal(TableValue(x)));
     calc->ErrorCode = 0;
-    calc->Execute(formula);
+    calc->Execute(program);
     if (calc->ErrorCode > 0) {
       calculatorFailed = true;
       return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
              CalcMessage(calc->ErrorCode);
     }
-    const int yIndex = calc->Vars.IndexOf("y");
-    if (yIndex < 0) {
+    const std::string &yText = calc->Vars.GetValue("y");
+    if (calc->Vars.Error > 0) {
       calculatorFailed = true;
-      return "ERROR MAKRO 12 - 'get y' - " + CalcMessage(12);
+      return "ERROR MAKRO " + std::to_string(calc->Vars.Error) + " - 'get y' - " +
+             CalcMessage(calc->Vars.Error);
     }
     // The number in y's text as a table cell reads it: above the double range, the largest
     // double (the calculator reads infinity there).
-    const double y = std::clamp(calc->Vars.Number(yIndex), -DBL_MAX, DBL_MAX);
+    const double y = std::clamp(CALC_VAR::TextToNumber(yText), -DBL_MAX, DBL_MAX);
     const int row = NextSampleRow(grid);
     grid.SetNumber(xCol, row, TableValue(x));
     grid.SetNumber(yCol, row, TableValue(y));

@@ -1,6 +1,7 @@
 // Random scripts through CALC::Execute with a few variables set, host functions that nest,
 // and the outcome checked against the calculator's promises.
 #include "Calc.h"
+#include "CalcScanner.h"
 #include "Fields.h"
 #include "FuzzCheck.h"
 
@@ -39,7 +40,7 @@ bool HoldsNonFinite(const std::string &text)
 // ';' at once) or names a variable whose text is empty.
 bool EmptyResultAllowed(CALC &calc, const std::string &script)
 {
-  const std::string text = CALC::RemoveSpaces(script);
+  const std::string text = RemoveSpaces(script);
   size_t start = 0;
   for (;;) {
     size_t separator = text.find(';', start);
@@ -57,7 +58,7 @@ bool EmptyResultAllowed(CALC &calc, const std::string &script)
   if (expression.empty())
     return true;
   int index = calc.Vars.IndexOf(expression);
-  return CALC::FindFunction(expression) == 0 && index >= 0 && calc.Vars.ValueList[index].empty();
+  return !FindOperation(expression, 1) && index >= 0 && calc.Vars.ValueList[index].empty();
 }
 
 // A calculator as every run here starts it: variables chosen by the script's bytes, and host
@@ -78,15 +79,11 @@ void Prepare(CALC &calc, unsigned selector)
   calc.UserFunction[1] = [](double argument) { return 1 / argument; };
 }
 
-// No variable holds an infinity or NaN, and the number the store keeps beside each text, given
-// by an assignment or read once, is the number in that text.
+// No variable holds an infinity or NaN.
 void CheckSoundVariables(CALC &calc)
 {
-  for (size_t i = 0; i < calc.Vars.ValueList.size(); ++i) {
-    const std::string &text = calc.Vars.ValueList[i];
+  for (const std::string &text : calc.Vars.ValueList)
     CHECK(!HoldsNonFinite(text));
-    CHECK(calc.Vars.Number(static_cast<int>(i)) == CALC_VAR::TextToNumber(text));
-  }
 }
 
 std::string Outcome(const CALC &calc, const std::string &result)
@@ -110,13 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CALC calc;
   Prepare(calc, selector);
   calc.ErrorCode = 0;
-  const std::string result = calc.Execute(script);
+  const CALC_PROGRAM program = calc.Compile(script);
+  const std::string result = calc.Execute(program);
 
   CHECK(calc.ErrorCode >= 0 && calc.ErrorCode <= 16);
   CHECK(calc.ErrorCode != 2 && calc.ErrorCode != 5 && calc.ErrorCode != 12);
   CHECK(calc.Level == 0);
   CHECK(calc.ErrorPosition >= 0 &&
-        calc.ErrorPosition <= static_cast<int>(CALC::RemoveSpaces(script).size()));
+        calc.ErrorPosition <= static_cast<int>(RemoveSpaces(script).size()));
   if (calc.ErrorCode != 0)
     CHECK(result.empty());
   else
@@ -125,13 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CheckSoundVariables(calc);
 
   // Run again, the script goes through the steps compiled the first time; after another script
-  // in between it is compiled afresh. Both must end alike (rnd draws from one sequence: left out).
-  if (CALC::RemoveSpaces(script).find("rnd") == std::string::npos) { // "r nd" draws too
+  // in between its text is compiled afresh. Both must end alike (rnd draws from one sequence:
+  // left out).
+  if (RemoveSpaces(script).find("rnd") == std::string::npos) { // "r nd" draws too
     CALC fresh;
     Prepare(fresh, selector);
     fresh.Execute(script);
     fresh.Execute("0");
-    const std::string rerun = calc.Execute(script);
+    const std::string rerun = calc.Execute(program);
     const std::string recompiled = fresh.Execute(script);
     CHECK(Outcome(calc, rerun) == Outcome(fresh, recompiled));
     CheckSoundVariables(calc);

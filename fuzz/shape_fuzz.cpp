@@ -85,7 +85,6 @@ void CheckStructure(const NILO_NETWORK &net, const std::string &shape, const Exp
 {
   CHECK(built == e.fits);
   CHECK(net.Shape == shape);
-  CHECK(!net.Busy);
   CHECK(net.SampleCount == 0.0);
   CHECK(net.LayerCount == static_cast<int>(net.Layers.size()));
   if (!built) {
@@ -167,7 +166,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   output.Set(0, 42.0);
   net.Compute(input, output);
-  CHECK(!net.Busy);
   if (net.LayerCount == 0) {
     CHECK(output.Size == 2 && output.Get(0) == 42.0);
     return 0;
@@ -188,7 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (net.LayerCount >= 2)
       expectedSamples += 1.0;
     CHECK(net.SampleCount == expectedSamples);
-    CHECK(!net.Busy);
   }
   std::vector<double> after;
   for (const NILO_NEURON &n : net.Layers[0].Neurons)

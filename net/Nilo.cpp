@@ -68,9 +68,10 @@ Pcg32 Generator;
 // ---- SIMD kernels ----
 // Each vector lane is a different neuron, so every neuron's sums are accumulated in their own
 // order (inputs k = 0, 1, 2, …, bias last; error terms j = 0, 1, 2, …). On x86-64 Linux the
-// kernels are built for plain x86-64, for AVX2 with FMA and for AVX-512 (more registers, same
-// 4-lane vectors) and the loader picks the best the processor runs; elsewhere the compiler's
-// vector extension maps them onto whatever the target has.
+// kernels are built for plain x86-64 and for AVX2 with FMA, and the loader picks the one the
+// processor runs: plain x86-64 splits each 4-lane vector in two and takes about ten times as long
+// (engine_bench, alternated medians of five: 1-256-256-1 29 µs per step, 287 µs built for plain
+// x86-64 alone). Elsewhere the compiler's vector extension maps them onto whatever the target has.
 
 typedef double Vector __attribute__((vector_size(Lanes * sizeof(double))));
 typedef double VectorInMemory
@@ -81,14 +82,16 @@ typedef double VectorInMemory
 #if defined(NILO_KERNEL_ARCH) // one fixed instruction set (e.g. "x86-64"), to test each path
 #define KERNEL __attribute__((target("arch=" NILO_KERNEL_ARCH)))
 #elif defined(__x86_64__) && defined(__gnu_linux__) // the loader's dispatch needs glibc
-#define KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KERNEL
 #endif
 
 typedef uint64_t VectorBits __attribute__((vector_size(Lanes * sizeof(double))));
 
-// t becomes 1 / (e^t + 1), lane by lane.
+// t becomes 1 / (e^t + 1), lane by lane, without a call of the C library's exp per lane
+// (engine_bench, alternated medians of five: 1-8-1 87 ns per step, 116 ns with the library's
+// exp; 1-64-64-1 2.1 µs, 2.7 µs).
 // e^t: t = n ln2 + r with |r| <= ln2/2, e^r by its Taylor polynomial of degree 13 (truncation
 // error below 0.05 ulp), 2^n built in the exponent bits; within a few ulp of the C library's exp.
 // Where e^t overflows (t > ln DBL_MAX) the result is exactly 0.0, as with an infinite e^t; below
@@ -176,7 +179,9 @@ KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const do
   }
 }
 
-// One layer's part of the learning step, in one pass over its weights:
+// One layer's part of the learning step, in one pass over its weights. A plain pass of its own
+// for the error sums, without the transpose, is slower (engine_bench, alternated medians of five:
+// 1-256-256-1 29 µs per step, 46 µs; 1-64-64-1 2.1 µs, 3.2 µs):
 //   error[k] = Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
 //   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
 //   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
@@ -249,19 +254,6 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
 #undef KERNEL
 #undef STORE
 #undef LOAD
-
-// Keeps Busy set for the lifetime of a forward pass, also when it is left by an exception.
-class BusyGuard
-{
-public:
-  explicit BusyGuard(bool &busy) : Busy(busy) { Busy = true; }
-  ~BusyGuard() { Busy = false; }
-  BusyGuard(const BusyGuard &) = delete;
-  BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-  bool &Busy;
-};
 
 // Removes leading and trailing characters of code 32 or less.
 std::string_view TrimControls(std::string_view text)
@@ -487,7 +479,6 @@ void NILO_NETWORK::Clear()
   SynapseCount = 0;
   SampleCount = 0.0;
   Shape.clear();
-  Busy = false;
 }
 
 bool NILO_NETWORK::ParseShape(const std::string &shape, std::vector<int> &sizes)
@@ -603,7 +594,6 @@ void NILO_NETWORK::ForwardPass(const NILO_DATA &input)
 
 void NILO_NETWORK::Compute(const NILO_DATA &input, NILO_DATA &output)
 {
-  BusyGuard guard(Busy);
   if (LayerCount == 0)
     return;
   ForwardPass(input);
@@ -623,10 +613,7 @@ void NILO_NETWORK::Learn(const NILO_DATA &input, const NILO_DATA &target, int Re
     return;
 
   // Forward pass; its results stay in the neurons' Sum and Output.
-  {
-    BusyGuard guard(Busy);
-    ForwardPass(input);
-  }
+  ForwardPass(input);
 
   // Output layer: Delta = ((Gain × o) × (1 − o)) × (target − o).
   NILO_LAYER &last = Layers[LayerCount - 1];

@@ -9,4 +9,6 @@ if(TARGET nilo_calc)
     LIBS nilo_calc)
   target_compile_definitions(calc_tests
     PRIVATE CALC_OUTCOMES_FILE="${CMAKE_CURRENT_LIST_DIR}/calc_outcomes.txt")
+  # The scanner's own header, for the tests of the calculator's lexical rules.
+  target_include_directories(calc_tests PRIVATE $<TARGET_PROPERTY:nilo_calc,SOURCE_DIR>)
 endif()

@@ -1,6 +1,6 @@
-// A script run again is not compiled again: the calculator runs the steps it compiled the first
-// time, and must end as a fresh compilation ends. Recorded outcomes of several thousand scripts
-// pin down every result, error and variable.
+// A compiled script run again, as the data generation runs its formula, must end as a fresh
+// compilation of its text ends. Recorded outcomes of several thousand scripts pin down every
+// result, error and variable.
 #include "Calc.h"
 
 #include <gtest/gtest.h>
@@ -114,19 +114,15 @@ const char *const StartTexts[] = {"0",
                                   "-0"};
 constexpr unsigned StartTextCount = sizeof StartTexts / sizeof StartTexts[0];
 
-// What a run leaves that a caller can see, in one line. The number the store keeps beside each
-// text, given by an assignment or read once, must be the number in that text.
-std::string Outcome(CALC &calc, const std::string &result)
+// What a run leaves that a caller can see, in one line.
+std::string Outcome(const CALC &calc, const std::string &result)
 {
   std::string outcome = result;
   for (int number :
        {calc.ErrorCode, calc.ErrorPosition, calc.Assigned, calc.Level, calc.Vars.Error})
     outcome.append("|").append(std::to_string(number));
-  for (size_t i = 0; i < calc.Vars.NameList.size(); ++i) {
-    const std::string &text = calc.Vars.ValueList[i];
-    outcome.append("|").append(calc.Vars.NameList[i]).append("=").append(text);
-    EXPECT_EQ(calc.Vars.Number(static_cast<int>(i)), CALC_VAR::TextToNumber(text)) << outcome;
-  }
+  for (size_t i = 0; i < calc.Vars.NameList.size(); ++i)
+    outcome.append("|").append(calc.Vars.NameList[i]).append("=").append(calc.Vars.ValueList[i]);
   return outcome;
 }
 
@@ -218,6 +214,7 @@ TEST(CalcRerun, ScriptRunAgainEndsAsAFreshCompilationEnds)
     const char *runValues[] = {values[2 + round % 2 * 3], values[round / 2 % 6],
                                values[round / 12 % 6]};
     HostedCalc rerun, fresh;
+    const CALC_PROGRAM program = rerun.calc.Compile(script);
     for (const char *name : {"a", "b", "y"}) {
       rerun.calc.Vars.SetValue(name, "1.5");
       fresh.calc.Vars.SetValue(name, "1.5");
@@ -227,7 +224,7 @@ TEST(CalcRerun, ScriptRunAgainEndsAsAFreshCompilationEnds)
     for (int run = 0; run < 3; ++run) {
       rerun.calc.Vars.SetValue("x", runValues[run]);
       fresh.calc.Vars.SetValue("x", runValues[run]);
-      result = rerun.calc.Execute(script);
+      result = rerun.calc.Execute(program);
       // Another script text (spaces are dropped) with the same meaning is compiled afresh.
       expected = fresh.calc.Execute(script + std::string(run, ' '));
       if (run < 2)
@@ -250,7 +247,7 @@ TEST(CalcRerun, StatementFailingOnARerunDoesNotRepeatTheOnesBefore)
 {
   CALC calc;
   calc.Vars.SetValue("a", "0");
-  const std::string script = "a=a+1;y=1/x";
+  const CALC_PROGRAM script = calc.Compile("a=a+1;y=1/x");
   for (const char *x : {"1", "2", "0", "0", "4"}) {
     calc.Vars.SetValue("x", x);
     calc.Execute(script);

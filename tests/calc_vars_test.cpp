@@ -88,19 +88,6 @@ TEST(CalcVar, StoresAnyNameAndTextExactly)
   EXPECT_EQ(vars.GetValue("9 \xE1"), "no number");
 }
 
-TEST(CalcVar, NumberFollowsEveryNewText)
-{
-  CALC_VAR vars;
-  vars.SetValue("x", "2.5");
-  EXPECT_EQ(vars.Number(0), 2.5);
-  vars.SetValue("x", "abc"); // a new text is read anew
-  EXPECT_EQ(vars.Number(0), 0);
-  vars.SetValue("x", "7", 7.0);
-  EXPECT_EQ(vars.Number(0), 7);
-  vars.SetValue("x", "1e400");
-  EXPECT_EQ(vars.Number(0), std::numeric_limits<double>::infinity());
-}
-
 struct NumberText {
   double value;
   const char *text;

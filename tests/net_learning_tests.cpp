@@ -73,7 +73,6 @@ TEST(Compute, GivesOneOutputBetweenZeroAndOneOnTheDefaultShape)
     ASSERT_EQ(output.Size, 1);
     EXPECT_GT(output.Get(0), 0.0);
     EXPECT_LT(output.Get(0), 1.0);
-    EXPECT_FALSE(net.Busy);
   }
 }
 
@@ -194,7 +193,6 @@ TEST(Compute, DegenerateNetworks)
   output.Set(0, 7.0);
   output.Set(1, 8.0);
   none.Compute(input, output);
-  EXPECT_FALSE(none.Busy);
   ASSERT_EQ(output.Size, 2);
   EXPECT_EQ(output.Get(0), 7.0);
   EXPECT_EQ(output.Get(1), 8.0);

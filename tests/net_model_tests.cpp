@@ -95,7 +95,6 @@ TEST_P(ShapeTest, BuildsLayersFromTheShape)
   EXPECT_EQ(net.Shape, c.shape);
   EXPECT_EQ(net.SynapseCount, c.synapses);
   EXPECT_EQ(net.SampleCount, 0.0);
-  EXPECT_FALSE(net.Busy);
   ASSERT_EQ(net.LayerCount, static_cast<int>(c.neurons.size()));
   ASSERT_EQ(net.Layers.size(), c.neurons.size());
   for (int L = 0; L < net.LayerCount; ++L) {
@@ -104,8 +103,6 @@ TEST_P(ShapeTest, BuildsLayersFromTheShape)
     ASSERT_EQ(layer.Neurons.size(), static_cast<size_t>(layer.NeuronCount));
     for (const NILO_NEURON &neuron : layer.Neurons) {
       EXPECT_EQ(neuron.InputCount, c.inputCounts[L]) << "layer " << L;
-      EXPECT_EQ(static_cast<bool>(neuron.Weight), neuron.InputCount > 0);
-      EXPECT_EQ(static_cast<bool>(neuron.DeltaWeight), neuron.InputCount > 0);
       EXPECT_EQ(neuron.DeltaBias, 0.0);
       EXPECT_NE(neuron.Bias, 0.0);
       for (int k = 0; k < neuron.InputCount; ++k) {
@@ -138,12 +135,10 @@ TEST(Build, ReplacesThePreviousNetwork)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("2-5-1"));
   net.SampleCount = 12.0;
-  net.Busy = true;
   ASSERT_TRUE(net.Build("3"));
   EXPECT_EQ(net.LayerCount, 1);
   EXPECT_EQ(net.SynapseCount, 0);
   EXPECT_EQ(net.SampleCount, 0.0);
-  EXPECT_FALSE(net.Busy);
   EXPECT_EQ(net.Layers[0].NeuronCount, 3);
 
   // Rebuilding from the network's own Shape.

@@ -7,9 +7,9 @@
 #include "CalcVar.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Message of each error code 0..16 (Windows-1250); codes 0 and 2 have the empty text.
 extern const char *const CalcMessages[17];
@@ -17,12 +17,38 @@ extern const char *const CalcMessages[17];
 // The calculator's own pseudo-random sequence, never seeded: 0 for n <= 0, else 0..n-1.
 int RandomBelow(int n);
 
+struct CALC_OPERATION; // an operator or function of the calculator's table
+
+// A compiled script: each statement as the steps of an operator-precedence stack machine that
+// works on numbered operand slots. Made by CALC::Compile, run any number of times.
+struct CALC_PROGRAM {
+  // One action; a Fail step, or a step whose operation fails, ends the run with its error.
+  struct STEP {
+    enum KIND : unsigned char { Number, Variable, Apply, Fail };
+    KIND Kind;
+    unsigned char Slot;    // Number, Variable: the slot stored; Apply: its left operand's slot
+    unsigned char Error;   // Fail: the error code
+    bool KeepText = false; // Variable: the statement's result, whose text is kept as read
+    int Position;          // where an error of this step is reported
+    const CALC_OPERATION *Operation = nullptr; // Apply
+    double Value = 0.0;                        // Number: the value of its text
+    std::string Text = {};                     // Number: its text; Variable: its name
+  };
+  struct STATEMENT {
+    bool Assignment;
+    int FirstStep, StepCount;
+    int Slots;          // slots its steps touch, the result's slot at least
+    std::string Target; // the assigned variable
+  };
+  std::vector<STEP> Steps;
+  std::vector<STATEMENT> Statements;
+};
+
 class CALC
 {
 public:
   static constexpr int MaxLevels = 32;  // nesting depth of host functions
   static constexpr int MaxEntries = 80; // pending operators and functions of one expression
-  static constexpr int FunctionCount = 23;
 
   int Level = 0;                                 // host functions running around this evaluation
   int FunctionPriority = 255;                    // priority of function entries
@@ -36,42 +62,22 @@ public:
   CALC(const CALC &) = delete;
   CALC &operator=(const CALC &) = delete;
 
-  // Character classes (bytes 128..255 belong to none, except 164, the rounding operator).
-  static std::string RemoveSpaces(std::string_view text);
-  static bool IsNumberStart(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-  static constexpr bool IsLetter(char c)
-  {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  }
-  static bool IsOpenParen(char c) { return c == '('; }
-  static bool IsOperatorChar(char c); // % & ) * + - / < = > @ \ ^ { | } and the byte 164
-  static int FindFunction(std::string_view name); // 1..23, or 0
-
-  // Token scanners: advance `position` past the token; on error "" with ErrorCode 3, 4 or 5.
-  std::string ScanNumber(std::string_view text, int &position);
-  std::string ScanName(std::string_view text, int &position);
-
-  // Runs a ";"-separated script; the result text of its last statement, or "" on error.
-  // A reference to the calculator's copy, valid until the next Execute: most callers drop it.
-  const std::string &Execute(const std::string &script);
+  // A ";"-separated script compiled with the current FunctionPriority. An error in its text
+  // becomes a step that fails when a run reaches it, so a compiled script runs as its text would.
+  CALC_PROGRAM Compile(std::string_view script) const;
+  // Runs a compiled script: the result text of its last statement, or "" on error.
+  std::string Execute(const CALC_PROGRAM &program);
+  std::string Execute(std::string_view script) { return Execute(Compile(script)); }
   // Evaluates one expression (up to a ';'); the result text, or "" on error.
   std::string Evaluate(std::string_view expression);
 
 private:
-  struct PROGRAM; // a compiled script: its statements as steps of the stack machine
-  struct SLOT;    // an operand while the steps run
-  class COMPILER; // turns a text into a PROGRAM
+  struct SLOT; // an operand while the steps run
 
-  // The last script Execute compiled; a nested run may replace it while the caller runs its copy.
-  std::shared_ptr<const PROGRAM> Compiled;
-  std::string ExecuteResult;   // what Execute returned last
-  std::string StatementResult; // an assignment's text before the last statement
-
-  // Runs a compiled statement's steps on `slots`, its result text into `result` when that is
-  // given; false with ErrorCode and ErrorPosition.
-  bool Run(const PROGRAM &program, int statement, SLOT *slots, std::string *result);
-  // Applies an operation to two operands, the result in `left`: rounded unless !valueRead.
-  bool Apply(int code, SLOT &left, const SLOT &right, bool valueRead);
+  // Runs a statement's steps on `slots`, its result text into `result` when that is given;
+  // false with ErrorCode and ErrorPosition.
+  bool Run(const CALC_PROGRAM &program, int statement, SLOT *slots, std::string *result);
+  // Applies an operation to two operands, the result in `left`.
+  bool Apply(const CALC_OPERATION &operation, SLOT &left, const SLOT &right);
   double CallHost(int index, double argument);
-  void Text(const PROGRAM &program, const SLOT &slot, std::string &text) const;
 };

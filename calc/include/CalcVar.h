@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,11 +12,9 @@
 class CALC_VAR
 {
 public:
-  int Error = 0;                     // 0, or 12 after GetValue of an absent name
-  std::vector<std::string> NameList; // names in creation order
-  // ValueList[i] belongs to NameList[i]; it changes only through SetValue, which keeps each
-  // text's number beside it.
-  const std::vector<std::string> &ValueList = Values;
+  int Error = 0;                      // 0, or 12 after GetValue of an absent name
+  std::vector<std::string> NameList;  // names in creation order
+  std::vector<std::string> ValueList; // ValueList[i] belongs to NameList[i]
 
   CALC_VAR() = default;
   CALC_VAR(const CALC_VAR &) = delete;
@@ -28,10 +25,6 @@ public:
   // the caller copies only when it keeps the text.
   const std::string &GetValue(std::string_view name);
   void SetValue(std::string_view name, std::string_view value); // replaces or appends
-  // The same, for a caller that already has TextToNumber(value).
-  void SetValue(std::string_view name, std::string_view value, double number);
-  // TextToNumber(ValueList[index]), read from the text only once.
-  double Number(int index);
 
   // The leading decimal number of a text ('.' as the point whatever the locale), 0 when none.
   static double TextToNumber(std::string_view text);
@@ -42,11 +35,6 @@ public:
   static double Rounded(double value);
 
 private:
-  std::vector<std::string> Values;
-  // The number in each text, once read or given: the calculator reads a variable at every use,
-  // and the data generation reads y after every run.
-  std::vector<std::optional<double>> Numbers;
-  int Set(std::string_view name, std::string_view value); // the variable's index
   // Where each name stands in NameList, so that a script of many variables finds each in one
   // step; the lists keep the creation order.
   struct NameHash {

@@ -75,7 +75,6 @@ public:
   NILO_WEIGHTS() = default;
   explicit NILO_WEIGHTS(double *first) : First(first) {}
   double &operator[](int k) const { return First[static_cast<ptrdiff_t>(k) * NILO_LANES]; }
-  explicit operator bool() const { return First != nullptr; }
 
 private:
   double *First = nullptr;
@@ -172,7 +171,6 @@ public:
   int SynapseCount = 0;           // sum of size(i) * size(i-1) over the parsed sizes
   double SampleCount = 0.0;       // learning steps since the last build, clear or start-over
   std::string Shape;              // the text last passed to Build, as passed
-  bool Busy = false;              // true while a forward pass runs
 
 private:
   void ForwardPass(const NILO_DATA &input);
