@@ -359,15 +359,8 @@ void TFormBase::CreateCommands()
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
     edit->installEventFilter(commaAsPoint);
 
-  // A dropped network file is loaded, any other file becomes the data source: each while its
-  // command may run.
-  const auto commandFor = [this](const QString &path) {
-    const bool network =
-        QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
-    return network ? ActionLoad : ActionData;
-  };
   AcceptFileDrops(
-      this, [commandFor](const QString &path) { return commandFor(path)->isEnabled(); },
+      this, [this](const QString &path) { return DropCommand(path)->isEnabled(); },
       [this](const QString &path) { FileDropped(path); });
 
   Run = new TrainingRun(this);
@@ -828,9 +821,18 @@ void TFormBase::LoadNetwork(const QString &fileName)
                     .arg(loaded.IncompleteNeurons));
 }
 
+// A dropped network file is loaded, any other file becomes the data source: each only while
+// its command may run.
+QAction *TFormBase::DropCommand(const QString &path) const
+{
+  const bool network =
+      QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
+  return network ? ActionLoad : ActionData;
+}
+
 void TFormBase::FileDropped(const QString &path)
 {
-  if (QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+  if (DropCommand(path) == ActionLoad) {
     LoadNetwork(path);
     return;
   }
