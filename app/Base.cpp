@@ -94,17 +94,10 @@ QLineEdit *PlaceEdit(QWidget *form, const char *name, int left, int top, int wid
   return edit;
 }
 
-QPushButton *PlaceButton(QWidget *form, const char *name, int left, int top, int width,
-                         const QString &caption)
+// A button's caption, tooltip and state come from the command it stands for (ShowCommand).
+QPushButton *PlaceButton(QWidget *form, const char *name, int left, int top, int width)
 {
-  auto *button = Place<QPushButton>(form, name, left, top, width, 21);
-  button->setText(caption);
-  return button;
-}
-
-QPushButton *PlaceGlyphButton(QWidget *form, const char *name, int left)
-{
-  return Place<QPushButton>(form, name, left, 96, 41, 21);
+  return Place<QPushButton>(form, name, left, top, width, 21);
 }
 
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, int left, int top, int width,
@@ -220,14 +213,14 @@ void TFormBase::CreateControls()
   LabelSynapse = PlaceLabel(this, "LabelSynapse", 566, 8, QStringLiteral("Synapse 0"));
   SetLabelRight(LabelSynapse, SynapseRightEdge);
   EditNet = PlaceEdit(this, "EditNet", 8, 24, 609, QString());
-  ButtonBuild = PlaceButton(this, "ButtonBuild", 624, 24, 89, QStringLiteral("Vytvořit síť"));
+  ButtonBuild = PlaceButton(this, "ButtonBuild", 624, 24, 89);
 
   Label4 = PlaceLabel(this, "Label4", 8, 48,
                       QStringLiteral("Funkce (např.: y=sin(x), y=sqrt(x), y=x/2 apod. nebo "
                                      "file=<cesta k souboru> - X a Y oddělené TAB na "
                                      "jednotlivých řádcích)"));
   EditFce = PlaceEdit(this, "EditFce", 8, 64, 609, QStringLiteral("y=sin(x)"));
-  ButtonData = PlaceButton(this, "ButtonData", 624, 64, 89, QStringLiteral("Nová data"));
+  ButtonData = PlaceButton(this, "ButtonData", 624, 64, 89);
 
   Label5 = PlaceLabel(this, "Label5", 8, 92, QStringLiteral("X od"));
   EditOd = PlaceEdit(this, "EditOd", 40, 88, 105, QStringLiteral("0"));
@@ -235,8 +228,7 @@ void TFormBase::CreateControls()
   EditDo = PlaceEdit(this, "EditDo", 40, 112, 105, QStringLiteral("6.3"));
   Label7 = PlaceLabel(this, "Label7", 8, 140, QStringLiteral("X po"));
   EditPo = PlaceEdit(this, "EditPo", 40, 136, 105, QStringLiteral("0.1"));
-  ButtonSoubor =
-      PlaceButton(this, "ButtonSoubor", 151, 88, 154, QStringLiteral("Načíst data ze souboru..."));
+  ButtonSoubor = PlaceButton(this, "ButtonSoubor", 151, 88, 154);
 
   CheckBoxStart = PlaceCheckBox(this, "CheckBoxStart", 320, 100, 45, QStringLiteral("Start"));
   Label9 = PlaceLabel(this, "Label9", 320, 120, QStringLiteral("Provést cyklů"));
@@ -248,12 +240,12 @@ void TFormBase::CreateControls()
 
   Label3 = PlaceLabel(this, "Label3", 424, 96, QStringLiteral("Celkem vzorů"));
   LabelCelkem = PlaceLabel(this, "LabelCelkem", 504, 96, QStringLiteral("0"));
-  ButtonNaucit = PlaceButton(this, "ButtonNaucit", 423, 136, 90, QStringLiteral("Naučit"));
+  ButtonNaucit = PlaceButton(this, "ButtonNaucit", 423, 136, 90);
   CheckBoxAuto = PlaceCheckBox(this, "CheckBoxAuto", 424, 160, 49, QStringLiteral("Auto"));
-  ButtonVypocet = PlaceButton(this, "ButtonVypocet", 528, 136, 89, QStringLiteral("Výpočet"));
+  ButtonVypocet = PlaceButton(this, "ButtonVypocet", 528, 136, 89);
 
-  BitBtnLoad = PlaceGlyphButton(this, "BitBtnLoad", 624);
-  BitBtnSave = PlaceGlyphButton(this, "BitBtnSave", 672);
+  BitBtnLoad = PlaceButton(this, "BitBtnLoad", 624, 96, 41);
+  BitBtnSave = PlaceButton(this, "BitBtnSave", 672, 96, 41);
   ImageIkona = Place<QLabel>(this, "ImageIkona", 680, 128, 33, 33);
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
@@ -359,15 +351,8 @@ void TFormBase::CreateCommands()
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
     edit->installEventFilter(commaAsPoint);
 
-  // A dropped network file is loaded, any other file becomes the data source: each while its
-  // command may run.
-  const auto commandFor = [this](const QString &path) {
-    const bool network =
-        QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
-    return network ? ActionLoad : ActionData;
-  };
   AcceptFileDrops(
-      this, [commandFor](const QString &path) { return commandFor(path)->isEnabled(); },
+      this, [this](const QString &path) { return DropCommand(path)->isEnabled(); },
       [this](const QString &path) { FileDropped(path); });
 
   Run = new TrainingRun(this);
@@ -814,9 +799,18 @@ void TFormBase::LoadNetwork(const QString &fileName)
                 ToQt(IncompleteNetworkText(FromQt(OpenDialog.FileName), loaded.IncompleteNeurons)));
 }
 
+// A dropped network file is loaded, any other file becomes the data source: each only while
+// its command may run.
+QAction *TFormBase::DropCommand(const QString &path) const
+{
+  const bool network =
+      QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
+  return network ? ActionLoad : ActionData;
+}
+
 void TFormBase::FileDropped(const QString &path)
 {
-  if (QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0) {
+  if (DropCommand(path) == ActionLoad) {
     LoadNetwork(path);
     return;
   }

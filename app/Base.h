@@ -118,8 +118,10 @@ public:
   void ButtonSouborClick();
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
-  // other file becomes the data source "file=<path>".
+  // other file becomes the data source "file=<path>". A drop is taken only while the command
+  // it stands for (ActionLoad or ActionData) is enabled.
   void FileDropped(const QString &path);
+  QAction *DropCommand(const QString &path) const;
 
 protected:
   void closeEvent(QCloseEvent *event) override;

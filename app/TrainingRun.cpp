@@ -54,10 +54,10 @@ TrainingRun::~TrainingRun()
 void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start)
 {
   Cycles = cycles;
-  Start_ = start;
+  StartTicked = start;
   Failed = nullptr;
   Stopping = false;
-  StopSeconds_ = RefreshSeconds_ = LastRefreshAt = LastRefreshCost = 0;
+  StopTook = RefreshTook = LastRefreshAt = LastRefreshCost = 0;
   RefreshAskedAt = -1;
   CyclesDone = 0;
   RecentError = -1;
@@ -74,7 +74,8 @@ void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycle
   Worker = QThread::create([this, &net, &grid, cycles] {
     try {
       TrainNetwork(
-          net, grid, cycles, Start_, [&](int done) { return CycleDone(net, grid, done); }, &Watch);
+          net, grid, cycles, StartTicked, [&](int done) { return CycleDone(net, grid, done); },
+          &Watch);
     } catch (...) {
       Failed = std::current_exception();
     }
@@ -114,7 +115,7 @@ void TrainingRun::WorkerEnded()
   Worker = nullptr;
   Ticker->stop();
   if (Stopping)
-    StopSeconds_ = std::max(0.0, LastStepAt - StopAsked);
+    StopTook = std::max(0.0, LastStepAt - StopAsked);
   emit Progress(CyclesDone, ProgressText(true));
   emit Finished();
 }
@@ -199,7 +200,7 @@ void TrainingRun::TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds)
   emit Progress(CyclesDone, ProgressText(false));
   LastRefreshAt = Seconds();
   LastRefreshCost = RefreshAskCost + workerSeconds + (LastRefreshAt - shownAt);
-  RefreshSeconds_ += LastRefreshCost;
+  RefreshTook += LastRefreshCost;
   RefreshAskedAt = -1;
 }
 

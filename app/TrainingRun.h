@@ -17,9 +17,7 @@
 #include <mutex>
 #include <vector>
 
-class NILO_NETWORK;
 class QTimer;
-class StringGridData;
 
 // The network's answers at the inputs the window asked for, taken between two learning steps.
 struct RUN_ANSWERS {
@@ -46,13 +44,15 @@ public:
 
   // Of the last run, once it has finished: whether "Start" is still to be ticked (no step
   // was made), whether it was stopped, and what failed on the worker (null when nothing).
-  bool StartLeft() const { return Start_; }
+  bool StartLeft() const { return StartTicked; }
   bool Stopped() const { return Stopping; }
   std::exception_ptr Failure() const { return Failed; }
   // Seconds from the stop request to the end of the last learning step (0 when not stopped).
-  double StopSeconds() const { return StopSeconds_; }
-  // Seconds the worker spent on answers and the window asked it for them: the refresh's cost.
-  double RefreshSeconds() const { return RefreshSeconds_; }
+  double StopSeconds() const { return StopTook; }
+  // Seconds that showing the network on the way took: the worker's answers, and the window's
+  // asking for them and showing them.
+  double RefreshSeconds() const { return RefreshTook; }
+  // Seconds since the last run started.
   double Seconds() const { return SinceStart.nsecsElapsed() * 1e-9; }
 
 signals:
@@ -71,7 +71,7 @@ private:
   QTimer *Ticker;
   QElapsedTimer SinceStart;
   int Cycles = 0;
-  bool Start_ = false;
+  bool StartTicked = false;
   std::exception_ptr Failed;
 
   // Set by the window, read by the worker.
@@ -88,8 +88,8 @@ private:
   std::atomic<double> LastStepAt = 0;
 
   // The window's own.
-  double StopSeconds_ = 0;
-  double RefreshSeconds_ = 0;
+  double StopTook = 0;
+  double RefreshTook = 0;
   double LastRefreshAt = 0;
   double LastRefreshCost = 0;
   double RefreshAskedAt = -1; // while answers are awaited

@@ -1,6 +1,7 @@
 // Draws the window as it stands after start-up (and, with more file names, after one training
-// run, with the learning curve after Auto has run a while, and during a long run about to be
-// stopped) into PNG files, on Qt's offscreen platform.
+// run, with the learning curve after Auto has run a while, and during a long run on a table of
+// 63,001 rows, shown on its way and about to be stopped) into PNG files, on Qt's offscreen
+// platform.
 #include "Application.h"
 #include "Base.h"
 #include "TrainingRun.h"

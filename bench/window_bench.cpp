@@ -2,7 +2,8 @@
 // data generation of a million points against the calculator sweep alone, the evaluation of a
 // large network on all cores against one, a training run against the engine's learning steps
 // alone, a long run of a large network against the same training loop without the window, and
-// the network file of a large network.
+// the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
+// the learning and what share of a long run showing the network on its way costs.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -12,12 +13,15 @@
 #include "Fields.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
+#include "TrainingRun.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -92,6 +96,32 @@ void EngineTraining(const TFormBase &form, int cycles)
       Net.Learn(input, target, resume);
       resume = 1;
     }
+}
+
+// Lets the window's event loop run for a while (the run's progress, its refreshes).
+void RunFor(int milliseconds)
+{
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Lets the window's event loop run until the training run in progress has ended as every run
+// ends (evaluated and shown).
+void WaitForRunEnd(const TFormBase &form)
+{
+  if (!form.Run->Running())
+    return;
+  QEventLoop loop;
+  QObject::connect(form.Run, &TrainingRun::Finished, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// "Naučit", to the end of the run.
+void TrainInWindow(TFormBase &form)
+{
+  form.ButtonNaucitClick();
+  WaitForRunEnd(form);
 }
 
 long PeakMegabytes()
@@ -174,7 +204,7 @@ int main(int argc, char *argv[])
   for (int run = 0; run < 15; ++run) {
     train = std::min(train, Seconds([&] {
                        form.CheckBoxStart->setChecked(true);
-                       form.ButtonNaucitClick();
+                       TrainInWindow(form);
                      }));
     engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(form, 1000); }));
   }
@@ -195,7 +225,7 @@ int main(int argc, char *argv[])
   for (int run = 0; run < 5; ++run) {
     windowRun = std::min(windowRun, Seconds([&] {
                            form.CheckBoxStart->setChecked(true);
-                           form.ButtonNaucitClick();
+                           TrainInWindow(form);
                          }));
     curvePoints = std::max(curvePoints, int(form.Curve->Points().size()));
     loopOnly = std::min(loopOnly, Seconds([&] {
@@ -208,6 +238,38 @@ int main(int argc, char *argv[])
               "loop_only_seconds=%.3f lost_percent=%.2f curve_points=%d\n",
               form.Table.RowCount() - 1, longCycles, windowRun, loopOnly,
               (windowRun / loopOnly - 1) * 100, curvePoints);
+
+  // A million rows of 1-128-128-1: a cycle takes far longer than a stop may. First a long run
+  // shown on its way, stopped after a while: the share of its time that showing the network
+  // (the answers on the worker, the table's rows in view and the chart in the window) took.
+  SetSource(form, "y=sin(x)", "0", "99999.9", "0.1");
+  form.EditNet->setText(QStringLiteral("1-128-128-1"));
+  form.ButtonBuildClick();
+  form.EditPocet->setText(QStringLiteral("1000"));
+  form.ButtonNaucitClick();
+  RunFor(8000);
+  const double shownRun = form.Run->Seconds();
+  form.ButtonZastavitClick();
+  WaitForRunEnd(form);
+  std::printf("window task=refresh-share shape=1-128-128-1 rows=%d run_seconds=%.2f "
+              "refresh_seconds=%.4f percent=%.2f\n",
+              form.Table.RowCount() - 1, shownRun, form.Run->RefreshSeconds(),
+              form.Run->RefreshSeconds() / shownRun * 100);
+
+  // Then "Zastavit" at different points of a run: from the request to the end of the last
+  // learning step (the evaluation that ends every run comes after).
+  std::vector<double> stops;
+  for (int stopAfter : {700, 1300, 2100}) {
+    form.ButtonNaucitClick();
+    RunFor(stopAfter);
+    form.ButtonZastavitClick();
+    WaitForRunEnd(form);
+    stops.push_back(form.Run->StopSeconds());
+  }
+  std::sort(stops.begin(), stops.end());
+  std::printf("window task=stop-latency seconds=%.4f max_seconds=%.4f shape=1-128-128-1 "
+              "rows=%d\n",
+              stops[stops.size() / 2], stops.back(), form.Table.RowCount() - 1);
 
   // The network file of a 1-256-256-1 network.
   Net.Build("1-256-256-1");
