@@ -58,7 +58,7 @@ struct DECIMAL {
 // multiply-add) tells on which side of it the true product lies. This is exact (ties to even) at
 // a fraction of the cost of the library's conversion: every number the data table stores is
 // rounded here, and the calculator rounds every operation (with the library's text and back
-// instead, window_bench data-1M took 2.4 s against 1.0 s, calc_bench y=sin(x) 428 against
+// instead, window_bench data-1M took 2.5 s against 1.0 s, calc_bench y=sin(x) 421 against
 // 186 ns a point).
 bool RoundInFixedRange(double magnitude, int digits, double &whole, int &exponent)
 {
