@@ -1,12 +1,11 @@
 // Random bytes as a data file through the generation and the normalisation of the table.
 // Checks: the file is read without a message, one row per non-empty line, and every normalised
-// value of a column whose numbers are all finite lies in 0..1, with its smallest at 0 and its
-// largest at 1.
+// value lies in 0..1, with the column's smallest at 0 and its largest at 1 (a table's numbers
+// are always finite: a "nan" or "inf" cell reads as 0).
 #include "DataSet.h"
 #include "Fields.h"
 #include "FuzzCheck.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,9 +30,6 @@ void CheckNormalised(const StringGridData &grid, const char *header, const char 
 {
   const COLUMN_NUMBERS values = ColumnNumbers(grid, header);
   const COLUMN_NUMBERS normalised = ColumnNumbers(grid, normHeader);
-  for (int row = 1; row < grid.RowCount(); ++row)
-    if (!std::isfinite(values.Values[row]))
-      return; // infinite data has no range to map
   const bool spread = values.Min < values.Max;
   for (int row = 1; row < grid.RowCount(); ++row) {
     const double v = values.Values[row], n = normalised.Values[row];

@@ -23,8 +23,7 @@ bool SameBits(double a, double b)
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// A cell's value for the random tables: the kinds of number whose text or reading has an edge.
-// NaN (as empty) stands for an empty cell.
+// A cell of the random tables: empty, or a number of a kind whose text or reading has an edge.
 struct CELL_DRAW {
   bool Empty;
   double Value;
@@ -44,7 +43,8 @@ CELL_DRAW DrawCell(std::mt19937_64 &random)
     return {false, special[random() % std::size(special)]};
   case 2: // subnormal
     return {false, sign * std::bit_cast<double>(random() % (uint64_t(1) << 52))};
-  case 3: { // an exact tie of the tenth digit, (2D + 1) x 2^(E-10) / 5^(9-E), and its neighbours
+  case 3: { // an exact tie of the tenth digit, q x 2^(E-10) with q x 5^(9-E) = 2D + 1, or a
+            // neighbour of one
     const int exponent = int(random() % 13) - 4;
     uint64_t five = 1;
     for (int i = exponent; i < 9; ++i)

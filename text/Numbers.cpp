@@ -56,8 +56,10 @@ struct DECIMAL {
 // `exponent` the magnitude's decimal exponent. The product is rounded in doubles: below 2^50, its
 // halves are exact doubles, and when it lies on one, the product's exact error (a fused
 // multiply-add) tells on which side of it the true product lies. This is exact (ties to even) at
-// a fraction of the cost of the library's conversion; the data generation writes several numbers
-// per row and the calculator rounds every operation.
+// a fraction of the cost of the library's conversion: every number the data table stores is
+// rounded here, and the calculator rounds every operation (with the library's text and back
+// instead, window_bench data-1M took 2.5 s against 1.0 s, calc_bench y=sin(x) 421 against
+// 186 ns a point).
 bool RoundInFixedRange(double magnitude, int digits, double &whole, int &exponent)
 {
   if (!(magnitude >= 1e-4 && magnitude < PowerOfTen(digits)))
@@ -128,7 +130,9 @@ bool IsAboveRange(const char *first, const char *last)
   return magnitude > 0;
 }
 
-// "00" .. "99": the digits come two at a time, which halves the chain of divisions.
+// "00" .. "99": the digits come two at a time, which halves the chain of divisions. (With the
+// library's "%g" conversion for the whole text instead, calc_bench y=sin(x), the sweep of the
+// data generation, took 243 against 186 ns a point.)
 constexpr auto DigitPairs = [] {
   std::array<char, 200> pairs{};
   for (int i = 0; i < 100; ++i) {
