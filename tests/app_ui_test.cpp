@@ -279,6 +279,8 @@ private slots:
     Form->EditFce->setText(formula);
     Form->EditDo->setText(to);
     Form->ButtonDataClick();
+    QCOMPARE(Recorder->Messages.isEmpty(), !start.isEmpty()); // a range without a point says so
+    Recorder->Messages.clear();
     const QStringList before = AllCells(*Form);
 
     Recorder->FileAnswers << Path("data.txt");

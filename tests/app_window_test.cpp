@@ -223,11 +223,11 @@ private slots:
     for (const QLineEdit *edit : Form->findChildren<QLineEdit *>())
       QVERIFY2(edit->toolTip().contains(QLatin1String("Enter: ")), qPrintable(edit->objectName()));
     for (const QLineEdit *edit : {Form->EditFce, Form->EditOd, Form->EditDo, Form->EditPo})
-      QVERIFY2(edit->toolTip().endsWith(QLatin1String("Enter: Nová data")),
+      QVERIFY2(edit->toolTip().endsWith(QStringLiteral("Enter: Nová data")),
                qPrintable(edit->objectName()));
     QVERIFY(Form->EditFce->toolTip().contains(QLatin1String("file=")));
     QCOMPARE(Form->ButtonData->text(), QStringLiteral("Nová data"));
-    QVERIFY(Form->ButtonData->toolTip().startsWith(QLatin1String("Nová data (Enter")));
+    QVERIFY(Form->ButtonData->toolTip().startsWith(QStringLiteral("Nová data (Enter")));
     for (const QPushButton *button : Form->findChildren<QPushButton *>())
       QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
   }
@@ -327,7 +327,7 @@ private slots:
       const char *shown;
     } cases[] = {{Form->EditPo, "0,5", "0.5"},       {Form->EditFce, "y=x,1", "y=x.1"},
                  {Form->EditOd, "-1,5 a", "-1.5 a"}, {Form->EditDo, ",", "."},
-                 {Form->EditNet, "1,2", "1,2"},      {Form->EditPocet, "1,2", "1,2"}};
+                 {Form->EditNet, "1,2", "1,2"},      {Form->EditPocet, "1,2", "12"}};
     for (const auto &c : cases) {
       c.edit->clear();
       QTest::keyClicks(c.edit, QLatin1String(c.typed));

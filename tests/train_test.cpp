@@ -281,13 +281,15 @@ private slots:
   {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    // Nothing trained, nothing saved.
+    const QStringList save =
+        arguments.contains("--save") ? QStringList() : QStringList{"--save", Path("refused")};
     QFile::remove(Path("refused.ini"));
-    const RESULT run =
-        RunTrain(arguments + QStringList{"--cycles", "1", "--save", Path("refused")});
+    const RESULT run = RunTrain(arguments + save + QStringList{"--cycles", "1"});
     QCOMPARE(run.Status, 1);
     QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
     QCOMPARE(run.Out, QByteArray());
-    QVERIFY(!QFile::exists(Path("refused.ini"))); // nothing trained, nothing saved
+    QVERIFY(!QFile::exists(Path("refused.ini")));
   }
 
   void badOptionsGiveTheUsageAndStatus2_data()
