@@ -33,6 +33,14 @@ StringGridData Table(const std::string &formula, const std::string &from, const 
   return grid;
 }
 
+// The empty data set, normalised: one data row whose cells are empty.
+StringGridData EmptyTable()
+{
+  StringGridData grid;
+  NormalizeTable(grid);
+  return grid;
+}
+
 // A 1-8-1 network whose weights do not depend on the clock.
 void BuildSeeded(NILO_NETWORK &net, uint64_t seed)
 {
@@ -87,7 +95,7 @@ TEST(EvaluateTable, DataWithoutSpreadInY)
 
 TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
 {
-  StringGridData grid = Table("y=x", "1", "0", "1");
+  StringGridData grid = EmptyTable();
   NILO_NETWORK net;
   BuildSeeded(net, 5);
   const EVALUATION_RESULT first = EvaluateTable(net, grid);
@@ -190,7 +198,7 @@ TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 
 TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
 {
-  StringGridData grid = Table("y=x/3", "1", "0", "1");
+  StringGridData grid = EmptyTable();
   NILO_NETWORK net;
   EvaluateTable(net, grid);
   CHART_SERIES series = ChartSeriesFromTable(grid);
