@@ -144,6 +144,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "error: %s\n", qPrintable(text));
   };
   TFormBase form;
+  form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
   QCoreApplication::processEvents();
 

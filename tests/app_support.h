@@ -23,6 +23,7 @@ struct DialogRecorder {
   QStringList Messages;                  // texts of the message boxes
   QStringList Errors;                    // texts of the standard exception display
   QStringList FileAnswers;               // the next file dialogs' answers ("" cancels)
+  QStringList FilterAnswers;             // the filters they choose (the last one kept when none)
   QList<FileDialog> FileDialogsAsked;    // each file dialog as it was opened
   QStringList Questions;                 // texts of the yes/no questions, in order
   QList<bool> QuestionAnswers;           // the next questions' answers (Yes when none is left)
@@ -39,8 +40,10 @@ struct DialogRecorder {
       if (WhileErrorShown)
         WhileErrorShown();
     };
-    Dialogs().ChooseFile = [this](QWidget *, const FileDialog &dialog) {
+    Dialogs().ChooseFile = [this](QWidget *, FileDialog &dialog) {
       FileDialogsAsked << dialog;
+      if (!FilterAnswers.isEmpty())
+        dialog.SelectedFilter = FilterAnswers.takeFirst();
       return FileAnswers.isEmpty() ? QString() : FileAnswers.takeFirst();
     };
     Dialogs().Question = [this](QWidget *, const QString &text) {
@@ -132,7 +135,7 @@ inline void WriteFile(const QString &path, const QByteArray &bytes)
   int main(int argc, char *argv[])                                                                 \
   {                                                                                                \
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                            \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                                                     \
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" NILO_TEST_SCREEN);                        \
     NiloApplication application(argc, argv);                                                       \
     TestClass test;                                                                                \
     return QTest::qExec(&test, argc, argv);                                                        \
