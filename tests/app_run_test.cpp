@@ -516,8 +516,10 @@ private slots:
       for (int row = 0; row <= shownRows; ++row)
         QVERIFY2(during[row] != before[row], qPrintable(QString::number(row)));
       QVERIFY(during[15000] == before[15000]);
+      // The axis rectangle narrows when wider tick labels come with new values: the chart's
+      // own width bounds every width the rows were picked for.
       const int columns = Form->Chart->axisRect()->width();
-      QVERIFY(Form->Chart->graph(1)->dataCount() <= columns + shownRows + 1);
+      QVERIFY(Form->Chart->graph(1)->dataCount() <= Form->Chart->width() + shownRows + 1);
       QVERIFY(Form->Chart->graph(1)->dataCount() >= columns / 2);
       QCOMPARE(Form->Chart->graph(0)->dataCount(), 20000);
       const double error = Form->LabelPrubeh->text().section(QLatin1Char(' '), -1).toDouble();
