@@ -136,11 +136,16 @@ private slots:
     QCOMPARE(run.Status, 0);
     QCOMPARE(run.Err, QByteArray()); // no terminal, no progress line
 
-    // The same steps through the libraries: build, seed, data, three runs, save.
+    // The same steps through the libraries: build, seed, data, three runs (the first starting
+    // over from the seed), save with the seed.
     NILO_NETWORK net;
     QVERIFY(net.Build("1-3-2-1"));
     SeedRandomWeights(7);
     net.RandomizeWeights();
+    EXPERIMENT experiment;
+    experiment.Seed = 7;
+    TRAINING_SETTINGS settings;
+    settings.Seed = 7;
     StringGridData grid;
     const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
     QVERIFY(data.Message.empty());
@@ -149,7 +154,7 @@ private slots:
     EVALUATION_RESULT evaluation;
     QByteArray curve;
     for (int r = 0; r < 3; ++r) {
-      TrainNetwork(net, grid, 40, start, {});
+      TrainNetwork(net, grid, 40, start, {}, nullptr, settings);
       evaluation = EvaluateTable(net, grid);
       const std::string meanError =
           evaluation.LabelChybaNW.substr(std::string("Chyba Y norm out ").size());
@@ -157,7 +162,8 @@ private slots:
           QByteArray::fromStdString(FormatSampleCount(net.SampleCount) + "\t" + meanError + "\n");
     }
     std::string file;
-    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file));
+    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file,
+                            experiment));
 
     QCOMPARE(ReadAll(Path("seeded.ini")), QByteArray::fromStdString(file));
     QCOMPARE(ReadAll(Path("seeded.txt")), TableText(grid));

@@ -55,6 +55,8 @@ const char *const LineBreakMessage =
     "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
 const char *const StandardOutputMessage = "Nelze zapsat na standardn\xED v\xFDstup.";
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
+const char *const GoalReachedText = "C\xEDlov\xE1 chyba dosa\x9E"
+                                    "ena";
 const char *const ProgressRun = "B\xECh ";
 const char *const ProgressCycle = "  cyklus ";
 const char *const ProgressLeft = "  zb\xFDv\xE1 ";
@@ -112,6 +114,7 @@ struct OPTIONS {
   std::string Shape = "1-8-1";
   std::string Formula = "y=sin(x)", From = "0", To = "6.3", Step = "0.1";
   std::string Load, Save, Table, Curve;
+  std::string Rate = "0.1", Momentum = "0.5", TestShare = "0", Goal;
   int Cycles = 1000;
   int Runs = 1;
   bool Start = false;
@@ -250,6 +253,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
   bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
   const bool loaded = !options.Load.empty();
+  EXPERIMENT experiment;
   std::string shape;
   std::string dataFolder; // where a loaded network's data file is, when not in the current folder
   if (loaded) {
@@ -259,6 +263,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
       return Fail(LoadFailureText(result.Status, ToWindows1250(options.Load)));
     if (result.IncompleteNeurons > 0)
       Fail(IncompleteNetworkText(ToWindows1250(options.Load), result.IncompleteNeurons));
+    experiment = result.Experiment; // and the network's rate and momentum: the file's settings
     // The stored data source, unless the command line names another.
     const DATA_SOURCE source = DataSourceFromName(name);
     if (!given("--formula")) {
@@ -276,6 +281,22 @@ int Run(const OPTIONS &options, const CLI::App &app)
   }
   if (!CanLearn(net))
     return Fail(BadShapeMessage + shape + "'.");
+  // The settings as the window's boxes take them: the options given, else the loaded file's.
+  EXPERIMENT_TEXTS texts = ExperimentTexts(net, experiment);
+  if (!loaded || given("--rate"))
+    texts.Rate = ToWindows1250(options.Rate);
+  if (!loaded || given("--momentum"))
+    texts.Momentum = ToWindows1250(options.Momentum);
+  if (!loaded || given("--test-share"))
+    texts.TestShare = ToWindows1250(options.TestShare);
+  if (!loaded || given("--goal"))
+    texts.Goal = ToWindows1250(options.Goal);
+  if (const std::string problem = ReadExperiment(texts, net, experiment); !problem.empty()) {
+    Fail(problem);
+    return 2;
+  }
+  if (options.Seeded)
+    experiment.Seed = options.Seed;
   if (options.Seeded) {
     // Build has seeded the generator from the clock: seed it again and, for a new network,
     // draw its weights from the seed.
@@ -300,15 +321,15 @@ int Run(const OPTIONS &options, const CLI::App &app)
   std::string curve; // SampleCount TAB the mean normalised error as its label shows it, per run
   std::vector<OUTPUT> outputs; // in the order of writing: the network first
   if (!saveName.empty())
-    outputs.push_back(
-        {"--save", saveName,
-         [&] { return SaveToIni(net, saveName, NetworkNameText(formula, from, to, step), ""); }});
-  // The table as TAB-separated lines, the header line first.
+    outputs.push_back({"--save", saveName, [&] {
+                         return SaveToIni(net, saveName, NetworkNameText(formula, from, to, step),
+                                          "", experiment);
+                       }});
+  TEST_ROWS testRows; // chosen once the data is made
+  // The table as TAB-separated lines, the header line first; test rows marked in a last column.
   if (!options.Table.empty())
     outputs.push_back({"--table", options.Table, [&] {
-                         const std::string text =
-                             CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1);
-                         return WriteFileSafely(options.Table, text) ? 0 : -1;
+                         return WriteFileSafely(options.Table, TableText(grid, testRows)) ? 0 : -1;
                        }});
   if (!options.Curve.empty())
     outputs.push_back(
@@ -323,20 +344,25 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!data.Message.empty())
     return Fail(data.Message);
   NormalizeTable(grid);
-  EVALUATION_RESULT evaluation = EvaluateTable(net, grid);
+  testRows = ChooseTestRows(grid.RowCount(), experiment.TestShare);
+  EVALUATION_RESULT evaluation = EvaluateTable(net, grid, testRows);
+  const TRAINING_SETTINGS settings{&testRows, experiment.Goal, experiment.Seed};
 
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
-  for (int run = 1; run <= options.Runs && !StopWatch.Attention; ++run) {
-    TrainNetwork(
-        net, grid, options.Cycles, start,
-        [&](int cycle) {
-          progress.CycleDone(run, cycle);
-          return true;
-        },
-        &StopWatch);
-    evaluation = EvaluateTable(net, grid);
-    curve +=
-        FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError) + "\n";
+  bool goalReached = false;
+  for (int run = 1; run <= options.Runs && !StopWatch.Attention && !goalReached; ++run) {
+    goalReached = TrainNetwork(
+                      net, grid, options.Cycles, start,
+                      [&](int cycle) {
+                        progress.CycleDone(run, cycle);
+                        return true;
+                      },
+                      &StopWatch, settings) == TRAINING_END::GoalReached;
+    evaluation = EvaluateTable(net, grid, testRows);
+    curve += FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError);
+    if (!testRows.empty())
+      curve += "\t" + FormatReal(evaluation.TestNormalisedError);
+    curve += "\n";
   }
   progress.Erase();
 
@@ -348,8 +374,12 @@ int Run(const OPTIONS &options, const CLI::App &app)
   // After a load the window shows "?" until a run has counted the learning steps.
   const std::string sampleCount =
       loaded && options.Runs == 0 ? "?" : FormatSampleCount(net.SampleCount);
-  std::printf("%s\n%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str(),
-              FromWindows1250(SampleCountLabel + sampleCount).c_str());
+  std::printf("%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str());
+  if (!evaluation.LabelTest.empty())
+    std::printf("%s\n", evaluation.LabelTest.c_str());
+  std::printf("%s\n", FromWindows1250(SampleCountLabel + sampleCount).c_str());
+  if (goalReached)
+    std::printf("%s\n", FromWindows1250(GoalReachedText).c_str());
   // A full disk or a closed standard output shows only here; the results must not vanish.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
     Fail(StandardOutputMessage);
@@ -402,13 +432,23 @@ int main(int argc, char **argv)
       ->transform(decimal("NONNEGATIVE"));
   app.add_flag("--start", options.Start,
                "Draw fresh weights before the first run (always so for a built network)");
-  auto *seed =
-      app.add_option("--seed", options.Seed, "Seed of the weight generator (default: the clock)")
-          ->transform(decimal(""));
+  app.add_option("--rate", options.Rate, "Learning rate, above 0")->capture_default_str();
+  app.add_option("--momentum", options.Momentum, "Momentum, 0 <= m < 1")->capture_default_str();
+  app.add_option("--test-share", options.TestShare,
+                 "Percent of the rows held out of training as test rows, 0 <= p < 100")
+      ->capture_default_str();
+  app.add_option("--goal", options.Goal,
+                 "End the runs once a cycle's mean normalised error of the training rows is at "
+                 "most this (default: no goal)");
+  auto *seed = app.add_option("--seed", options.Seed,
+                              "Seed the start-over draws its weights from, as the window's "
+                              "'Stejný start' records it (default: the clock)")
+                   ->transform(decimal(""));
   app.add_option("--save", options.Save, "Save the network file here (extension .ini)");
   app.add_option("--table", options.Table, "Write the table here as TAB-separated lines");
   app.add_option("--curve", options.Curve,
-                 "Write SampleCount TAB mean normalised error of each run here");
+                 "Write SampleCount TAB mean normalised error (TAB that of the test rows) of each "
+                 "run here");
   app.add_flag("--quiet", options.Quiet, "No progress line on the terminal");
   try {
     app.parse(argc, argv);
