@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
+#include "ExperimentLog.h"
 #include "Fields.h"
 #include "FileDrop.h"
 #include "LearningCurve.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <qcustomplot.h>
+#include <random>
 #include <stdexcept>
 
 // Constructed in this order before the application object, destroyed in reverse after it.
@@ -185,6 +187,22 @@ protected:
 
 // An evaluation of more rows times weights than this says so while it lasts (about 0.1 s).
 constexpr double LongEvaluation = 2e7;
+
+std::vector<int> LayerSizes(const NILO_NETWORK &net)
+{
+  std::vector<int> sizes;
+  for (const NILO_LAYER &layer : net.Layers)
+    sizes.push_back(layer.NeuronCount);
+  return sizes;
+}
+
+QString ShapeText(const std::vector<int> &sizes)
+{
+  QStringList parts;
+  for (int size : sizes)
+    parts << QString::number(size);
+  return parts.join(QLatin1Char('-'));
+}
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
@@ -283,6 +301,7 @@ void TFormBase::CreateControls()
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
   CreateChart();
+  CreateExperimentControls();
   PlaceRightJustifiedLabels();
 
   Timer = new QTimer(this);
@@ -297,9 +316,10 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,      ButtonBuild, BitBtnSave,  BitBtnLoad,    CheckBoxStart, EditFce,
-      EditOd,       EditDo,      EditPo,      ButtonSoubor,  ButtonData,    StringGridData,
-      ButtonNaucit, EditPocet,   ProgressBar, ButtonVypocet, ChartTabs,     CheckBoxAuto};
+      EditNet,        ButtonBuild,  BitBtnSave, BitBtnLoad,    CheckBoxStart, CheckBoxStejnyStart,
+      EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,  ButtonData,
+      StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet, ChartTabs,
+      CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -353,12 +373,18 @@ void TFormBase::CreateCommands()
     connect(command, &QAction::enabledChanged, edit, &QWidget::setEnabled);
   }
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
+  // The learning settings are read when a run starts: they stay open during a run, so that a
+  // change under Auto takes the next one.
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova})
+    connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral("Vzorec y pro x, nebo file=<soubor>; Enter: Nová data"));
   for (QLineEdit *edit : {EditOd, EditDo, EditPo})
     edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
   ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));
   EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
+  EditRychlost->setToolTip(QStringLiteral("Rychlost učení, větší než 0; Enter: Naučit"));
+  EditMoment->setToolTip(QStringLiteral("Moment, od 0 do méně než 1; Enter: Naučit"));
   auto *commaAsPoint = new CommaAsPoint(this);
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
     edit->installEventFilter(commaAsPoint);
@@ -372,7 +398,12 @@ void TFormBase::CreateCommands()
     ProgressBar->setValue(cyclesDone);
     LabelPrubeh->setText(text);
   });
-  connect(Run, &TrainingRun::CurvePoint, Curve, &LearningCurve::Add);
+  connect(Run, &TrainingRun::CurvePoint, this,
+          [this](double sampleCount, double error, double testError) {
+            Curve->Add(sampleCount, error, testError);
+            Pokusy->AddPoint(sampleCount, error, testError);
+          });
+  connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
   connect(Run, &TrainingRun::RefreshDue, this, &TFormBase::AskForAnswers);
   connect(Run, &TrainingRun::Answered, this, &TFormBase::ShowAnswers);
   connect(Run, &TrainingRun::Finished, this, &TFormBase::RunFinished);
@@ -395,6 +426,8 @@ void TFormBase::CreateChart()
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
   Curve = new LearningCurve;
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
+  Pokusy = new ExperimentLog;
+  ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
   Chart->setBackground(Qt::white);
   // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
   // per pixel column, but each of them steep) takes seconds to draw with its joins.
@@ -459,6 +492,43 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
   ChartView = new ChartExplorer(Chart);
+}
+
+// The settings in the free space of the form, none of its controls moved: rate and momentum
+// left of "Start" and the cycle count, "Stejný start" above "Start", the test share and the goal
+// in the row above the table.
+void TFormBase::CreateExperimentControls()
+{
+  CheckBoxStejnyStart =
+      PlaceCheckBox(this, "CheckBoxStejnyStart", 320, 84, 100, QStringLiteral("Stejný start"));
+  CheckBoxStejnyStart->resize(100, 16);
+  CheckBoxStejnyStart->setToolTip(
+      QStringLiteral("Další start znovu vylosuje tytéž váhy jako minulý (při stejném tvaru sítě)"));
+  LabelRychlost = PlaceLabel(this, "LabelRychlost", 151, 116, QStringLiteral("Rychlost učení"));
+  EditRychlost = PlaceEdit(this, "EditRychlost", 232, 112, 73, QStringLiteral("0.1"));
+  LabelMoment = PlaceLabel(this, "LabelMoment", 151, 140, QStringLiteral("Moment"));
+  EditMoment = PlaceEdit(this, "EditMoment", 232, 136, 73, QStringLiteral("0.5"));
+  LabelTestovaci = PlaceLabel(this, "LabelTestovaci", 200, 168, QStringLiteral("Testovací data %"));
+  EditTestovaci = PlaceEdit(this, "EditTestovaci", 292, 164, 40, QStringLiteral("0"));
+  EditTestovaci->resize(40, 19);
+  LabelTestRows = PlaceLabel(
+      this, "LabelTestRows", 338, 168,
+      QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> "
+                     "testovací řádky")
+          .arg(DataTableModel::TestRowColour.name()));
+  LabelTestRows->hide();
+  LabelCilova = PlaceLabel(this, "LabelCilova", 480, 168, QStringLiteral("Cílová chyba"));
+  EditCilova = PlaceEdit(this, "EditCilova", 548, 164, 69, QString());
+  EditCilova->resize(69, 19);
+  EditCilova->setToolTip(
+      QStringLiteral("Běh skončí, jakmile průměrná chyba Y norm out trénovacích řádků za cyklus "
+                     "klesne na tuto hodnotu; prázdné = bez cíle; Enter: Naučit"));
+  EditTestovaci->setToolTip(
+      QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
+                     "Enter: Naučit"));
+  LabelChybaTest = PlaceLabel(this, "LabelChybaTest", 196, 376, QString());
+  LabelChybaTest->hide();
+  TableModel->ShowTestRows(&TestRows);
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -539,6 +609,7 @@ void TFormBase::ButtonBuildClick()
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("0"));
   Curve->Clear();
+  Pokusy->EndSeries();
   ButtonDataClick();
 }
 
@@ -570,6 +641,7 @@ void TFormBase::ButtonDataClick()
   // After a failed generation too: the rows made before the error are normalised and evaluated,
   // so that the chart and the labels show the table as it stands.
   const BusyScope busy;
+  ChooseTestRows();
   NormalizeTable(Table);
   ButtonVypocetClick();
 }
@@ -595,12 +667,15 @@ void TFormBase::ButtonVypocetClick()
     LabelPrubeh->setText(QStringLiteral("Vyhodnocuji…"));
     LabelPrubeh->repaint();
   }
-  const EVALUATION_RESULT result = EvaluateTable(Net, Table);
+  const EVALUATION_RESULT result = EvaluateTable(Net, Table, TestRows);
   NormalisedErrorShown = result.NormalisedError;
+  TestErrorShown = TestRows.empty() ? NAN : result.TestNormalisedError;
   TableModel->CellsChanged();
   LabelChyba->setText(ToQt(result.LabelChyba));
   PlaceRightJustifiedLabels();
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
+  SetLabel(LabelChybaTest, ToQt(result.LabelTest));
+  LabelChybaTest->setVisible(!TestRows.empty());
   ShowChart();
   LabelPrubeh->setText(progress);
 }
@@ -627,7 +702,63 @@ void TFormBase::ShowChart()
       points.append(QCPGraphData(source.X, source.*value));
     Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied
   }
+  if (SeriesTest) {
+    QVector<QCPGraphData> testPoints;
+    const int xCol = Table.FindHeader("X"), yCol = Table.FindHeader("Y");
+    for (int row = 1; row < int(TestRows.size()); ++row)
+      if (TestRows[row])
+        testPoints.append(QCPGraphData(Table.Number(xCol, row), Table.Number(yCol, row)));
+    SeriesTest->data()->set(testPoints);
+  }
   ChartView->Refresh();
+}
+
+// The rows the applied share holds out of the table as it stands; the table, the Data chart's
+// legend and the tint's legend follow.
+void TFormBase::ChooseTestRows()
+{
+  TestRows = ::ChooseTestRows(Table.RowCount(), Experiment.TestShare);
+  const bool shown = !TestRows.empty();
+  LabelTestRows->setVisible(shown);
+  if (shown == (SeriesTest != nullptr))
+    return;
+  // The test rows as points over "Y", a graph (and a legend entry) only while there are any.
+  if (shown) {
+    SeriesTest = Chart->addGraph(Chart->xAxis, Chart->yAxis);
+    SeriesTest->setName(QStringLiteral("Test"));
+    SeriesTest->setLineStyle(QCPGraph::lsNone);
+    SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                                QPen(QColor(230, 120, 0), 1.5),
+                                                QBrush(DataTableModel::TestRowColour), 6));
+  } else {
+    Chart->removeGraph(SeriesTest);
+    SeriesTest = nullptr;
+  }
+  Chart->legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
+}
+
+// The settings from their boxes; a box that holds no valid value is named in a message, and the
+// run does not start (nor does Auto start another).
+bool TFormBase::ReadSettings()
+{
+  const std::string problem =
+      ReadExperiment({FromQt(EditRychlost->text()), FromQt(EditMoment->text()),
+                      FromQt(EditTestovaci->text()), FromQt(EditCilova->text())},
+                     Net, Experiment);
+  if (problem.empty())
+    return true;
+  CheckBoxAuto->setChecked(false);
+  ShowMessage(this, ToQt(problem));
+  return false;
+}
+
+void TFormBase::ShowOverlays()
+{
+  QList<LearningCurve::OVERLAY> overlays;
+  for (const EXPERIMENT_LINE &line : Pokusy->Ticked())
+    overlays.append({line.Name(), line.Curve, line.TestCurve});
+  Curve->SetOverlays(overlays);
 }
 
 void TFormBase::ButtonNaucitClick()
@@ -641,6 +772,8 @@ void TFormBase::ButtonNaucitClick()
 
 void TFormBase::StartRun()
 {
+  if (!ReadSettings())
+    return;
   // A count or a table that cannot make a run is said before any step, and Auto stops asking.
   int cycles = 0;
   const char *refusal = !CycleCountIn(FromQt(EditPocet->text()), cycles) ? BadCycleCountMessage
@@ -655,12 +788,40 @@ void TFormBase::StartRun()
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
   ProgressBar->setMaximum(std::max(cycles, 1));
   const bool start = CheckBoxStart->isChecked();
-  if (start && cycles > 0)
+  const bool startOver = start && cycles > 0;
+  if (const TEST_ROWS before = TestRows; ChooseTestRows(), TestRows != before) {
+    TableModel->CellsChanged();
+    ButtonVypocetClick(); // the labels and the chart show the new split before the run
+  }
+  TRAINING_SETTINGS settings{&TestRows, Experiment.Goal, {}};
+  if (startOver) {
+    // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
+    // again for the same layer sizes.
+    const std::vector<int> sizes = LayerSizes(Net);
+    if (!CheckBoxStejnyStart->isChecked() || !LastSeed || sizes != LastSeedSizes)
+      LastSeed = std::random_device()();
+    LastSeedSizes = sizes;
+    settings.Seed = LastSeed;
     Curve->Clear(); // the run starts over
+  }
+  if (startOver || !Pokusy->HasSeries()) {
+    EXPERIMENT_LINE line;
+    line.Shape = ShapeText(LayerSizes(Net));
+    line.Source = EditFce->text().startsWith(QLatin1String("file="))
+                      ? EditFce->text()
+                      : QStringLiteral("%1; %2..%3/%4")
+                            .arg(EditFce->text(), EditOd->text(), EditDo->text(), EditPo->text());
+    line.Rate = Net.LearningRate;
+    line.Momentum = Net.Momentum;
+    line.TestShare = Experiment.TestShare;
+    line.Seed = settings.Seed;
+    Pokusy->StartSeries(line);
+    Curve->SetName(line.Name());
+  }
   FiniteBeforeRun = NetworkIsFinite(Net);
   RunAnswerColumns.reset();
   ShowRunning(true);
-  Run->Start(Net, Table, cycles, start);
+  Run->Start(Net, Table, cycles, start, settings);
 }
 
 void TFormBase::ButtonZastavitClick()
@@ -687,9 +848,13 @@ void TFormBase::RunFinished()
     if (Run->Failure())
       std::rethrow_exception(Run->Failure());
     CheckBoxStart->setChecked(Run->StartLeft());
+    if (Run->GoalReached())
+      CheckBoxAuto->setChecked(false);
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     ButtonVypocetClick();
-    Curve->Add(Net.SampleCount, NormalisedErrorShown);
+    Curve->Add(Net.SampleCount, NormalisedErrorShown, TestErrorShown);
+    Pokusy->AddPoint(Net.SampleCount, NormalisedErrorShown, TestErrorShown);
+    Pokusy->RunEnded(Net.SampleCount, NormalisedErrorShown, TestErrorShown, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
     if (FiniteBeforeRun && !NetworkIsFinite(Net))
       ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
@@ -762,8 +927,7 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
   CHART_SERIES points;
   points.reserve(answers.Rows.size());
   for (int row : answers.Rows)
-    points.push_back({Table.Number(xCol, row), 0,
-                      Table.Number(RunAnswerColumns->YOut, row),
+    points.push_back({Table.Number(xCol, row), 0, Table.Number(RunAnswerColumns->YOut, row),
                       Table.Number(RunAnswerColumns->Chyba, row)});
   std::stable_sort(points.begin(), points.end(),
                    [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; });
@@ -794,6 +958,11 @@ void TFormBase::BitBtnSaveClick()
 {
   if (!SaveDialog.Execute(this))
     return;
+  // The file keeps the settings in the boxes; the seed when the same start is asked for.
+  if (!ReadSettings())
+    return;
+  EXPERIMENT stored = Experiment;
+  stored.Seed = CheckBoxStejnyStart->isChecked() ? LastSeed : std::nullopt;
   const std::string fileName = ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini");
   SaveDialog.FileName = FromFileSystem(fileName);
   // Another file is replaced only when the user agrees; the network's own file is saved again.
@@ -808,7 +977,7 @@ void TFormBase::BitBtnSaveClick()
               FromFileSystem(DataPathForNetworkFile(ToFileSystem(formula.mid(5)), fileName));
   const std::string name = NetworkNameText(FromQt(formula), FromQt(EditOd->text()),
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
-  const int saved = SaveToIni(Net, fileName, name, "");
+  const int saved = SaveToIni(Net, fileName, name, "", stored);
   if (saved == -2) {
     ShowMessage(this, NotFiniteSaveMessage);
     return;
@@ -847,8 +1016,21 @@ void TFormBase::LoadNetwork(const QString &fileName)
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("?"));
   Curve->Clear();
+  Pokusy->EndSeries();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
+  // The stored settings back in their boxes; a stored seed is the next same start's.
+  Experiment = loaded.Experiment;
+  const EXPERIMENT_TEXTS texts = ExperimentTexts(Net, Experiment);
+  EditRychlost->setText(ToQt(texts.Rate));
+  EditMoment->setText(ToQt(texts.Momentum));
+  EditTestovaci->setText(ToQt(texts.TestShare));
+  EditCilova->setText(ToQt(texts.Goal));
+  CheckBoxStejnyStart->setChecked(Experiment.Seed.has_value());
+  if (Experiment.Seed) {
+    LastSeed = Experiment.Seed;
+    LastSeedSizes = LayerSizes(Net);
+  }
   // A data file found beside the network file opens by its stored name from there.
   const std::string dataFolder = DataFolderBesideNetworkFile(
       source.Formula, ToFileSystem(OpenDialog.FileName), FileSystemName);

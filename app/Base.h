@@ -3,6 +3,7 @@
 // the views; the work itself lives in data/ and net/.
 #pragma once
 
+#include "DataSet.h"
 #include "Dialogs.h"
 #include "Grid.h"
 #include "Nilo.h"
@@ -15,6 +16,7 @@ struct ANSWER_COLUMNS;
 struct RUN_ANSWERS;
 class ChartExplorer;
 class DataTableModel;
+class ExperimentLog;
 class LearningCurve;
 class QAction;
 class QCPGraph;
@@ -78,12 +80,34 @@ public:
   QPushButton *ButtonSoubor;
   // Under the progress bar: the cycle reached and the time left.
   QLabel *LabelPrubeh;
-  // The chart's place holds two tabs: "Data" with Chart, "Učení" with the learning curve.
+  // The chart's place holds three tabs: "Data" with Chart, "Učení" with the learning curve,
+  // "Pokusy" with the log of the session's series of runs.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
+  ExperimentLog *Pokusy;
+  QCPGraph *SeriesTest = nullptr; // the test rows' points on the Data chart, while any
+
+  // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
+  QLabel *LabelRychlost;
+  QLineEdit *EditRychlost; // "Rychlost učení", 0.1
+  QLabel *LabelMoment;
+  QLineEdit *EditMoment; // "Moment", 0.5
+  QLabel *LabelTestovaci;
+  QLineEdit *EditTestovaci; // "Testovací data %", 0
+  QLabel *LabelTestRows;    // the table's legend of the test rows' tint
+  QLabel *LabelCilova;
+  QLineEdit *EditCilova; // "Cílová chyba", empty: no goal
+  QCheckBox *CheckBoxStejnyStart;
+  QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
 
   // The data set: the cells that StringGridData shows (row 0 holds the headers).
   ::StringGridData Table;
+  // The settings of the last run (or load), the rows they hold out of the table, and the seed
+  // of the last start-over with the layer sizes it drew for.
+  EXPERIMENT Experiment;
+  TEST_ROWS TestRows;
+  std::optional<uint32_t> LastSeed;
+  std::vector<int> LastSeedSizes;
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run disables those that could change the
@@ -131,6 +155,7 @@ private:
   DataTableModel *TableModel;
   ChartExplorer *ChartView;        // zoom, pan, export of Chart
   double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
+  double TestErrorShown = 0;       // the test rows' mean normalised error (NaN without them)
   bool FiniteBeforeRun = true;     // the network held no nan or inf when the run began
   // The file the network was loaded from or last saved to: a save goes over it without a question.
   QString NetworkFile;
@@ -149,6 +174,10 @@ private:
   void ShowSynapseCount();
   void ShowChart();
   void PlaceRightJustifiedLabels();
+  void CreateExperimentControls();
+  bool ReadSettings();
+  void ChooseTestRows();
+  void ShowOverlays();
   void LoadNetwork(const QString &fileName);
 };
 

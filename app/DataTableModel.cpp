@@ -2,6 +2,7 @@
 
 #include "Encoding.h"
 
+#include <QColor>
 #include <QPainter>
 
 DataTableModel::DataTableModel(const StringGridData &grid, QObject *parent)
@@ -19,8 +20,14 @@ int DataTableModel::columnCount(const QModelIndex &parent) const
   return parent.isValid() ? 0 : Grid.ColCount();
 }
 
+const QColor DataTableModel::TestRowColour(255, 222, 173);
+
 QVariant DataTableModel::data(const QModelIndex &index, int role) const
 {
+  if (role == Qt::BackgroundRole && index.isValid() && TestRows &&
+      size_t(index.row() + Grid.FixedRows) < TestRows->size() &&
+      (*TestRows)[index.row() + Grid.FixedRows])
+    return TestRowColour;
   if (role != Qt::DisplayRole || !index.isValid())
     return QVariant();
   return ToQt(Grid.Cells(index.column(), index.row() + Grid.FixedRows));
@@ -53,6 +60,8 @@ void DataCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   const bool marked = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
   if (marked)
     painter->fillRect(option.rect, option.palette.highlight());
+  else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid())
+    painter->fillRect(option.rect, background.value<QColor>());
   painter->setPen(option.palette.color(marked ? QPalette::HighlightedText : QPalette::Text));
   painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     index.data().toString());

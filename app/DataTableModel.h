@@ -2,6 +2,7 @@
 // the model's rows. No item is stored per cell; the view asks only for the cells it draws.
 #pragma once
 
+#include "DataSet.h"
 #include "Grid.h"
 
 #include <QAbstractTableModel>
@@ -25,14 +26,18 @@ public:
   void EndReset() { endResetModel(); }
   // After cell texts changed in place.
   void CellsChanged();
+  // The held-out test rows, drawn on TestRowColour; the model keeps the pointer.
+  void ShowTestRows(const TEST_ROWS *testRows) { TestRows = testRows; }
+  static const QColor TestRowColour;
 
 private:
   const StringGridData &Grid;
+  const TEST_ROWS *TestRows = nullptr;
 };
 
 // Draws a cell as the string grid does: its text, clipped, on the selection colour when the cell
-// is selected or current. Several times cheaper than the styled default, which matters because
-// every training run redraws the table.
+// is selected or current, else on the row's background (a test row's tint). Several times cheaper
+// than the styled default, which matters because every training run redraws the table.
 class DataCellDelegate : public QStyledItemDelegate
 {
 public:

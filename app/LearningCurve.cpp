@@ -30,20 +30,82 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   yAxis->grid()->setSubGridVisible(true);
 
   QCPGraph *curve = addGraph();
+  curve->setName(QStringLiteral("Učení"));
   curve->setPen(QPen(QColor(0, 128, 255), 2));
   curve->setLineStyle(QCPGraph::lsLine);
   curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+  QCPGraph *test = addGraph();
+  SetName(QStringLiteral("Učení"));
+  test->setPen(QPen(QColor(230, 120, 0), 2, Qt::DashLine));
+  test->setLineStyle(QCPGraph::lsLine);
+  test->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));
+  legend->setFont(titleFont);
+  legend->setIconSize(30, 10);
+  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  ShowLegendIfNeeded();
   View = new ChartExplorer(this, [this] { FitAll(); });
 }
 
-void LearningCurve::Add(double sampleCount, double error)
+// A logarithmic axis has no place for 0 or for numbers that are not finite.
+static bool Drawable(double error)
 {
-  // A logarithmic axis has no place for 0 or for numbers that are not finite.
-  if (!(error > 0) || !std::isfinite(error))
+  return error > 0 && std::isfinite(error);
+}
+
+void LearningCurve::Add(double sampleCount, double error, double testError)
+{
+  const bool test = Drawable(testError);
+  if (!Drawable(error) && !test)
     return;
-  graph(0)->addData(sampleCount, error);
+  if (Drawable(error))
+    graph(0)->addData(sampleCount, error);
+  if (test)
+    graph(1)->addData(sampleCount, testError);
+  ShowLegendIfNeeded();
   View->FitUnlessZoomed();
   ReplotIfShown();
+}
+
+void LearningCurve::SetOverlays(const QList<OVERLAY> &overlays)
+{
+  while (graphCount() > 2)
+    removeGraph(graphCount() - 1);
+  static const QColor colours[] = {QColor(0, 160, 0),   QColor(200, 0, 160), QColor(120, 80, 0),
+                                   QColor(0, 160, 160), QColor(220, 0, 0),   QColor(90, 90, 90)};
+  int index = 0;
+  for (const OVERLAY &overlay : overlays) {
+    const QColor colour = colours[index++ % std::size(colours)];
+    const auto add = [&](const QList<QPointF> &points, Qt::PenStyle style, const QString &name) {
+      QCPGraph *graph = addGraph();
+      graph->setName(name);
+      graph->setPen(QPen(colour, 2, style));
+      for (const QPointF &point : points)
+        if (Drawable(point.y()))
+          graph->addData(point.x(), point.y());
+    };
+    add(overlay.Points, Qt::SolidLine, overlay.Name);
+    if (!overlay.TestPoints.isEmpty())
+      add(overlay.TestPoints, Qt::DashLine, QStringLiteral("%1 (test)").arg(overlay.Name));
+  }
+  ShowLegendIfNeeded();
+  View->Refresh();
+}
+
+void LearningCurve::SetName(const QString &name)
+{
+  graph(0)->setName(name);
+  graph(1)->setName(QStringLiteral("%1 (test)").arg(name));
+}
+
+// The legend names the lines once there is more than the one curve: a test line or overlays.
+void LearningCurve::ShowLegendIfNeeded()
+{
+  const bool test = !graph(1)->data()->isEmpty();
+  if (test)
+    graph(1)->addToLegend();
+  else
+    graph(1)->removeFromLegend();
+  legend->setVisible(test || graphCount() > 2);
 }
 
 void LearningCurve::FitAll()
@@ -62,6 +124,8 @@ void LearningCurve::FitAll()
 void LearningCurve::Clear()
 {
   graph(0)->data()->clear();
+  graph(1)->data()->clear();
+  ShowLegendIfNeeded();
   View->ForgetUserView(); // a new curve is shown whole
   ReplotIfShown();
 }
@@ -79,10 +143,20 @@ void LearningCurve::showEvent(QShowEvent *event)
   QCustomPlot::showEvent(event);
 }
 
-QList<QPointF> LearningCurve::Points() const
+static QList<QPointF> PointsOf(const QCPGraph *graph)
 {
   QList<QPointF> points;
-  for (const QCPGraphData &point : *graph(0)->data())
+  for (const QCPGraphData &point : *graph->data())
     points << QPointF(point.key, point.value);
   return points;
+}
+
+QList<QPointF> LearningCurve::Points() const
+{
+  return PointsOf(graph(0));
+}
+
+QList<QPointF> LearningCurve::TestPoints() const
+{
+  return PointsOf(graph(1));
 }

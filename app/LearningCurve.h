@@ -4,6 +4,7 @@
 // zoom and menu, and keeps the part the user zoomed to while points come.
 #pragma once
 
+#include <cmath>
 #include <qcustomplot.h>
 
 class ChartExplorer;
@@ -13,13 +14,24 @@ class LearningCurve : public QCustomPlot
 public:
   explicit LearningCurve(QWidget *parent = nullptr);
 
-  // A point of the curve; the view is drawn again once the window's events go on.
-  void Add(double sampleCount, double error);
+  // A point of the curve, and of the test rows' line beside it when testError is a number; the
+  // view is drawn again once the window's events go on.
+  void Add(double sampleCount, double error, double testError = NAN);
   ChartExplorer *View;
   // Starts a new curve (a start-over, a build or a load).
   void Clear();
-  // The points, in the order added (for the window's tests).
+  // The points, in the order added (for the window's tests): of the curve, of the test line.
   QList<QPointF> Points() const;
+  QList<QPointF> TestPoints() const;
+  // Curves of earlier series drawn beside the current one, each in a colour of its own with a
+  // legend entry: `name`, the training rows' points and the test rows' (perhaps none).
+  struct OVERLAY {
+    QString Name;
+    QList<QPointF> Points, TestPoints;
+  };
+  void SetOverlays(const QList<OVERLAY> &overlays);
+  // The legend's name of the current curve (its test line adds " (test)").
+  void SetName(const QString &name);
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -27,4 +39,5 @@ protected:
 private:
   void FitAll();
   void ReplotIfShown();
+  void ShowLegendIfNeeded();
 };

@@ -51,10 +51,13 @@ TrainingRun::~TrainingRun()
   delete Worker;
 }
 
-void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start)
+void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start,
+                        const TRAINING_SETTINGS &settings)
 {
   Cycles = cycles;
   StartTicked = start;
+  Settings = settings;
+  End = TRAINING_END::Done;
   Failed = nullptr;
   Stopping = false;
   StopTook = RefreshTook = LastRefreshAt = LastRefreshCost = 0;
@@ -73,9 +76,9 @@ void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycle
 
   Worker = QThread::create([this, &net, &grid, cycles] {
     try {
-      TrainNetwork(
-          net, grid, cycles, StartTicked, [&](int done) { return CycleDone(net, grid, done); },
-          &Watch);
+      End = TrainNetwork(
+          net, grid, cycles, StartTicked, [&](int done) { return CycleDone(net, grid, done); }, &Watch,
+          Settings);
     } catch (...) {
       Failed = std::current_exception();
     }
@@ -174,11 +177,14 @@ void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const StringGridData &gr
   const double expected = LastPointSeconds > 0 ? LastPointSeconds : now / done / 2;
   if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
-  const double error = MeanNormalisedError(net, grid);
+  double testError = NAN;
+  const TEST_ROWS none;
+  const double error =
+      MeanNormalisedError(net, grid, Settings.TestRows ? *Settings.TestRows : none, &testError);
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(net.SampleCount, error); // queued to the window
+  emit CurvePoint(net.SampleCount, error, testError); // queued to the window
 }
 
 void TrainingRun::Tick()
@@ -208,6 +214,8 @@ QString TrainingRun::ProgressText(bool ended) const
 {
   const int done = CyclesDone;
   QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
+  if (ended && End == TRAINING_END::GoalReached)
+    return QStringLiteral("Cílová chyba dosažena: ") + text;
   if (ended)
     return done < Cycles ? QStringLiteral("Zastaveno: ") + text : text;
   if (Stopping)

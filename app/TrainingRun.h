@@ -33,8 +33,10 @@ public:
   ~TrainingRun() override; // stops a run in progress and waits for its worker
 
   // Starts a run of `cycles` cycles (cycles >= 0) from the current weights, or from fresh ones
-  // when `start` is set, and returns at once.
-  void Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start);
+  // when `start` is set, and returns at once. The test rows `settings` names stay as they are
+  // until Finished.
+  void Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start,
+             const TRAINING_SETTINGS &settings = {});
   // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
   bool Running() const { return Worker != nullptr; }
@@ -46,6 +48,7 @@ public:
   // was made), whether it was stopped, and what failed on the worker (null when nothing).
   bool StartLeft() const { return StartTicked; }
   bool Stopped() const { return Stopping; }
+  bool GoalReached() const { return End == TRAINING_END::GoalReached; }
   std::exception_ptr Failure() const { return Failed; }
   // Seconds from the stop request to the end of the last learning step (0 when not stopped).
   double StopSeconds() const { return StopTook; }
@@ -58,8 +61,9 @@ public:
 signals:
   // About every 100 ms and at the end: the bar's position and the label's text.
   void Progress(int cyclesDone, const QString &text);
-  // A point of the learning curve, from an evaluation pass over the table.
-  void CurvePoint(double sampleCount, double error);
+  // A point of the learning curve, from an evaluation pass over the table; testError is NaN
+  // without test rows.
+  void CurvePoint(double sampleCount, double error, double testError);
   // A long run is due to show the network as it stands: the window asks for answers (Ask).
   void RefreshDue();
   void Answered(const RUN_ANSWERS &answers);
@@ -72,6 +76,8 @@ private:
   QElapsedTimer SinceStart;
   int Cycles = 0;
   bool StartTicked = false;
+  TRAINING_SETTINGS Settings;
+  TRAINING_END End = TRAINING_END::Done;
   std::exception_ptr Failed;
 
   // Set by the window, read by the worker.

@@ -1,9 +1,10 @@
 // Draws the window as it stands after start-up (and, with more file names, after one training
-// run, with the learning curve after Auto has run a while, and during a long run on a table of
-// 63,001 rows, shown on its way and about to be stopped) into PNG files, on Qt's offscreen
-// platform.
+// run, with the learning curve after Auto has run a while, during a long run on a table of
+// 63,001 rows, shown on its way and about to be stopped, and with two series of runs compared in
+// the learning curve) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
+#include "ExperimentLog.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
-                         "[learning-curve.png [stopping.png]]]\n");
+                         "[learning-curve.png [stopping.png [experiments.png]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -81,6 +82,26 @@ int main(int argc, char *argv[])
     saved = save(argv[4]);
     form.ButtonNaucit->click();
     WaitForRunEnd(form);
+  }
+  if (saved && argc > 5) {
+    // Two series from the same start, learning rate 0.1 against 0.5, with a fifth of the rows
+    // held out: the second series' curve with the first one ticked in "Pokusy".
+    form.EditPo->setText(QStringLiteral("0.1"));
+    form.ButtonBuildClick();
+    form.EditTestovaci->setText(QStringLiteral("20"));
+    form.CheckBoxStejnyStart->setChecked(true);
+    form.EditPocet->setText(QStringLiteral("300"));
+    for (const char *rate : {"0.1", "0.5"}) {
+      form.EditRychlost->setText(QString::fromLatin1(rate));
+      form.CheckBoxStart->setChecked(true);
+      for (int run = 0; run < 8; ++run) {
+        form.ButtonNaucitClick();
+        WaitForRunEnd(form);
+      }
+    }
+    form.Pokusy->SetTicked(int(form.Pokusy->Lines().size()) - 2, true); // the rate of 0.1
+    form.ChartTabs->setCurrentIndex(1);
+    saved = save(argv[5]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

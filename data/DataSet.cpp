@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -267,14 +269,26 @@ static std::vector<double> AnswerRows(NILO_NETWORK &net, const StringGridData &g
   return answers;
 }
 
-// The mean absolute difference between "Y norm" and the answers, added up in row order.
-static double MeanDifference(const StringGridData &grid, const std::vector<double> &answers)
+// Whether a data row belongs to the test rows (`test`) or to the training rows (!`test`).
+static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
+{
+  return testRows.empty() ? !test : bool(testRows[row]) == test;
+}
+
+// The mean absolute difference between "Y norm" and the answers over the test rows or over
+// the training rows (every row when there are no test rows), added up in row order.
+static double MeanDifference(const StringGridData &grid, const std::vector<double> &answers,
+                             const TEST_ROWS &testRows = {}, bool test = false)
 {
   const int yNormCol = grid.FindHeader("Y norm");
   double sum = 0.0;
+  int rows = 0;
   for (int row = 1; row < grid.RowCount(); ++row)
-    sum += std::fabs(grid.Number(yNormCol, row) - answers[row]);
-  return sum / (grid.RowCount() - 1);
+    if (IsOf(testRows, row, test)) {
+      sum += std::fabs(grid.Number(yNormCol, row) - answers[row]);
+      ++rows;
+    }
+  return sum / rows;
 }
 
 // The "Y" cells are not written by the evaluation, so they are read once.
@@ -294,7 +308,7 @@ double WriteAnswer(StringGridData &grid, const ANSWER_COLUMNS &columns, int row,
   return error;
 }
 
-EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid, const TEST_ROWS &testRows)
 {
   const ANSWER_COLUMNS columns(grid);
   // Each part writes its own rows' cells.
@@ -302,19 +316,36 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
       AnswerRows(net, grid, [&](int row, double t) { WriteAnswer(grid, columns, row, t); });
 
   // The sums in row order, as one pass would add them: the labels do not depend on the split.
-  double errorSum = 0.0;
-  for (int row = 1; row < grid.RowCount(); ++row)
-    errorSum +=
-        std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) - columns.Y.Values[row]);
-  const double normalisedError = MeanDifference(grid, answers);
-  const double rows = grid.RowCount() - 1;
-  return {"Chyba Y out " + FormatReal(errorSum / rows),
-          "Chyba Y norm out " + FormatReal(normalisedError), normalisedError};
+  const auto meanError = [&](bool test) {
+    double errorSum = 0.0;
+    int rows = 0;
+    for (int row = 1; row < grid.RowCount(); ++row)
+      if (IsOf(testRows, row, test)) {
+        errorSum += std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
+                              columns.Y.Values[row]);
+        ++rows;
+      }
+    return errorSum / rows;
+  };
+  const double normalisedError = MeanDifference(grid, answers, testRows, false);
+  EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
+                           "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
+                           0};
+  if (!testRows.empty()) {
+    result.TestNormalisedError = MeanDifference(grid, answers, testRows, true);
+    result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(true)) + ", Chyba Y norm out " +
+                       FormatReal(result.TestNormalisedError);
+  }
+  return result;
 }
 
-double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid)
+double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid, const TEST_ROWS &testRows,
+                           double *testError)
 {
-  return MeanDifference(grid, AnswerRows(net, grid, [](int, double) {}));
+  const std::vector<double> answers = AnswerRows(net, grid, [](int, double) {});
+  if (testError && !testRows.empty())
+    *testError = MeanDifference(grid, answers, testRows, true);
+  return MeanDifference(grid, answers, testRows, false);
 }
 
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
@@ -336,33 +367,129 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
   return series;
 }
 
-void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch)
+TRAINING_END TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
+                          const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch,
+                          const TRAINING_SETTINGS &settings)
 {
-  const int rows = grid.RowCount();
-  const COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
-  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
+  COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
+  COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
+  if (settings.TestRows && !settings.TestRows->empty()) {
+    // The training rows moved together, in table order: the loop below stays the plain one.
+    const TEST_ROWS &test = *settings.TestRows;
+    int kept = 1;
+    for (int row = 1; row < grid.RowCount(); ++row)
+      if (!test[row]) {
+        x.Values[kept] = x.Values[row];
+        y.Values[kept++] = y.Values[row];
+      }
+    x.Values.resize(kept);
+    y.Values.resize(kept);
+  }
+  const int rows = int(x.Values.size());
   // The first output of the step's forward pass stays in the output layer after Learn.
   const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
   const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
+  const bool goal = settings.Goal > 0 && answer;
 
   NILO_DATA input(1), target(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
+    double cycleError = 0;
     for (int row = 1; row < rows; ++row) {
       if (watch && watch->Attention.load(std::memory_order_relaxed) && !watch->Interrupted())
-        return;
+        return TRAINING_END::Stopped;
       input.Set(0, x.Values[row]);
       target.Set(0, y.Values[row]);
+      if (start && settings.Seed)
+        SeedRandomWeights(*settings.Seed);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
-      if (watch && answer) {
-        watch->ErrorSum += std::fabs(y.Values[row] - *answer);
-        watch->ErrorSteps += 1;
+      if ((watch || goal) && answer) {
+        const double error = std::fabs(y.Values[row] - *answer);
+        cycleError += error;
+        if (watch) {
+          watch->ErrorSum += error;
+          watch->ErrorSteps += 1;
+        }
       }
     }
     if (cycleDone && !cycleDone(cycle + 1))
-      return;
+      return TRAINING_END::Stopped;
+    if (goal && rows > 1 && cycleError / (rows - 1) <= settings.Goal)
+      return TRAINING_END::GoalReached;
   }
+  return TRAINING_END::Done;
+}
+
+namespace
+{
+const char *const RateMessage = "Rychlost u\xE8"
+                                "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0.";
+const char *const MomentumMessage = "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).";
+const char *const TestShareMessage =
+    "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).";
+const char *const GoalMessage =
+    "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.";
+
+// The number a whole box text gives: blanks around it allowed, "," read as "."; false for any
+// other text and for numbers that are not finite.
+bool SettingNumber(const std::string &text, double &value)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return false;
+  const std::string number =
+      ReplaceAll(text.substr(first, text.find_last_not_of(" \t") - first + 1), ",", ".");
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
+}
+
+// The seed of the generator that draws the test rows: fixed, so that a table keeps its rows.
+constexpr uint64_t TestRowSeed = 0x4E696C6F54657374; // "NiloTest"
+} // namespace
+
+std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
+{
+  double rate, momentum, share, goal = 0;
+  if (!SettingNumber(texts.Rate, rate) || !(rate > 0))
+    return RateMessage;
+  if (!SettingNumber(texts.Momentum, momentum) || !(momentum >= 0 && momentum < 1))
+    return MomentumMessage;
+  if (!SettingNumber(texts.TestShare, share) || !(share >= 0 && share < 100))
+    return TestShareMessage;
+  const bool noGoal = texts.Goal.find_first_not_of(" \t") == std::string::npos;
+  if (!noGoal && (!SettingNumber(texts.Goal, goal) || !(goal > 0)))
+    return GoalMessage;
+  net.LearningRate = rate;
+  net.Momentum = momentum;
+  experiment.TestShare = share;
+  experiment.Goal = goal;
+  return "";
+}
+
+EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment)
+{
+  return {FormatReal(net.LearningRate), FormatReal(net.Momentum), FormatReal(experiment.TestShare),
+          experiment.Goal > 0 ? FormatReal(experiment.Goal) : std::string()};
+}
+
+TEST_ROWS ChooseTestRows(int rowCount, double share)
+{
+  const int dataRows = rowCount - 1;
+  if (!(share > 0) || dataRows < 2)
+    return {};
+  const int count =
+      std::clamp(int(std::llround(dataRows * std::min(share, 100.0) / 100)), 1, dataRows - 1);
+  // The first `count` draws of a shuffle of the data rows (Fisher-Yates).
+  std::vector<int> rows(dataRows);
+  std::iota(rows.begin(), rows.end(), 1);
+  std::mt19937_64 generator(TestRowSeed);
+  TEST_ROWS test(rowCount, 0);
+  for (int i = 0; i < count; ++i) {
+    const int j = i + int(generator() % uint64_t(dataRows - i));
+    std::swap(rows[i], rows[j]);
+    test[rows[i]] = 1;
+  }
+  return test;
 }
 
 std::string FormatSampleCount(double sampleCount)

@@ -18,6 +18,23 @@ std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow
   return text;
 }
 
+std::string TableText(const StringGridData &grid, const TEST_ROWS &testRows)
+{
+  std::string text = CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1);
+  if (testRows.empty())
+    return text;
+  std::string marked;
+  marked.reserve(text.size() + size_t(grid.RowCount()) * 2 + 5);
+  size_t start = 0;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    const size_t end = text.find('\n', start);
+    marked.append(text, start, end - start);
+    marked += row == 0 ? "\tTest\n" : testRows[row] ? "\t1\n" : "\t0\n";
+    start = end + 1;
+  }
+  return marked;
+}
+
 bool SaveDataFile(const StringGridData &grid, const std::string &path)
 {
   const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");

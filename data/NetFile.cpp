@@ -6,6 +6,7 @@
 #include "SafeFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -173,9 +174,14 @@ std::string_view ValueOf(const CaseMap<std::string_view> &keys, std::string_view
   return found == keys.end() ? std::string_view() : found->second;
 }
 
+// The keys of the settings, written after "Network" when not at their defaults.
+const char *const SettingKeys[] = {"LearningRate", "Momentum", "TestShare", "GoalError", "Seed"};
+
 // The network's keys and values in the order of writing.
-std::vector<std::pair<std::string, std::string>>
-NetworkKeys(const NILO_NETWORK &net, const std::string &name, const std::string &type)
+std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK &net,
+                                                             const std::string &name,
+                                                             const std::string &type,
+                                                             const EXPERIMENT &experiment)
 {
   std::vector<std::pair<std::string, std::string>> keys;
   std::string shape;
@@ -187,6 +193,16 @@ NetworkKeys(const NILO_NETWORK &net, const std::string &name, const std::string 
   keys.emplace_back("Name", name);
   keys.emplace_back("Type", type);
   keys.emplace_back("Network", shape);
+  if (net.LearningRate != NILO_NETWORK::DefaultLearningRate)
+    keys.emplace_back("LearningRate", FormatReal(net.LearningRate));
+  if (net.Momentum != NILO_NETWORK::DefaultMomentum)
+    keys.emplace_back("Momentum", FormatReal(net.Momentum));
+  if (experiment.TestShare != 0)
+    keys.emplace_back("TestShare", FormatReal(experiment.TestShare));
+  if (experiment.Goal > 0)
+    keys.emplace_back("GoalError", FormatReal(experiment.Goal));
+  if (experiment.Seed)
+    keys.emplace_back("Seed", std::to_string(*experiment.Seed));
   for (int L = 0; L < net.LayerCount; ++L) {
     const auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
@@ -251,17 +267,22 @@ int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys)
 } // namespace
 
 bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
-                     const std::string &type, std::string &text)
+                     const std::string &type, std::string &text, const EXPERIMENT &experiment)
 {
   // Neither can be edited line by line: the bytes after a NUL, and every UTF-16 character.
   if (existing.find('\0') != std::string::npos || existing.starts_with("\xFF\xFE") ||
       existing.starts_with("\xFE\xFF"))
     return false;
 
-  const auto keys = NetworkKeys(net, name, type);
+  const auto keys = NetworkKeys(net, name, type, experiment);
   CaseMap<size_t> index; // key -> its place in `keys`
   for (size_t i = 0; i < keys.size(); ++i)
     index.emplace(keys[i].first, i);
+  // A setting back at its default must not keep the value of an earlier save.
+  CaseMap<bool> dropped;
+  for (const char *key : SettingKeys)
+    if (!index.contains(key))
+      dropped.emplace(key, true);
   std::vector<bool> written(keys.size());
 
   text.clear();
@@ -276,8 +297,10 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
       insertHere = inSection && !sectionSeen;
       sectionSeen = sectionSeen || inSection;
     }
-    const auto found =
-        line.Kind == INI_LINE::Key && inSection ? index.find(line.Name) : index.end();
+    const bool key = line.Kind == INI_LINE::Key && inSection;
+    const auto found = key ? index.find(line.Name) : index.end();
+    if (key && dropped.contains(line.Name))
+      return;
     if (found != index.end()) {
       text.append(line.Name); // the key as the file spells it
       text += '=';
@@ -338,6 +361,19 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     return report(LOAD_STATUS::NoNetwork);
   net.Build(stored);
   found.IncompleteNeurons = ReadNeurons(net, keys);
+  const auto setting = [&](const char *key, double fallback) {
+    return keys.contains(key) ? NumberIn(ValueOf(keys, key)) : fallback;
+  };
+  net.LearningRate = setting("LearningRate", NILO_NETWORK::DefaultLearningRate);
+  net.Momentum = setting("Momentum", NILO_NETWORK::DefaultMomentum);
+  found.Experiment.TestShare = setting("TestShare", 0);
+  found.Experiment.Goal = setting("GoalError", 0);
+  const std::string_view seed = Trimmed(ValueOf(keys, "Seed"));
+  uint32_t seedValue = 0;
+  const auto [seedEnd, seedError] =
+      std::from_chars(seed.data(), seed.data() + seed.size(), seedValue);
+  if (!seed.empty() && seedError == std::errc() && seedEnd == seed.data() + seed.size())
+    found.Experiment.Seed = seedValue;
   name = ValueOf(keys, "Name");
   type = ValueOf(keys, "Type");
   shape = stored;
@@ -362,7 +398,7 @@ bool NetworkIsFinite(const NILO_NETWORK &net)
 }
 
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
-              const std::string &type)
+              const std::string &type, const EXPERIMENT &experiment)
 {
   if (!NetworkIsFinite(net))
     return -2;
@@ -371,7 +407,7 @@ int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::s
   // An existing file is merged into: the file as the last save left it, read under its lock.
   const bool saved =
       ReplaceFile(fileName, MaxNetworkFileSize, [&](const std::string *old, std::string &text) {
-        return NetworkFileText(net, old ? *old : std::string(), name, type, text);
+        return NetworkFileText(net, old ? *old : std::string(), name, type, text, experiment);
       });
   return saved ? 0 : -1;
 }
@@ -383,7 +419,7 @@ bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &na
   struct stat info;
   if (!ReadRegularFile(fileName, MaxNetworkFileSize, text, info)) {
     if (result)
-      *result = {LOAD_STATUS::CannotOpen, 0};
+      *result = {LOAD_STATUS::CannotOpen, 0, {}};
     return false;
   }
   return LoadNetworkFromText(net, text, name, type, shape, result);

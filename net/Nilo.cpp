@@ -13,9 +13,7 @@
 namespace
 {
 
-// Constants of the learning step.
-constexpr double LearningRate = 0.1;
-constexpr double Momentum = 0.5;
+// Constant of the learning step (its rate and momentum are settings of the network).
 constexpr double Gain = 1.0;
 // The constant input of every bias.
 constexpr double BiasInput = -1.0;
@@ -183,13 +181,13 @@ KERNEL void ForwardLayer(const double *weights, int inputs, int blocks, const do
 // for the error sums, without the transpose, is slower (engine_bench, alternated medians of five:
 // 1-256-256-1 29 µs per step, 46 µs; 1-64-64-1 2.1 µs, 3.2 µs):
 //   error[k] = Σj (delta[j] × w[j][k] + delta[j] × bias[j])   (only when error is given)
-//   dw[j][k] = (LearningRate × delta[j]) × x[k] + dw[j][k] × Momentum;  w[j][k] += dw[j][k]
-//   dbias[j] = (LearningRate × delta[j]) × BiasInput + dbias[j] × Momentum;  bias[j] += dbias[j]
+//   dw[j][k] = (learningRate × delta[j]) × x[k] + dw[j][k] × momentum;  w[j][k] += dw[j][k]
+//   dbias[j] = (learningRate × delta[j]) × BiasInput + dbias[j] × momentum;  bias[j] += dbias[j]
 // for a layer of `neurons` neurons in `blocks` blocks. The error terms read each weight and
 // bias before it changes; they leave out the padding lanes, whose delta 0 keeps their weights 0.
 KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, double *deltaBias,
                           const double *delta, const double *x, int inputs, int blocks, int neurons,
-                          double *error)
+                          double *error, double learningRate, double momentum)
 {
   const size_t stride = static_cast<size_t>(inputs) * Lanes;
   for (int b = 0; b < blocks; ++b) {
@@ -198,7 +196,7 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
     double *dw = deltaWeights + b * stride;
     const double *d = delta + b * Lanes;
     const Vector d4 = LOAD(d);
-    const Vector rate = d4 * LearningRate;
+    const Vector rate = d4 * learningRate;
     const Vector b4 = LOAD(bias + b * Lanes);
     const Vector c4 = d4 * b4; // the bias terms of the error sums
     int k = 0;
@@ -226,7 +224,7 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
 
         const Vector r[4] = {r0, r1, r2, r3};
         for (int i = 0; i < 4; ++i) {
-          const Vector change = rate * x[k + i] + LOAD(dw + (k + i) * Lanes) * Momentum;
+          const Vector change = rate * x[k + i] + LOAD(dw + (k + i) * Lanes) * momentum;
           STORE(dw + (k + i) * Lanes, change);
           STORE(row + i * Lanes, r[i] + change);
         }
@@ -241,11 +239,11 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
       }
     }
     for (; k < inputs; ++k) {
-      const Vector change = rate * x[k] + LOAD(dw + k * Lanes) * Momentum;
+      const Vector change = rate * x[k] + LOAD(dw + k * Lanes) * momentum;
       STORE(dw + k * Lanes, change);
       STORE(w + k * Lanes, LOAD(w + k * Lanes) + change);
     }
-    const Vector biasChange = rate * BiasInput + LOAD(deltaBias + b * Lanes) * Momentum;
+    const Vector biasChange = rate * BiasInput + LOAD(deltaBias + b * Lanes) * momentum;
     STORE(deltaBias + b * Lanes, biasChange);
     STORE(bias + b * Lanes, b4 + biasChange);
   }
@@ -559,6 +557,8 @@ void NILO_NETWORK::CopyFrom(const NILO_NETWORK &other)
   SynapseCount = other.SynapseCount;
   SampleCount = other.SampleCount;
   Shape = other.Shape;
+  LearningRate = other.LearningRate;
+  Momentum = other.Momentum;
 }
 
 void NILO_NETWORK::RandomizeWeights()
@@ -633,7 +633,8 @@ void NILO_NETWORK::Learn(const NILO_DATA &input, const NILO_DATA &target, int Re
       std::fill(Error.Data(), Error.Data() + below.NeuronCount, 0.0); // no terms: 0.0
     BackwardLayer(layer.Weights.Data(), layer.DeltaWeights.Data(), layer.Bias.Data(),
                   layer.DeltaBias.Data(), layer.Delta.Data(), below.Output.Data(), layer.InputCount,
-                  layer.BlockCount, layer.NeuronCount, hidden ? Error.Data() : nullptr);
+                  layer.BlockCount, layer.NeuronCount, hidden ? Error.Data() : nullptr,
+                  LearningRate, Momentum);
     if (hidden)
       for (int n = 0; n < below.NeuronCount; ++n) {
         const double o = below.Output[n];

@@ -421,7 +421,10 @@ private slots:
     QVERIFY(reference.Build("1-8-1"));
     SeedRandomWeights(7);
     bool start = true;
-    TrainNetwork(reference, Form->Table, cycles, start, {});
+    TRAINING_SETTINGS settings;
+    settings.Seed = Form->LastSeed; // the seed the window's start-over recorded
+    QVERIFY(settings.Seed);
+    TrainNetwork(reference, Form->Table, cycles, start, {}, nullptr, settings);
     QCOMPARE(Net.SampleCount, reference.SampleCount);
     NILO_DATA input(1), output(1), expected(1);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {
@@ -434,7 +437,7 @@ private slots:
 
   void learningCurveHasAPointAfterEveryRun()
   {
-    QCOMPARE(Form->ChartTabs->count(), 2);
+    QCOMPARE(Form->ChartTabs->count(), 3);
     QCOMPARE(Form->ChartTabs->tabText(0), QStringLiteral("Data"));
     QCOMPARE(Form->ChartTabs->widget(0), Form->Chart);
     QCOMPARE(Form->ChartTabs->tabText(1), QStringLiteral("Učení"));

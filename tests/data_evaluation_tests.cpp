@@ -447,3 +447,207 @@ TEST(FormatSampleCount, FifteenDigitsWholeNumbersPlain)
   for (const Case &c : cases)
     EXPECT_EQ(FormatSampleCount(c.value), c.text);
 }
+
+// ---- Experiments: settings, test rows, goal, seed ----
+
+TEST(ReadExperiment, RefusesEachBoxByNameAndChangesNothing)
+{
+  const struct {
+    EXPERIMENT_TEXTS texts;
+    const char *box; // the start of the message, "" when the texts are valid
+  } cases[] = {
+      {{"0.1", "0.5", "0", ""}, ""},
+      {{" 0,25 ", "0", "99.5", "1e-3"}, ""},
+      {{"abc", "0.5", "0", ""}, "Rychlost"},
+      {{"", "0.5", "0", ""}, "Rychlost"},
+      {{"0", "0.5", "0", ""}, "Rychlost"},
+      {{"-0.1", "0.5", "0", ""}, "Rychlost"},
+      {{"0.1x", "0.5", "0", ""}, "Rychlost"},
+      {{"inf", "0.5", "0", ""}, "Rychlost"},
+      {{"0.1", "1", "0", ""}, "Moment"},
+      {{"0.1", "-0.01", "0", ""}, "Moment"},
+      {{"0.1", "nan", "0", ""}, "Moment"},
+      {{"0.1", "0.5", "100", ""}, "Testovac"},
+      {{"0.1", "0.5", "-1", ""}, "Testovac"},
+      {{"0.1", "0.5", "", ""}, "Testovac"},
+      {{"0.1", "0.5", "0", "0"}, "C\xEDlov\xE1"},
+      {{"0.1", "0.5", "0", "-1"}, "C\xEDlov\xE1"},
+      {{"0.1", "0.5", "0", "x"}, "C\xEDlov\xE1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.texts.Rate + "|" + c.texts.Momentum + "|" + c.texts.TestShare + "|" +
+                 c.texts.Goal);
+    NILO_NETWORK net;
+    net.LearningRate = 9;
+    EXPERIMENT experiment{7, 3, 11u};
+    const std::string message = ReadExperiment(c.texts, net, experiment);
+    if (*c.box == 0) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(ReadExperiment(ExperimentTexts(net, experiment), net, experiment), "");
+      EXPECT_EQ(experiment.Seed, 11u); // the boxes do not hold the seed
+      continue;
+    }
+    EXPECT_TRUE(message.starts_with(c.box)) << message;
+    EXPECT_EQ(net.LearningRate, 9);
+    EXPECT_EQ(experiment, (EXPERIMENT{7, 3, 11u}));
+  }
+  NILO_NETWORK net;
+  const EXPERIMENT_TEXTS defaults = ExperimentTexts(net, {});
+  EXPECT_EQ(defaults.Rate, "0.1");
+  EXPECT_EQ(defaults.Momentum, "0.5");
+  EXPECT_EQ(defaults.TestShare, "0");
+  EXPECT_EQ(defaults.Goal, "");
+}
+
+TEST(ChooseTestRows, KeptForTheSameTableAndShareNestedAsTheShareGrows)
+{
+  EXPECT_TRUE(ChooseTestRows(65, 0).empty());
+  EXPECT_TRUE(ChooseTestRows(2, 50).empty()); // one data row: nothing to hold out
+  const auto count = [](const TEST_ROWS &rows) { return std::count(rows.begin(), rows.end(), 1); };
+  const struct {
+    int rowCount;
+    double share;
+    long expected;
+  } cases[] = {{65, 25, 16}, {65, 0.1, 1}, {65, 99.9, 63}, {3, 50, 1}, {1001, 10, 100}};
+  for (const auto &c : cases) {
+    const TEST_ROWS rows = ChooseTestRows(c.rowCount, c.share);
+    ASSERT_EQ(int(rows.size()), c.rowCount);
+    EXPECT_EQ(rows[0], 0);
+    EXPECT_EQ(count(rows), c.expected) << c.rowCount << " " << c.share;
+    EXPECT_EQ(rows, ChooseTestRows(c.rowCount, c.share));
+  }
+  const TEST_ROWS small = ChooseTestRows(1001, 10), large = ChooseTestRows(1001, 30);
+  for (int row = 1; row < 1001; ++row)
+    EXPECT_TRUE(!small[row] || large[row]) << row;
+  // Spread over the table, not a block at its start.
+  EXPECT_GT(count(TEST_ROWS(small.begin() + 501, small.end())), 20);
+}
+
+TEST(EvaluateTable, TestRowsGetTheirOwnMeansAndTheLabelsCoverTheTrainingRows)
+{
+  NILO_NETWORK net;
+  BuildSeeded(net, 5);
+  StringGridData grid = Table("y=x*x", "0", "1", "0.1");
+  const EVALUATION_RESULT all = EvaluateTable(net, grid);
+  EXPECT_EQ(all.LabelTest, "");
+  const TEST_ROWS test = ChooseTestRows(grid.RowCount(), 30);
+  const EVALUATION_RESULT split = EvaluateTable(net, grid, test);
+
+  // The means by hand from the cells the evaluation wrote (the same for both).
+  double sums[2][2] = {}, counts[2] = {};
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    const int t = test[row];
+    sums[t][0] += std::fabs(grid.Number(grid.FindHeader("Chyba"), row));
+    sums[t][1] += std::fabs(grid.Number(grid.FindHeader("Y norm"), row) -
+                            grid.Number(grid.FindHeader("Y norm out"), row));
+    ++counts[t];
+  }
+  EXPECT_EQ(counts[1], 3);
+  EXPECT_NEAR(split.NormalisedError, sums[0][1] / counts[0], 1e-9);
+  EXPECT_NEAR(split.TestNormalisedError, sums[1][1] / counts[1], 1e-9);
+  EXPECT_EQ(split.LabelChybaNW, "Chyba Y norm out " + FormatReal(split.NormalisedError));
+  EXPECT_EQ(split.LabelTest.substr(0, 18), "Test: Chyba Y out ");
+  EXPECT_NE(split.LabelTest.find(", Chyba Y norm out " + FormatReal(split.TestNormalisedError)),
+            std::string::npos);
+  const double meanTest = NumberIn(split.LabelTest.substr(18));
+  EXPECT_NEAR(meanTest, sums[1][0] / counts[1], 1e-9);
+  double testError = -1;
+  EXPECT_EQ(MeanNormalisedError(net, grid, test, &testError), split.NormalisedError);
+  EXPECT_EQ(testError, split.TestNormalisedError);
+}
+
+TEST_F(TrainNetworkTest, TestRowsAreNeverTrainedOn)
+{
+  // Training on the table with test rows is training on the table without them.
+  const TEST_ROWS test = ChooseTestRows(Grid.RowCount(), 25);
+  StringGridData trainingOnly;
+  const int xCol = Grid.FindHeader("X"), yCol = Grid.FindHeader("Y");
+  for (int row = 1; row < Grid.RowCount(); ++row)
+    if (!test[row]) {
+      const int to =
+          trainingOnly.IsEmpty(0, 1) && trainingOnly.RowCount() == 2 ? 1 : trainingOnly.AddRow();
+      for (const char *header : {"X norm", "Y norm"})
+        trainingOnly.SetNumber(trainingOnly.FindHeader(header), to,
+                               Grid.Number(Grid.FindHeader(header), row));
+      trainingOnly.SetNumber(xCol, to, Grid.Number(xCol, row));
+      trainingOnly.SetNumber(yCol, to, Grid.Number(yCol, row));
+    }
+  NILO_NETWORK other;
+  other.CopyFrom(Net);
+  bool otherStart = false;
+  Start = false;
+  TRAINING_SETTINGS settings;
+  settings.TestRows = &test;
+  TrainNetwork(Net, Grid, 5, Start, {}, nullptr, settings);
+  TrainNetwork(other, trainingOnly, 5, otherStart, {});
+  EXPECT_EQ(Net.SampleCount, 5 * 48);
+  for (int L = 1; L < Net.LayerCount; ++L)
+    for (int n = 0; n < Net.Layers[L].NeuronCount; ++n)
+      EXPECT_EQ(Net.Layers[L].Neurons[n].Bias, other.Layers[L].Neurons[n].Bias);
+}
+
+TEST_F(TrainNetworkTest, GoalEndsTheRunAfterTheCycleThatReachedIt)
+{
+  // The cycle errors as the steps see them, from a run without a goal.
+  NILO_NETWORK copy;
+  copy.CopyFrom(Net);
+  bool copyStart = false;
+  TRAINING_WATCH watch{.Interrupted = [] { return true; }};
+  std::vector<double> cycleErrors;
+  TrainNetwork(
+      copy, Grid, 30, copyStart,
+      [&](int) {
+        cycleErrors.push_back(watch.ErrorSum / watch.ErrorSteps);
+        watch.ErrorSum = watch.ErrorSteps = 0;
+        return true;
+      },
+      &watch);
+  ASSERT_GT(cycleErrors.front(), cycleErrors.back());
+
+  // A goal between the 10th and the 11th cycle's error ends the run after the cycle that is
+  // at most the goal, the first such.
+  const double goal = cycleErrors[12];
+  const int reaching = int(std::find_if(cycleErrors.begin(), cycleErrors.end(),
+                                        [&](double e) { return e <= goal; }) -
+                           cycleErrors.begin()) +
+                       1;
+  Start = false;
+  int cycles = 0;
+  TRAINING_SETTINGS settings;
+  settings.Goal = goal;
+  EXPECT_EQ(TrainNetwork(
+                Net, Grid, 30, Start, [&](int c) { return (cycles = c), true; }, nullptr, settings),
+            TRAINING_END::GoalReached);
+  EXPECT_EQ(cycles, reaching);
+  EXPECT_EQ(Net.SampleCount, reaching * 64);
+  settings.Goal = 1e-12; // out of reach
+  EXPECT_EQ(TrainNetwork(Net, Grid, 3, Start, {}, nullptr, settings), TRAINING_END::Done);
+}
+
+TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)
+{
+  TRAINING_SETTINGS settings;
+  settings.Seed = 77;
+  std::vector<std::vector<double>> firstBiases;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt == 2)
+      settings.Seed = 78;
+    Start = true;
+    SeedRandomWeights(1000 + attempt); // whatever the generator did before
+    TrainNetwork(Net, Grid, 0, Start, {}, nullptr, settings);
+    TrainNetwork(Net, Grid, 1, Start, {}, nullptr, settings);
+    std::vector<double> biases;
+    for (const NILO_NEURON &n : Net.Layers[1].Neurons)
+      biases.push_back(n.Bias);
+    firstBiases.push_back(biases);
+  }
+  EXPECT_EQ(firstBiases[0], firstBiases[1]);
+  EXPECT_NE(firstBiases[0], firstBiases[2]);
+  // The start-over draws what RandomizeWeights draws after the seed.
+  NILO_NETWORK reference;
+  BuildSeeded(reference, 78);
+  bool referenceStart = false;
+  TrainNetwork(reference, Grid, 1, referenceStart, {});
+  for (int n = 0; n < 8; ++n)
+    EXPECT_EQ(reference.Layers[1].Neurons[n].Bias, firstBiases[2][n]);
+}

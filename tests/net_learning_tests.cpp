@@ -291,6 +291,66 @@ TEST(Learn, AMatchedOutputStillMovesByMomentum)
   EXPECT_EQ(n.Bias, -0.02);
 }
 
+// With the defaults (0.1, 0.5), and with other settings, each change is
+// (rate × Delta) × input + previous change × momentum, to the last bit. The output neuron's sum
+// is 0 in the first step (bias = weight × input), so its output is 0.5 whatever the exponential.
+TEST(Learn, RateAndMomentumEnterEveryChangeBitForBit)
+{
+  const struct {
+    double rate, momentum;
+    bool set; // false: the network's defaults, untouched
+  } cases[] = {{0.1, 0.5, false}, {0.7, 0.25, true}, {0.05, 0.0, true}, {2.5, 0.5, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " " << c.momentum);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-1"));
+    if (c.set) {
+      net.LearningRate = c.rate;
+      net.Momentum = c.momentum;
+    }
+    NILO_NEURON &n = Neuron(net, 1, 0);
+    const double x = 0.3, w = 0.5, b = w * x;
+    SetNeuron(n, w, b);
+    NILO_DATA input(1), target(1);
+    input.Set(0, x);
+    target.Set(0, 0.9);
+
+    net.Learn(input, target, 1);
+    ASSERT_EQ(n.Output, 0.5);
+    const double delta = ((1.0 * 0.5) * (1.0 - 0.5)) * (0.9 - 0.5);
+    EXPECT_EQ(n.Delta, delta);
+    const double dw = (c.rate * delta) * x, db = (c.rate * delta) * -1.0;
+    EXPECT_EQ(n.DeltaWeight[0], dw);
+    EXPECT_EQ(n.DeltaBias, db);
+    EXPECT_EQ(n.Weight[0], w + dw);
+    EXPECT_EQ(n.Bias, b + db);
+
+    // The second step adds the momentum share of the first change (exact for these momenta).
+    net.Learn(input, target, 1);
+    const double db2 = (c.rate * n.Delta) * -1.0 + db * c.momentum;
+    EXPECT_EQ(n.DeltaBias, db2);
+    EXPECT_EQ(n.Bias, b + db + db2);
+    EXPECT_DOUBLE_EQ(n.DeltaWeight[0], (c.rate * n.Delta) * x + dw * c.momentum);
+  }
+}
+
+// Build, Clear and a copy keep the settings; a copy learns exactly as the original.
+TEST(Learn, SettingsSurviveBuildAndCopy)
+{
+  NILO_NETWORK net;
+  net.LearningRate = 0.3;
+  net.Momentum = 0.75;
+  ASSERT_TRUE(net.Build("1-4-1"));
+  net.Clear();
+  ASSERT_TRUE(net.Build("1-4-1"));
+  EXPECT_EQ(net.LearningRate, 0.3);
+  EXPECT_EQ(net.Momentum, 0.75);
+  NILO_NETWORK copy;
+  copy.CopyFrom(net);
+  EXPECT_EQ(copy.LearningRate, 0.3);
+  EXPECT_EQ(copy.Momentum, 0.75);
+}
+
 // Everything of every neuron of a network, in order.
 std::vector<double> State(const NILO_NETWORK &net)
 {
@@ -381,6 +441,7 @@ class ReferenceNetwork
 {
 public:
   explicit ReferenceNetwork(const NILO_NETWORK &net)
+      : Rate(net.LearningRate), Momentum(net.Momentum)
   {
     for (const NILO_LAYER &layer : net.Layers) {
       Layer l;
@@ -425,8 +486,9 @@ public:
         }
         n.Delta = ((1.0 * o) * (1.0 - o)) * e;
         for (size_t k = 0; k < n.Weight.size(); ++k)
-          n.DeltaWeight[k] = (0.1 * n.Delta) * Layers[L - 1][k].Output + n.DeltaWeight[k] * 0.5;
-        n.DeltaBias = (0.1 * n.Delta) * -1.0 + n.DeltaBias * 0.5;
+          n.DeltaWeight[k] =
+              (Rate * n.Delta) * Layers[L - 1][k].Output + n.DeltaWeight[k] * Momentum;
+        n.DeltaBias = (Rate * n.Delta) * -1.0 + n.DeltaBias * Momentum;
       }
     for (int L = 1; L <= last; ++L)
       for (Neuron &n : Layers[L]) {
@@ -467,6 +529,7 @@ private:
     double Bias, DeltaBias, Delta, Sum, Output;
   };
   using Layer = std::vector<Neuron>;
+  double Rate, Momentum;
   std::vector<Layer> Layers;
 };
 
@@ -476,29 +539,38 @@ class AgainstReference : public ::testing::TestWithParam<const char *>
 
 TEST_P(AgainstReference, LearnsTheSameNumbers)
 {
-  NILO_NETWORK net;
-  ASSERT_TRUE(net.Build(GetParam()));
-  SeedRandomWeights(4321);
-  net.RandomizeWeights();
-  ReferenceNetwork reference(net);
+  // A momentum of 0.9 carries every change on for many steps: the last-bit differences of the
+  // sums' order grow over 400 steps to about 1e-9, while a factor used wrongly gives whole units.
+  const struct {
+    double rate, momentum, tolerance;
+  } settings[] = {{0.1, 0.5, 1e-12}, {0.35, 0.9, 1e-7}};
+  for (const auto &[rate, momentum, tolerance] : settings) {
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build(GetParam()));
+    net.LearningRate = rate;
+    net.Momentum = momentum;
+    SeedRandomWeights(4321);
+    net.RandomizeWeights();
+    ReferenceNetwork reference(net);
 
-  // The default sweep, y = sin(x) on 0 … 6.3, both columns scaled to 0..1; every input neuron
-  // gets a shifted point, the first output the target (the others a target of 0.0).
-  std::vector<double> xs, ys;
-  for (double x = 0.0; x <= 6.3; x += 0.1) {
-    xs.push_back(x / 6.3);
-    ys.push_back((std::sin(x) + 1.0) / 2.0);
+    // The default sweep, y = sin(x) on 0 … 6.3, both columns scaled to 0..1; every input neuron
+    // gets a shifted point, the first output the target (the others a target of 0.0).
+    std::vector<double> xs, ys;
+    for (double x = 0.0; x <= 6.3; x += 0.1) {
+      xs.push_back(x / 6.3);
+      ys.push_back((std::sin(x) + 1.0) / 2.0);
+    }
+    NILO_DATA input(net.Layers[0].NeuronCount), target(1);
+    for (int step = 0; step < 400; ++step) {
+      for (int i = 0; i < input.Size; ++i)
+        input.Set(i, xs[(step + 7 * i) % xs.size()]);
+      target.Set(0, ys[step % ys.size()]);
+      net.Learn(input, target, 1);
+      reference.Learn(input, target);
+    }
+    EXPECT_LT(reference.Difference(net), tolerance) << "rate " << rate << " momentum " << momentum;
+    EXPECT_EQ(net.SampleCount, 400.0);
   }
-  NILO_DATA input(net.Layers[0].NeuronCount), target(1);
-  for (int step = 0; step < 400; ++step) {
-    for (int i = 0; i < input.Size; ++i)
-      input.Set(i, xs[(step + 7 * i) % xs.size()]);
-    target.Set(0, ys[step % ys.size()]);
-    net.Learn(input, target, 1);
-    reference.Learn(input, target);
-  }
-  EXPECT_LT(reference.Difference(net), 1e-12);
-  EXPECT_EQ(net.SampleCount, 400.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AgainstReference,

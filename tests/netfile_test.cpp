@@ -566,3 +566,86 @@ TEST_F(NetFileTest, ShapeTooLargeToBuildChangesNothing)
 }
 
 } // namespace
+
+namespace
+{
+class NetFileSettingsTest : public NetFileTest
+{
+};
+} // namespace
+
+// The settings of an experiment: keys after "Network" only when not at their defaults, restored
+// by a load, removed again by a save with the defaults; a file without them loads the defaults.
+TEST_F(NetFileSettingsTest, StoredOnlyWhenNotAtTheirDefaults)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-3-1"));
+  const fs::path path = Folder / "settings.ini";
+  const std::vector<std::string> plain = SaveDefault(net, path);
+  const std::string plainBytes = ReadBytes(path);
+
+  const struct {
+    double rate, momentum;
+    EXPERIMENT experiment;
+    std::vector<std::string> lines; // the lines after "Network"
+  } cases[] = {
+      {0.1, 0.5, {}, {}},
+      {0.25, 0.5, {}, {"LearningRate=0.25"}},
+      {0.1, 0, {}, {"Momentum=0"}},
+      {0.1, 0.5, {12.5, 0, {}}, {"TestShare=12.5"}},
+      {0.1, 0.5, {0, 0.004, {}}, {"GoalError=0.004"}},
+      {0.1, 0.5, {0, 0, 4294967295u}, {"Seed=4294967295"}},
+      {0.7,
+       0.9,
+       {30, 0.01, 0u},
+       {"LearningRate=0.7", "Momentum=0.9", "TestShare=30", "GoalError=0.01", "Seed=0"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lines.empty() ? "defaults" : c.lines.front());
+    net.LearningRate = c.rate;
+    net.Momentum = c.momentum;
+    // A new file: right after "Network".
+    const fs::path fresh = Folder / "fresh.ini";
+    fs::remove(fresh);
+    ASSERT_EQ(SaveToIni(net, fresh.string(), DefaultName, "", c.experiment), 0);
+    const std::vector<std::string> lines = Lines(ReadBytes(fresh));
+    const int network = LineIndex(lines, "Network=1-3-1");
+    ASSERT_GE(network, 0);
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(lines[network + 1 + i], c.lines[i]);
+    EXPECT_EQ(lines[network + 1 + c.lines.size()], "Neuron0-0=0");
+    EXPECT_EQ(lines.size(), plain.size() + c.lines.size());
+    if (c.lines.empty()) {
+      EXPECT_EQ(ReadBytes(fresh), plainBytes);
+    }
+    // Over the file of the case before: its settings give way to these, stale ones go.
+    ASSERT_EQ(SaveToIni(net, path.string(), DefaultName, "", c.experiment), 0);
+    std::vector<std::string> merged = Lines(ReadBytes(path)), expected = lines;
+    std::sort(merged.begin(), merged.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(merged, expected);
+
+    NILO_NETWORK loaded;
+    loaded.LearningRate = 3; // whatever the network had before
+    loaded.Momentum = 0.125;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape, &result));
+    EXPECT_EQ(loaded.LearningRate, c.rate);
+    EXPECT_EQ(loaded.Momentum, c.momentum);
+    EXPECT_EQ(result.Experiment, c.experiment);
+  }
+}
+
+TEST_F(NetFileSettingsTest, DamagedSeedReadsAsNone)
+{
+  for (const char *seed : {"Seed=", "Seed=x", "Seed=-1", "Seed=4294967296", "Seed=12x"}) {
+    const fs::path path = Folder / "seed.ini";
+    WriteBytes(path, std::string("[NEURON NETWORK]\r\nNetwork=1-1\r\n") + seed + "\r\n");
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape, &result));
+    EXPECT_FALSE(result.Experiment.Seed) << seed;
+  }
+}

@@ -8,6 +8,7 @@
 #include "NetFile.h"
 #include "Nilo.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,11 +137,16 @@ private slots:
     QCOMPARE(run.Status, 0);
     QCOMPARE(run.Err, QByteArray()); // no terminal, no progress line
 
-    // The same steps through the libraries: build, seed, data, three runs, save.
+    // The same steps through the libraries: build, seed, data, three runs (the first starting
+    // over from the seed), save with the seed.
     NILO_NETWORK net;
     QVERIFY(net.Build("1-3-2-1"));
     SeedRandomWeights(7);
     net.RandomizeWeights();
+    EXPERIMENT experiment;
+    experiment.Seed = 7;
+    TRAINING_SETTINGS settings;
+    settings.Seed = 7;
     StringGridData grid;
     const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
     QVERIFY(data.Message.empty());
@@ -149,7 +155,7 @@ private slots:
     EVALUATION_RESULT evaluation;
     QByteArray curve;
     for (int r = 0; r < 3; ++r) {
-      TrainNetwork(net, grid, 40, start, {});
+      TrainNetwork(net, grid, 40, start, {}, nullptr, settings);
       evaluation = EvaluateTable(net, grid);
       const std::string meanError =
           evaluation.LabelChybaNW.substr(std::string("Chyba Y norm out ").size());
@@ -157,7 +163,8 @@ private slots:
           QByteArray::fromStdString(FormatSampleCount(net.SampleCount) + "\t" + meanError + "\n");
     }
     std::string file;
-    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file));
+    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file,
+                            experiment));
 
     QCOMPARE(ReadAll(Path("seeded.ini")), QByteArray::fromStdString(file));
     QCOMPARE(ReadAll(Path("seeded.txt")), TableText(grid));
@@ -220,6 +227,102 @@ private slots:
     QCOMPARE(ReadAll(Path("from-window.ini")), ReadAll(Path("t.ini")));
     QVERIFY(recorder.Messages.isEmpty());
     QVERIFY(recorder.Errors.isEmpty());
+  }
+
+  void experimentMatchesTheWindow()
+  {
+    // The program with every setting away from its default...
+    const RESULT run = RunTrain({"--shape",      "1-4-1",
+                                 "--rate",       "0.3",
+                                 "--momentum",   "0.25",
+                                 "--test-share", "20",
+                                 "--seed",       "4000000000",
+                                 "--cycles",     "30",
+                                 "--runs",       "2",
+                                 "--goal",       "0.0001",
+                                 "--save",       Path("exp.ini"),
+                                 "--table",      Path("exp.txt"),
+                                 "--curve",      Path("exp-curve.txt")});
+    QCOMPARE(run.Status, 0);
+    const QByteArray table = ReadAll(Path("exp.txt"));
+    const QStringList test = TableColumn(table, "Test");
+    QCOMPARE(test.size(), 64);
+    QCOMPARE(test.count("1"), 13);
+    QCOMPARE(test.count("0"), 51);
+    const QList<QByteArray> curve = ReadAll(Path("exp-curve.txt")).split('\n');
+    QCOMPARE(curve[0].split('\t').size(), 3);
+    QVERIFY(curve[1].startsWith("3060\t"));
+
+    // ... and the window with the same boxes and the same start: the same files and labels.
+    DialogRecorder recorder;
+    TFormBase form;
+    form.EditNet->setText("1-4-1");
+    form.ButtonBuildClick();
+    form.EditRychlost->setText("0.3");
+    form.EditMoment->setText("0.25");
+    form.EditTestovaci->setText("20");
+    form.EditCilova->setText("0.0001");
+    form.CheckBoxStejnyStart->setChecked(true);
+    form.LastSeed = 4000000000u;
+    form.LastSeedSizes = {1, 4, 1};
+    form.EditPocet->setText("30");
+    for (int r = 0; r < 2; ++r) {
+      QSignalSpy ended(form.Run, &TrainingRun::Finished);
+      form.ButtonNaucitClick();
+      QVERIFY(ended.wait(60000));
+    }
+    for (const char *header : Headers)
+      QCOMPARE(Column(form, header), TableColumn(table, header));
+    QStringList marks;
+    for (int row = 1; row < form.Table.RowCount(); ++row)
+      marks << (form.TestRows[row] ? "1" : "0");
+    QCOMPARE(marks, test);
+    QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\n" +
+                 form.LabelChybaTest->text() + "\nCelkem vzorů " + form.LabelCelkem->text() + "\n",
+             QString::fromUtf8(run.Out));
+    recorder.FileAnswers << Path("exp-window.ini");
+    form.BitBtnSaveClick();
+    QCOMPARE(ReadAll(Path("exp-window.ini")), ReadAll(Path("exp.ini")));
+    QVERIFY(ReadAll(Path("exp.ini")).contains("\r\nSeed=4000000000\r\n"));
+
+    // The program goes on from the window's file with its settings.
+    const RESULT loaded = RunTrain({"--load", Path("exp-window.ini"), "--runs", "0"});
+    QCOMPARE(loaded.Status, 0);
+    QVERIFY(loaded.Out.contains("Test: Chyba Y out "));
+    QVERIFY(recorder.Messages.isEmpty());
+  }
+
+  void settingsAreRefusedWithTheWindowsMessages_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("rate") << QStringList{"--rate", "0"}
+                          << "Rychlost učení musí být číslo větší než 0.";
+    QTest::newRow("momentum") << QStringList{"--momentum", "1"}
+                              << "Moment musí být číslo od 0 do 1 (bez 1).";
+    QTest::newRow("share") << QStringList{"--test-share", "x"}
+                           << "Testovací data % musí být číslo od 0 do 100 (bez 100).";
+    QTest::newRow("goal") << QStringList{"--goal", "-1"}
+                          << "Cílová chyba musí být prázdná nebo kladné číslo.";
+  }
+
+  void settingsAreRefusedWithTheWindowsMessages()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const RESULT run = RunTrain(arguments + QStringList{"--save", Path("refused.ini")});
+    QCOMPARE(run.Status, 2);
+    QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
+    QVERIFY(!QFile::exists(Path("refused.ini")));
+  }
+
+  void goalEndsTheRuns()
+  {
+    const RESULT run = RunTrain(
+        {"--goal", "0.5", "--cycles", "100", "--runs", "3", "--curve", Path("goal-curve.txt")});
+    QCOMPARE(run.Status, 0);
+    QVERIFY2(run.Out.endsWith("Celkem vzorů 64\nCílová chyba dosažena\n"), run.Out.constData());
+    QCOMPARE(ReadAll(Path("goal-curve.txt")).count('\n'), 1);
   }
 
   void errorsGiveTheWindowsMessageAndStatus_data()

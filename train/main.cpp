@@ -53,6 +53,8 @@ const char *const LineBreakMessage =
     "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
 const char *const StandardOutputMessage = "Nelze zapsat na standardn\xED v\xFDstup.";
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
+const char *const GoalReachedText = "C\xEDlov\xE1 chyba dosa\x9E"
+                                    "ena";
 const char *const ProgressRun = "B\xECh ";
 const char *const ProgressCycle = "  cyklus ";
 const char *const ProgressLeft = "  zb\xFDv\xE1 ";
@@ -110,6 +112,7 @@ struct OPTIONS {
   std::string Shape = "1-8-1";
   std::string Formula = "y=sin(x)", From = "0", To = "6.3", Step = "0.1";
   std::string Load, Save, Table, Curve;
+  std::string Rate = "0.1", Momentum = "0.5", TestShare = "0", Goal;
   int Cycles = 1000;
   int Runs = 1;
   bool Start = false;
@@ -237,6 +240,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
   bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
   const bool loaded = !options.Load.empty();
+  EXPERIMENT experiment;
   std::string shape;
   std::string dataFolder; // where a loaded network's data file is, when not in the current folder
   if (loaded) {
@@ -246,6 +250,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
       return Fail(LoadFailureText(result.Status, ToWindows1250(options.Load)));
     if (result.IncompleteNeurons > 0)
       Fail(IncompleteNetworkText(ToWindows1250(options.Load), result.IncompleteNeurons));
+    experiment = result.Experiment; // and the network's rate and momentum: the file's settings
     // The stored data source, unless the command line names another.
     const DATA_SOURCE source = DataSourceFromName(name);
     if (!given("--formula")) {
@@ -264,6 +269,22 @@ int Run(const OPTIONS &options, const CLI::App &app)
     return Fail(problem);
   if (!loaded)
     net.Build(shape);
+  // The settings as the window's boxes take them: the options given, else the loaded file's.
+  EXPERIMENT_TEXTS texts = ExperimentTexts(net, experiment);
+  if (!loaded || given("--rate"))
+    texts.Rate = ToWindows1250(options.Rate);
+  if (!loaded || given("--momentum"))
+    texts.Momentum = ToWindows1250(options.Momentum);
+  if (!loaded || given("--test-share"))
+    texts.TestShare = ToWindows1250(options.TestShare);
+  if (!loaded || given("--goal"))
+    texts.Goal = ToWindows1250(options.Goal);
+  if (const std::string problem = ReadExperiment(texts, net, experiment); !problem.empty()) {
+    Fail(problem);
+    return 2;
+  }
+  if (options.Seeded)
+    experiment.Seed = options.Seed;
   if (options.Seeded) {
     // Build has seeded the generator from the clock: seed it again and, for a new network,
     // draw its weights from the seed.
@@ -298,14 +319,14 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!saveName.empty())
     outputs.push_back({"--save", saveName, [&] {
                          return SaveToIni(net, saveName,
-                                          NetworkNameText(storedFormula, from, to, step), "");
+                                          NetworkNameText(storedFormula, from, to, step), "",
+                                          experiment);
                        }});
-  // The table as TAB-separated lines, the header line first.
+  TEST_ROWS testRows; // chosen once the data is made
+  // The table as TAB-separated lines, the header line first; test rows marked in a last column.
   if (!options.Table.empty())
     outputs.push_back({"--table", options.Table, [&] {
-                         const std::string text =
-                             CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1);
-                         return WriteFileSafely(options.Table, text) ? 0 : -1;
+                         return WriteFileSafely(options.Table, TableText(grid, testRows)) ? 0 : -1;
                        }});
   if (!options.Curve.empty())
     outputs.push_back(
@@ -320,20 +341,25 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!TableHasData(grid))
     return Fail(NoDataMessage);
   NormalizeTable(grid);
-  EVALUATION_RESULT evaluation = EvaluateTable(net, grid);
+  testRows = ChooseTestRows(grid.RowCount(), experiment.TestShare);
+  EVALUATION_RESULT evaluation = EvaluateTable(net, grid, testRows);
+  const TRAINING_SETTINGS settings{&testRows, experiment.Goal, experiment.Seed};
 
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
-  for (int run = 1; run <= options.Runs && !StopWatch.Attention; ++run) {
-    TrainNetwork(
-        net, grid, options.Cycles, start,
-        [&](int cycle) {
-          progress.CycleDone(run, cycle);
-          return true;
-        },
-        &StopWatch);
-    evaluation = EvaluateTable(net, grid);
-    curve +=
-        FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError) + "\n";
+  bool goalReached = false;
+  for (int run = 1; run <= options.Runs && !StopWatch.Attention && !goalReached; ++run) {
+    goalReached = TrainNetwork(
+                      net, grid, options.Cycles, start,
+                      [&](int cycle) {
+                        progress.CycleDone(run, cycle);
+                        return true;
+                      },
+                      &StopWatch, settings) == TRAINING_END::GoalReached;
+    evaluation = EvaluateTable(net, grid, testRows);
+    curve += FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError);
+    if (!testRows.empty())
+      curve += "\t" + FormatReal(evaluation.TestNormalisedError);
+    curve += "\n";
   }
   progress.Erase();
 
@@ -345,8 +371,12 @@ int Run(const OPTIONS &options, const CLI::App &app)
   // After a load the window shows "?" until a run has counted the learning steps.
   const std::string sampleCount =
       loaded && options.Runs == 0 ? "?" : FormatSampleCount(net.SampleCount);
-  std::printf("%s\n%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str(),
-              FromWindows1250(SampleCountLabel + sampleCount).c_str());
+  std::printf("%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str());
+  if (!evaluation.LabelTest.empty())
+    std::printf("%s\n", evaluation.LabelTest.c_str());
+  std::printf("%s\n", FromWindows1250(SampleCountLabel + sampleCount).c_str());
+  if (goalReached)
+    std::printf("%s\n", FromWindows1250(GoalReachedText).c_str());
   // A full disk or a closed standard output shows only here; the results must not vanish.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
     Fail(StandardOutputMessage);
@@ -400,13 +430,23 @@ int main(int argc, char **argv)
       ->transform(decimal);
   app.add_flag("--start", options.Start,
                "Před prvním během vylosuje nové váhy (vytvořená síť vždy)");
+  app.add_option("--rate", options.Rate, "Rychlost učení, větší než 0")->capture_default_str();
+  app.add_option("--momentum", options.Momentum, "Moment, 0 <= m < 1")->capture_default_str();
+  app.add_option("--test-share", options.TestShare,
+                 "Procento řádků vynechaných z učení jako testovací data, 0 <= p < 100")
+      ->capture_default_str();
+  app.add_option("--goal", options.Goal,
+                 "Ukončí běhy, jakmile průměrná normalizovaná chyba učebních řádků za cyklus "
+                 "klesne nejvýše na tuto hodnotu (jinak bez cíle)");
   auto *seed = app.add_option("--seed", options.Seed,
-                              "Semínko generátoru vah, celé číslo od 0 (jinak hodiny)")
+                              "Semínko, z něhož start vylosuje váhy, jak je zaznamená 'Stejný "
+                              "start' v okně, celé číslo od 0 (jinak hodiny)")
                    ->transform(decimal);
   app.add_option("--save", options.Save, "Sem uloží soubor sítě (přípona .ini)");
   app.add_option("--table", options.Table, "Sem zapíše tabulku jako řádky oddělené TAB");
   app.add_option("--curve", options.Curve,
-                 "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu");
+                 "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu (TAB "
+                 "chybu testovacích řádků)");
   app.add_flag("--quiet", options.Quiet, "Bez řádku průběhu na terminálu");
   try {
     app.parse(argc, argv);

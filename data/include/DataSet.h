@@ -6,7 +6,9 @@
 #include "Grid.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +57,43 @@ inline constexpr const char *BadCycleCountMessage =
     "Po\xE8"
     "et cykl\xF9 mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 2147483647.";
 
+// The settings of an experiment beside the network's own learning rate and momentum.
+struct EXPERIMENT {
+  double TestShare = 0;         // percent of the data rows held out of training, 0 <= share < 100
+  double Goal = 0;              // > 0: a run ends once the training rows' error falls to it
+  std::optional<uint32_t> Seed; // the start-over draws the weights from it; none: a fresh draw
+  bool operator==(const EXPERIMENT &) const = default;
+};
+
+// The settings as the window's boxes give them ("Rychlost učení", "Moment", "Testovací data %",
+// "Cílová chyba"): numbers with "." or ",", the goal empty for none. Sets `net`'s rate and
+// momentum and `experiment`'s share and goal (its seed is left as it is) and returns the empty
+// text; or returns the message naming the first box that holds no valid value (Windows-1250),
+// changing nothing.
+struct EXPERIMENT_TEXTS {
+  std::string Rate, Momentum, TestShare, Goal;
+};
+std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
+                           EXPERIMENT &experiment);
+// The texts of the settings as the boxes show them; the defaults give "0.1", "0.5", "0", "".
+EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
+
+// The data rows held out for `share` percent of a table of `rowCount` rows: element `row` is 1
+// for a test row (element 0, the header row, is 0); empty when no row is held out. The share of
+// the data rows rounded, at least one row for a share above 0 and at least one row left to train
+// on. Drawn by a generator of fixed seed: the same count and share always give the same rows,
+// and a larger share keeps those of a smaller one.
+using TEST_ROWS = std::vector<char>;
+TEST_ROWS ChooseTestRows(int rowCount, double share);
+
 struct EVALUATION_RESULT {
   std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
   double NormalisedError;   // that mean absolute normalised error, unrounded
+  // With test rows the three above cover the training rows, and these the test rows:
+  // "Test: Chyba Y out <e>, Chyba Y norm out <e>" (empty without test rows) and its second mean.
+  std::string LabelTest;
+  double TestNormalisedError = 0;
 };
 // Where the evaluation writes the network's answers: the three output columns, and the "Y"
 // column whose range and numbers "Y out" and "Chyba" are made from.
@@ -73,9 +108,12 @@ double WriteAnswer(StringGridData &grid, const ANSWER_COLUMNS &columns, int row,
 
 // Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba". A large table
 // is split over the cores; the result does not depend on the split to the last bit.
-EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid);
-// The NormalisedError that EvaluateTable would give, without writing the table.
-double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid);
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid,
+                                const TEST_ROWS &testRows = {});
+// The NormalisedError that EvaluateTable would give, without writing the table; with test rows
+// `testError`, when given, gets their TestNormalisedError.
+double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid,
+                           const TEST_ROWS &testRows = {}, double *testError = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
@@ -98,12 +136,23 @@ struct TRAINING_WATCH {
   double ErrorSteps = 0;
 };
 
+// What a run takes beside the network and the table.
+struct TRAINING_SETTINGS {
+  const TEST_ROWS *TestRows = nullptr; // rows never trained on
+  double Goal = 0;                     // EXPERIMENT::Goal
+  std::optional<uint32_t> Seed;        // a start-over first seeds the weight generator with it
+};
+enum class TRAINING_END { Done, Stopped, GoalReached };
+
 // One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
-// columns. `start` is the "Start" box: read before each learning step and cleared after it.
-// `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there.
-// With a `watch`, the run can also end before any learning step.
-void TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
-                  const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch = nullptr);
+// columns, the test rows left out. `start` is the "Start" box: read before each learning step
+// and cleared after it. `cycleDone(c + 1)` is called after every cycle; when it returns false,
+// the run ends there. With a `watch`, the run can also end before any learning step. With a
+// goal, the run ends after the cycle in which the mean of |"Y norm" - answer| over the training
+// rows, each answer from its step's own forward pass, was at most the goal.
+TRAINING_END TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,
+                          const std::function<bool(int)> &cycleDone,
+                          TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);

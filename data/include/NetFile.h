@@ -3,6 +3,7 @@
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
+#include "DataSet.h"
 #include "Nilo.h"
 
 #include <cstdint>
@@ -27,8 +28,12 @@ constexpr uint64_t MaxNetworkFileSize =
 // line by line (NUL bytes, UTF-16), or the name or type text cannot stand in it (see
 // CanStandInNetworkFile); -2 when the network holds a number that is not finite
 // (nan, inf), which the file could not give back. The old file is unchanged on failure.
+// The experiment's settings and the network's learning rate and momentum are stored as the keys
+// "LearningRate", "Momentum", "TestShare", "GoalError" and "Seed" after "Network", each only
+// when it differs from its default (and removed from the file when it does not): a network saved
+// with the defaults gives the file it always gave.
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
-              const std::string &type);
+              const std::string &type, const EXPERIMENT &experiment = {});
 
 // What a load found.
 enum class LOAD_STATUS {
@@ -40,12 +45,14 @@ enum class LOAD_STATUS {
 struct LOAD_RESULT {
   LOAD_STATUS Status = LOAD_STATUS::Loaded;
   int IncompleteNeurons = 0; // neurons of layers 1 and up whose weight lists are missing or short
+  EXPERIMENT Experiment;     // the stored settings; the defaults for the keys the file lacks
 };
 // What the user is told after a load that found `incompleteNeurons` (> 0) such neurons: the
 // entries their lists lack read as 0 (Windows-1250, naming `fileName`).
 std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeurons);
 
-// Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values. True when
+// Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values; the
+// network's learning rate and momentum are the stored ones or the defaults. True when
 // it loaded; otherwise `net` and the three texts are unchanged. `result`, when given, says what
 // was found. Never blocks on a FIFO or device: only regular files are read.
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
@@ -59,7 +66,7 @@ std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName);
 // other byte is kept. Written lines end in CR LF. False when `existing` cannot be edited line by
 // line: it holds NUL bytes or is UTF-16.
 bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const std::string &name,
-                     const std::string &type, std::string &text);
+                     const std::string &type, std::string &text, const EXPERIMENT &experiment = {});
 
 // LoadFromIni on the text of a network file.
 bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,

@@ -171,6 +171,12 @@ public:
   int SynapseCount = 0;           // sum of size(i) * size(i-1) over the parsed sizes
   double SampleCount = 0.0;       // learning steps since the last build, clear or start-over
   std::string Shape;              // the text last passed to Build, as passed
+  // Settings of the learning step, kept by Build and Clear: the factor on delta × input in
+  // every change, and the share of the previous change added to it.
+  static constexpr double DefaultLearningRate = 0.1;
+  static constexpr double DefaultMomentum = 0.5;
+  double LearningRate = DefaultLearningRate;
+  double Momentum = DefaultMomentum;
 
 private:
   void ForwardPass(const NILO_DATA &input);

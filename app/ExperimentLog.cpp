@@ -1,0 +1,165 @@
+#include "ExperimentLog.h"
+
+#include "Encoding.h"
+#include "Fields.h"
+#include "SafeFile.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+const QStringList Headers = {QStringLiteral("Tvar"),         QStringLiteral("Rychlost učení"),
+                             QStringLiteral("Moment"),       QStringLiteral("Test %"),
+                             QStringLiteral("Data"),         QStringLiteral("Seed"),
+                             QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"),
+                             QStringLiteral("Chyba test"),   QStringLiteral("Čas s")};
+
+QString Number(double value)
+{
+  return std::isnan(value) ? QString() : ToQt(FormatReal(value));
+}
+
+// The cells of a line as the table and the text show them.
+QStringList Cells(const EXPERIMENT_LINE &line)
+{
+  return {line.Shape,
+          Number(line.Rate),
+          Number(line.Momentum),
+          Number(line.TestShare),
+          line.Source,
+          line.Seed ? QString::number(*line.Seed) : QString(),
+          QString::number(line.Samples, 'f', 0),
+          Number(line.Error),
+          Number(line.TestError),
+          QString::number(line.Seconds, 'f', 1)};
+}
+} // namespace
+
+QString EXPERIMENT_LINE::Name() const
+{
+  QString name = QStringLiteral("%1, %2/%3").arg(Shape, Number(Rate), Number(Momentum));
+  if (TestShare > 0)
+    name += QStringLiteral(", test %1 %").arg(Number(TestShare));
+  if (Seed)
+    name += QStringLiteral(", seed %1").arg(*Seed);
+  return name;
+}
+
+ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
+{
+  setObjectName(QStringLiteral("Pokusy"));
+  Table = new QTableWidget(0, int(Headers.size()), this);
+  Table->setObjectName(QStringLiteral("TablePokusy"));
+  Table->setHorizontalHeaderLabels(Headers);
+  Table->verticalHeader()->hide();
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Table->horizontalHeader()->setStretchLastSection(true);
+  connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+    if (item->column() == 0)
+      emit TickedChanged();
+  });
+
+  auto *copy = new QPushButton(QStringLiteral("Kopírovat"), this);
+  copy->setObjectName(QStringLiteral("ButtonPokusyKopirovat"));
+  copy->setToolTip(QStringLiteral("Zkopíruje řádky pokusů jako řádky oddělené TAB"));
+  connect(copy, &QPushButton::clicked, this, &ExperimentLog::CopyClick);
+  auto *save = new QPushButton(QStringLiteral("Uložit pokusy jako..."), this);
+  save->setObjectName(QStringLiteral("ButtonPokusyUlozit"));
+  save->setToolTip(QStringLiteral("Uloží řádky pokusů do textového souboru"));
+  connect(save, &QPushButton::clicked, this, &ExperimentLog::SaveAsClick);
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(copy);
+  buttons->addWidget(save);
+  buttons->addStretch();
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(Table);
+  layout->addLayout(buttons);
+
+  SaveDialog.Save = true;
+  SaveDialog.Filter = QStringLiteral("Textové soubory (*.txt);;Všechny soubory (*)");
+}
+
+void ExperimentLog::StartSeries(const EXPERIMENT_LINE &line)
+{
+  Entries.append(line);
+  Current = int(Entries.size()) - 1;
+  const QSignalBlocker quiet(Table); // a new line is not a tick
+  Table->insertRow(Current);
+  for (int col = 0; col < Table->columnCount(); ++col)
+    Table->setItem(Current, col, new QTableWidgetItem);
+  Table->item(Current, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+  Table->item(Current, 0)->setCheckState(Qt::Unchecked);
+  ShowLine(Current);
+}
+
+void ExperimentLog::RunEnded(double samples, double error, double testError, double seconds)
+{
+  if (Current < 0)
+    return;
+  EXPERIMENT_LINE &line = Entries[Current];
+  line.Samples = samples;
+  line.Error = error;
+  line.TestError = testError;
+  line.Seconds += seconds;
+  ShowLine(Current);
+}
+
+void ExperimentLog::AddPoint(double samples, double error, double testError)
+{
+  if (Current < 0)
+    return;
+  Entries[Current].Curve.append(QPointF(samples, error));
+  if (!std::isnan(testError))
+    Entries[Current].TestCurve.append(QPointF(samples, testError));
+}
+
+void ExperimentLog::ShowLine(int line)
+{
+  const QSignalBlocker quiet(Table);
+  const QStringList cells = Cells(Entries[line]);
+  for (int col = 0; col < cells.size(); ++col)
+    Table->item(line, col)->setText(cells[col]);
+}
+
+QList<EXPERIMENT_LINE> ExperimentLog::Ticked() const
+{
+  QList<EXPERIMENT_LINE> ticked;
+  for (int line = 0; line < Entries.size(); ++line)
+    if (line != Current && Table->item(line, 0)->checkState() == Qt::Checked)
+      ticked.append(Entries[line]);
+  return ticked;
+}
+
+void ExperimentLog::SetTicked(int line, bool ticked)
+{
+  Table->item(line, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString ExperimentLog::Text() const
+{
+  QString text = Headers.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  for (const EXPERIMENT_LINE &line : Entries)
+    text += Cells(line).join(QLatin1Char('\t')) + QLatin1Char('\n');
+  return text;
+}
+
+void ExperimentLog::CopyClick()
+{
+  QGuiApplication::clipboard()->setText(Text());
+}
+
+void ExperimentLog::SaveAsClick()
+{
+  if (!SaveDialog.Execute(this) || !ConfirmReplace(this, SaveDialog.FileName))
+    return;
+  if (!WriteFileSafely(ToFileSystem(SaveDialog.FileName), FromQt(Text())))
+    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
+}

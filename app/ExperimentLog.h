@@ -1,0 +1,60 @@
+// The tab "Pokusy": one line per series of training runs from a start-over (or from a load),
+// with its settings and results, for the session. Ticked lines lay their learning curves over
+// the current one in "Učení"; the lines can be copied as TAB-separated text and saved.
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+#include <QPointF>
+#include <QWidget>
+#include <cmath>
+#include <optional>
+
+class QTableWidget;
+
+struct EXPERIMENT_LINE {
+  QString Shape, Source;
+  double Rate = 0, Momentum = 0, TestShare = 0;
+  std::optional<uint32_t> Seed; // none after a load without one
+  double Samples = 0, Error = NAN, TestError = NAN, Seconds = 0;
+  QList<QPointF> Curve, TestCurve; // the learning curve's points
+  // "1-8-1, 0.1/0.5, test 20 %, seed 123": the legend entry of its curve.
+  QString Name() const;
+};
+
+class ExperimentLog : public QWidget
+{
+  Q_OBJECT
+public:
+  explicit ExperimentLog(QWidget *parent = nullptr);
+
+  // A new series; the runs that follow add to it until the next one.
+  void StartSeries(const EXPERIMENT_LINE &line);
+  bool HasSeries() const { return Current >= 0; }
+  // The current series has no more runs (a build or a load).
+  void EndSeries() { Current = -1; }
+  // After a run of the current series: its results and the seconds it took.
+  void RunEnded(double samples, double error, double testError, double seconds);
+  void AddPoint(double samples, double error, double testError);
+
+  const QList<EXPERIMENT_LINE> &Lines() const { return Entries; }
+  // The ticked lines other than the current one.
+  QList<EXPERIMENT_LINE> Ticked() const;
+  void SetTicked(int line, bool ticked);
+  // A header line and one line per series, cells separated by TAB.
+  QString Text() const;
+  void CopyClick();
+  void SaveAsClick();
+
+  QTableWidget *Table;
+  FileDialog SaveDialog; // "Uložit pokusy jako..."
+
+signals:
+  void TickedChanged();
+
+private:
+  QList<EXPERIMENT_LINE> Entries;
+  int Current = -1;
+  void ShowLine(int line);
+};

@@ -1,0 +1,340 @@
+// The window's experiments: rate and momentum, held-out test rows, the same start again, a goal
+// error, the log of runs with its overlaid curves, and the settings in the network file.
+#include "app_support.h"
+
+#include "DataSet.h"
+#include "DataTableModel.h"
+#include "ExperimentLog.h"
+#include "LearningCurve.h"
+#include "NetFile.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <qcustomplot.h>
+
+namespace
+{
+// Every weight and bias of layers 1 and up.
+std::vector<double> Weights(const NILO_NETWORK &net)
+{
+  std::vector<double> weights;
+  for (int L = 1; L < net.LayerCount; ++L)
+    for (const NILO_NEURON &n : net.Layers[L].Neurons) {
+      for (int k = 0; k < n.InputCount; ++k)
+        weights.push_back(n.Weight[k]);
+      weights.push_back(n.Bias);
+    }
+  return weights;
+}
+} // namespace
+
+class ExperimentTest : public WindowFixture
+{
+  Q_OBJECT
+
+  QTemporaryDir Folder;
+
+  // The network the libraries make from the window's table with the window's last seed.
+  std::vector<double> LibraryRun(const char *shape, double rate, double momentum, int cycles,
+                                 const TEST_ROWS *testRows = nullptr)
+  {
+    NILO_NETWORK net;
+    net.Build(shape);
+    net.LearningRate = rate;
+    net.Momentum = momentum;
+    bool start = true;
+    TRAINING_SETTINGS settings;
+    settings.TestRows = testRows;
+    settings.Seed = Form->LastSeed;
+    TrainNetwork(net, Form->Table, cycles, start, {}, nullptr, settings);
+    return Weights(net);
+  }
+
+  void StartOver(const QString &cycles)
+  {
+    Form->CheckBoxStart->setChecked(true);
+    Train(cycles);
+  }
+
+private slots:
+  void init() { QVERIFY(OpenWindow()); }
+  void cleanup() { CloseWindow(); }
+
+  void defaultsChangeNothing()
+  {
+    QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.1"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.5"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("0"));
+    QCOMPARE(Form->EditCilova->text(), QString());
+    QVERIFY(!Form->CheckBoxStejnyStart->isChecked());
+    QCOMPARE(Form->ChartTabs->tabText(2), QStringLiteral("Pokusy"));
+    StartOver("20");
+    QVERIFY(Form->LabelChybaTest->isHidden());
+    QVERIFY(Form->LabelTestRows->isHidden());
+    QCOMPARE(Form->Chart->graphCount(), 3);
+    QVERIFY(Form->Curve->TestPoints().isEmpty());
+    QVERIFY(!Form->StringGridData->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    // The defaults train as the engine always did, and save today's file.
+    QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 20));
+    Recorder->FileAnswers << Folder.filePath("plain.ini");
+    Form->BitBtnSaveClick();
+    std::string today;
+    QVERIFY(NetworkFileText(Net, "", NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), "", today));
+    QFile saved(Folder.filePath("plain.ini"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray::fromStdString(today));
+  }
+
+  void badSettingsAreRefusedByName_data()
+  {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString rate = "Rychlost učení musí být číslo větší než 0.";
+    const QString momentum = "Moment musí být číslo od 0 do 1 (bez 1).";
+    const QString share = "Testovací data % musí být číslo od 0 do 100 (bez 100).";
+    const QString goal = "Cílová chyba musí být prázdná nebo kladné číslo.";
+    QTest::newRow("rate not a number") << "EditRychlost"
+                                       << "rychle" << rate;
+    QTest::newRow("rate 0") << "EditRychlost"
+                            << "0" << rate;
+    QTest::newRow("rate negative") << "EditRychlost"
+                                   << "-0.1" << rate;
+    QTest::newRow("momentum 1") << "EditMoment"
+                                << "1" << momentum;
+    QTest::newRow("momentum negative") << "EditMoment"
+                                       << "-0.5" << momentum;
+    QTest::newRow("momentum empty") << "EditMoment"
+                                    << "" << momentum;
+    QTest::newRow("share 100") << "EditTestovaci"
+                               << "100" << share;
+    QTest::newRow("share text") << "EditTestovaci"
+                                << "deset" << share;
+    QTest::newRow("goal 0") << "EditCilova"
+                            << "0" << goal;
+    QTest::newRow("goal text") << "EditCilova"
+                               << "malá" << goal;
+  }
+
+  void badSettingsAreRefusedByName()
+  {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Train("5");
+    const std::vector<double> before = Weights(Net);
+    Form->findChild<QLineEdit *>(box)->setText(text);
+    Form->CheckBoxAuto->setChecked(true);
+    Form->ButtonNaucitClick();
+    QVERIFY(!Form->Run->Running());
+    QCOMPARE(Recorder->Messages, QStringList{message});
+    QVERIFY(!Form->CheckBoxAuto->isChecked()); // or every tick would say it again
+    QCOMPARE(Weights(Net), before);
+    QCOMPARE(Net.SampleCount, 5 * 64.0);
+    // A save is refused the same way.
+    Recorder->FileAnswers << Folder.filePath("refused.ini");
+    Form->BitBtnSaveClick();
+    QCOMPARE(Recorder->Messages.size(), 2);
+    QVERIFY(!QFile::exists(Folder.filePath("refused.ini")));
+  }
+
+  void rateAndMomentumTakeTheNextRun()
+  {
+    Form->EditRychlost->setText("0,7");
+    Form->EditMoment->setText("0");
+    StartOver("15");
+    QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.7, 0, 15));
+    // Changed between runs, without a start-over: the next run learns with the new ones.
+    NILO_NETWORK expected;
+    expected.CopyFrom(Net);
+    expected.LearningRate = 0.2;
+    expected.Momentum = 0.9;
+    bool start = false;
+    TrainNetwork(expected, Form->Table, 5, start, {});
+    Form->EditRychlost->setText("0.2");
+    Form->EditMoment->setText("0.9");
+    Train("5");
+    QCOMPARE(Weights(Net), Weights(expected));
+    QCOMPARE(Net.SampleCount, 20 * 64.0);
+  }
+
+  void testRowsAreHeldOutMarkedAndMeasured()
+  {
+    Form->EditTestovaci->setText("25");
+    StartOver("10");
+    const TEST_ROWS expected = ChooseTestRows(65, 25);
+    QCOMPARE(Form->TestRows, expected);
+    QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 10, &expected));
+    QCOMPARE(Net.SampleCount, 10 * 48.0);
+
+    // The table's tint with its legend, the chart's points, the third label, the test line.
+    const QAbstractItemModel *model = Form->StringGridData->model();
+    for (int row = 1; row < 65; ++row)
+      QCOMPARE(model->index(row - 1, 3).data(Qt::BackgroundRole).isValid(), bool(expected[row]));
+    QVERIFY(!Form->LabelTestRows->isHidden());
+    QVERIFY(Form->SeriesTest);
+    QCOMPARE(Form->SeriesTest->dataCount(), 16);
+    const EVALUATION_RESULT evaluation = EvaluateTable(Net, Form->Table, expected);
+    QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
+    QVERIFY(!Form->LabelChybaTest->isHidden());
+    QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
+    QCOMPARE(Form->Curve->TestPoints().size(), 1);
+    QCOMPARE(Form->Curve->TestPoints().first().y(), evaluation.TestNormalisedError);
+
+    // The same rows while the data and the share stay; back to 0: everything as before.
+    Form->ButtonDataClick();
+    QCOMPARE(Form->TestRows, expected);
+    Form->EditTestovaci->setText("0");
+    Train("1");
+    QVERIFY(Form->TestRows.empty());
+    QVERIFY(Form->LabelChybaTest->isHidden());
+    QVERIFY(Form->LabelTestRows->isHidden());
+    QCOMPARE(Form->Chart->graphCount(), 3);
+    QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
+  }
+
+  void sameStartDrawsTheSameWeightsForTheSameShape()
+  {
+    const auto firstWeights = [&] {
+      Form->EditPocet->setText("0");
+      StartOver("1");
+      return Weights(Net);
+    };
+    const std::vector<double> first = firstWeights();
+    const auto seed = Form->LastSeed;
+    QVERIFY(seed);
+    QVERIFY(firstWeights() != first); // a fresh draw by default
+    Form->CheckBoxStejnyStart->setChecked(true);
+    const std::vector<double> again = firstWeights();
+    QCOMPARE(firstWeights(), again);
+    // A new network of the same shape starts where the last one did; another shape does not.
+    Form->ButtonBuildClick();
+    QCOMPARE(firstWeights(), again);
+    const auto sameSeed = Form->LastSeed;
+    Form->EditNet->setText("1-5-1");
+    Form->ButtonBuildClick();
+    firstWeights();
+    QVERIFY(Form->LastSeed != sameSeed);
+  }
+
+  void goalEndsTheRunAndAuto()
+  {
+    Form->EditCilova->setText("0.5"); // reached in the first cycle
+    Form->CheckBoxStart->setChecked(true);
+    Form->CheckBoxAuto->setChecked(true);
+    Train("1000");
+    QCOMPARE(Net.SampleCount, 64.0);
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cílová chyba dosažena: Cyklus 1/1000"));
+    QTest::qWait(300); // Auto starts no more runs
+    QVERIFY(!Form->Run->Running());
+    QCOMPARE(Net.SampleCount, 64.0);
+    Form->EditCilova->setText("");
+    Train("3");
+    QCOMPARE(Net.SampleCount, 4 * 64.0);
+  }
+
+  void runsAreLoggedComparedCopiedAndSaved()
+  {
+    Form->CheckBoxStejnyStart->setChecked(true);
+    StartOver("10");
+    Train("10"); // the same series
+    Form->EditRychlost->setText("0.4");
+    Form->EditTestovaci->setText("20");
+    StartOver("10");
+    ExperimentLog *log = Form->Pokusy;
+    QCOMPARE(log->Lines().size(), 2);
+    const EXPERIMENT_LINE &first = log->Lines()[0], &second = log->Lines()[1];
+    QCOMPARE(first.Samples, 20 * 64.0);
+    QCOMPARE(first.Curve.size(), 2);
+    QCOMPARE(first.Rate, 0.1);
+    QCOMPARE(second.Rate, 0.4);
+    QCOMPARE(second.TestShare, 20.0);
+    QCOMPARE(first.Seed, second.Seed);
+    QCOMPARE(second.Error, Form->Curve->Points().last().y());
+    QCOMPARE(second.TestError, Form->Curve->TestPoints().last().y());
+
+    // Ticking overlays the first series' curve, with its settings in the legend.
+    QCOMPARE(Form->Curve->graphCount(), 2);
+    log->SetTicked(0, true);
+    QCOMPARE(Form->Curve->graphCount(), 3);
+    QCOMPARE(Form->Curve->graph(2)->name(), first.Name());
+    QCOMPARE(Form->Curve->graph(2)->dataCount(), 2);
+    QVERIFY(Form->Curve->graph(2)->pen().color() != Form->Curve->graph(0)->pen().color());
+    QVERIFY(first.Name().contains("0.1/0.5"));
+    QVERIFY(Form->Curve->legend->visible());
+    log->SetTicked(1, true); // the current series is drawn already
+    QCOMPARE(Form->Curve->graphCount(), 3);
+    log->SetTicked(0, false);
+    QCOMPARE(Form->Curve->graphCount(), 2);
+
+    // Copied and saved as TAB lines; an existing file is replaced only when the user agrees.
+    const QStringList lines = log->Text().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0].split('\t').size(), 10);
+    QVERIFY(lines[0].startsWith("Tvar\tRychlost učení\tMoment\tTest %\tData\tSeed"));
+    QVERIFY(lines[2].startsWith("1-8-1\t0.4\t0.5\t20\ty=sin(x); 0..6.3/0.1\t"));
+    log->CopyClick();
+    QCOMPARE(QGuiApplication::clipboard()->text(), log->Text());
+    const QString path = Folder.filePath("pokusy.txt");
+    Recorder->FileAnswers << path;
+    log->SaveAsClick();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(ToQt(file.readAll().toStdString()), log->Text());
+    file.close();
+    WriteFile(path, "keep");
+    Recorder->FileAnswers << path;
+    Recorder->QuestionAnswers << false;
+    log->SaveAsClick();
+    QCOMPARE(Recorder->Questions.size(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("keep"));
+  }
+
+  void savedAndLoadedFileRestoresEverySetting()
+  {
+    Form->EditRychlost->setText("0.3");
+    Form->EditMoment->setText("0.7");
+    Form->EditTestovaci->setText("10");
+    Form->EditCilova->setText("0.001");
+    Form->CheckBoxStejnyStart->setChecked(true);
+    Form->EditPocet->setText("0");
+    StartOver("2");
+    const auto seed = Form->LastSeed;
+    const std::vector<double> started = Weights(Net);
+    const QString path = Folder.filePath("settings.ini");
+    Recorder->FileAnswers << path;
+    Form->BitBtnSaveClick();
+
+    Form->EditRychlost->setText("0.1");
+    Form->EditMoment->setText("0.5");
+    Form->EditTestovaci->setText("0");
+    Form->EditCilova->setText("");
+    Form->CheckBoxStejnyStart->setChecked(false);
+    Form->LastSeed.reset();
+    Recorder->FileAnswers << path;
+    Form->BitBtnLoadClick();
+    QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.3"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.7"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
+    QCOMPARE(Form->EditCilova->text(), QStringLiteral("0.001"));
+    QVERIFY(Form->CheckBoxStejnyStart->isChecked());
+    QCOMPARE(Form->LastSeed, seed);
+    QCOMPARE(Net.LearningRate, 0.3);
+    QCOMPARE(Form->TestRows, ChooseTestRows(65, 10));
+    QVERIFY(!Form->LabelChybaTest->isHidden());
+    // The loaded seed's start-over draws the weights the saved network started from.
+    StartOver("2");
+    QCOMPARE(Weights(Net), started);
+    QVERIFY(Recorder->Messages.isEmpty());
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(ExperimentTest)
+#include "app_experiment_test.moc"
