@@ -2,7 +2,7 @@
 // once, x stored as a text, the program run, y read back from its text) and compares the time per
 // point with muParser evaluating the same formula on a bound variable.
 #include "Calc.h"
-#include "Fields.h"
+#include "Numbers.h"
 
 #include <muParser.h>
 

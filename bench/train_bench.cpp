@@ -4,7 +4,6 @@
 // Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread);
 // a run of the program with no cycles shows its own cost apart from the learning.
 #include "DataSet.h"
-#include "Fields.h"
 #include "Nilo.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #include "DataSet.h"
 #include "Dialogs.h"
 #include "Encoding.h"
-#include "Fields.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
+#include "Numbers.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>

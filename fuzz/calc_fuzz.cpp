@@ -2,8 +2,8 @@
 // and the outcome checked against the calculator's promises.
 #include "Calc.h"
 #include "CalcScanner.h"
-#include "Fields.h"
 #include "FuzzCheck.h"
+#include "Texts.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // back from its file. Shared by the network file's tests and its fuzz harness.
 #pragma once
 
-#include "Fields.h"
 #include "Nilo.h"
+#include "Numbers.h"
 
 #include <string>
 
