@@ -8,8 +8,8 @@
 #include "FileDrop.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
-#include "Numbers.h"
 #include "Pictures.h"
+#include "SafeFile.h"
 #include "TableView.h"
 #include "TrainingRun.h"
 
@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
@@ -55,8 +56,12 @@ constexpr int SynapseRightEdge = 616;       // LabelSynapse grows to the left fr
 constexpr int ChybaRightMargin = 720 - 710; // LabelChyba keeps this gap to the right edge
 constexpr int GridRowHeight = 18;           // the string grid's default sizes
 constexpr int GridColWidth = 96;
-
-const QString TooLargeMessage = QStringLiteral("Síť je příliš velká.");
+// On a screen lower than the form the chart gives way down to this height, then the table down
+// to a header and four rows, then the chart again.
+constexpr int SmallestChartHeight = 200;
+constexpr int SmallestGridHeight = 5 * GridRowHeight + 2;
+// A window manager's title bar and borders, while the window has none yet to measure.
+const QSize FrameAllowance(16, 48);
 
 QFont WindowFont(bool bold = false)
 {
@@ -233,6 +238,8 @@ void TFormBase::CreateControls()
   CheckBoxStart = PlaceCheckBox(this, "CheckBoxStart", 320, 100, 45, QStringLiteral("Start"));
   Label9 = PlaceLabel(this, "Label9", 320, 120, QStringLiteral("Provést cyklů"));
   EditPocet = PlaceEdit(this, "EditPocet", 320, 136, 89, QStringLiteral("1000"));
+  EditPocet->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditPocet));
   ProgressBar = Place<QProgressBar>(this, "ProgressBar", 320, 156, 89, 6);
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
@@ -346,6 +353,10 @@ void TFormBase::CreateCommands()
   }
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
+  EditFce->setToolTip(QStringLiteral("Vzorec y pro x, nebo file=<soubor>; Enter: Nová data"));
+  for (QLineEdit *edit : {EditOd, EditDo, EditPo})
+    edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
+  ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));
   EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
   auto *commaAsPoint = new CommaAsPoint(this);
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
@@ -453,8 +464,12 @@ void TFormBase::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
   const int grow = width() - DesignWidth, growDown = height() - DesignHeight;
-  StringGridData->setGeometry(8, 184, 705 + grow, 185);
-  ChartTabs->setGeometry(0, 392, 721 + grow, 401 + growDown);
+  const int chartGives = std::clamp(-growDown, 0, 401 - SmallestChartHeight);
+  const int gridGives = std::clamp(-growDown - chartGives, 0, 185 - SmallestGridHeight);
+  StringGridData->setGeometry(8, 184, 705 + grow, 185 - gridGives);
+  LabelChybaNW->move(8, 376 - gridGives);
+  LabelChyba->move(LabelChyba->x(), 376 - gridGives);
+  ChartTabs->setGeometry(0, 392 - gridGives, 721 + grow, 401 + growDown + gridGives);
   PlaceRightJustifiedLabels();
 }
 
@@ -474,8 +489,23 @@ void TFormBase::FormCanResize(int &NewWidth, int &NewHeight, [[maybe_unused]] bo
 
 void TFormBase::FormCreate()
 {
+  // The form's size is the smallest, unless the screen's free area is smaller: then the window
+  // fits it, frame and all, and the table and the chart give way (resizeEvent).
   MinWidth = width();
   MinHeight = height();
+  if (const QScreen *screen = this->screen()) {
+    const QRect room = screen->availableGeometry();
+    const QSize frame =
+        frameGeometry().size() == size() ? FrameAllowance : frameGeometry().size() - size();
+    MinWidth = std::min(MinWidth, room.width() - frame.width());
+    MinHeight = std::min(MinHeight, room.height() - frame.height());
+    if (MinWidth < width() || MinHeight < height()) {
+      resize(MinWidth, MinHeight);
+      move(room.topLeft() + QPoint(room.width() - width() - frame.width(),
+                                   room.height() - height() - frame.height()) /
+                                2);
+    }
+  }
   int smallestWidth = 0, smallestHeight = 0;
   bool resize = true;
   FormCanResize(smallestWidth, smallestHeight, resize);
@@ -484,16 +514,26 @@ void TFormBase::FormCreate()
   SeedRandomWeightsFromClock();
   const QString exeDir = QCoreApplication::applicationDirPath();
   ExeDir = FromQt(exeDir);
-  OpenDialog.InitialDir = exeDir;
-  SaveDialog.InitialDir = exeDir;
+  // Where nothing can be saved (an installed program's folder) the dialogs start in the user's
+  // documents; afterwards they offer the file last used.
+  OpenDialog.InitialDir = FirstFolderForFiles(exeDir);
+  SaveDialog.InitialDir = OpenDialog.InitialDir;
   EditNet->setText(QStringLiteral("1-8-1"));
   ButtonBuildClick();
 }
 
 void TFormBase::ButtonBuildClick()
 {
-  if (!Net.Build(FromQt(EditNet->text())))
-    ShowMessage(this, TooLargeMessage);
+  // A shape that makes no network that learns is refused: the network the user had stays, and
+  // the box shows its shape again.
+  const std::string shape = FromQt(EditNet->text());
+  if (const std::string problem = ShapeProblem(shape); !problem.empty()) {
+    ShowMessage(this, ToQt(problem));
+    EditNet->setText(ToQt(Net.Shape));
+    return;
+  }
+  Net.Build(shape);
+  NetworkFile.clear(); // a new network: saving it over any file asks first
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("0"));
@@ -600,10 +640,17 @@ void TFormBase::ButtonNaucitClick()
 
 void TFormBase::StartRun()
 {
-  const int cycles = IntegerIn(FromQt(EditPocet->text()));
+  // A count or a table that cannot make a run is said before any step, and Auto stops asking.
+  int cycles = 0;
+  const char *refusal = !CycleCountIn(FromQt(EditPocet->text()), cycles) ? BadCycleCountMessage
+                        : !TableHasData(Table)                           ? NoDataMessage
+                                                                         : nullptr;
+  if (refusal) {
+    CheckBoxAuto->setChecked(false);
+    ShowMessage(this, ToQt(refusal));
+    return;
+  }
   ProgressBar->setValue(0);
-  if (cycles < 0)
-    throw std::runtime_error("TProgressBar property out of range");
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
   ProgressBar->setMaximum(std::max(cycles, 1));
   const bool start = CheckBoxStart->isChecked();
@@ -746,10 +793,21 @@ void TFormBase::BitBtnSaveClick()
 {
   if (!SaveDialog.Execute(this))
     return;
-  SaveDialog.FileName = FromFileSystem(ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini"));
-  const std::string name = NetworkNameText(FromQt(EditFce->text()), FromQt(EditOd->text()),
+  const std::string fileName = ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini");
+  SaveDialog.FileName = FromFileSystem(fileName);
+  // Another file is replaced only when the user agrees; the network's own file is saved again.
+  const bool networksOwnFile =
+      !NetworkFile.isEmpty() && IsSameFile(ToFileSystem(NetworkFile), fileName);
+  if (!networksOwnFile && !ConfirmReplace(this, SaveDialog.FileName))
+    return;
+  // A data file is named from the network file's folder: the network finds it from anywhere.
+  QString formula = EditFce->text();
+  if (formula.startsWith(QLatin1String("file=")))
+    formula = QStringLiteral("file=") +
+              FromFileSystem(DataPathForNetworkFile(ToFileSystem(formula.mid(5)), fileName));
+  const std::string name = NetworkNameText(FromQt(formula), FromQt(EditOd->text()),
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
-  const int saved = SaveToIni(Net, ToFileSystem(SaveDialog.FileName), name, "");
+  const int saved = SaveToIni(Net, fileName, name, "");
   if (saved == -2) {
     ShowMessage(this, NotFiniteSaveMessage);
     return;
@@ -758,6 +816,7 @@ void TFormBase::BitBtnSaveClick()
     throw std::runtime_error(
         FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
+  NetworkFile = SaveDialog.FileName;
 }
 
 void TFormBase::BitBtnLoadClick()
@@ -782,6 +841,7 @@ void TFormBase::LoadNetwork(const QString &fileName)
   EditDo->setText(ToQt(source.To));
   EditPo->setText(ToQt(source.Step));
   SaveDialog.FileName = OpenDialog.FileName;
+  NetworkFile = OpenDialog.FileName;
   EditNet->setText(ToQt(shape));
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("?"));

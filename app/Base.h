@@ -132,6 +132,8 @@ private:
   ChartExplorer *ChartView;        // zoom, pan, export of Chart
   double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
   bool FiniteBeforeRun = true;     // the network held no nan or inf when the run began
+  // The file the network was loaded from or last saved to: a save goes over it without a question.
+  QString NetworkFile;
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
 

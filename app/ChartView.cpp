@@ -85,12 +85,13 @@ void ChartExplorer::ShowFullView()
   Refresh();
 }
 
-QString ChartExplorer::FileNameToWrite(const QString &fileName)
+QString ChartExplorer::FileNameToWrite(const QString &fileName, const QString &filter)
 {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
   if (suffix == QLatin1String("pdf") || suffix == QLatin1String("png"))
     return fileName;
-  return fileName + QLatin1String(".png");
+  return fileName +
+         (filter.contains(QLatin1String("*.pdf")) ? QLatin1String(".pdf") : QLatin1String(".png"));
 }
 
 bool ChartExplorer::Save(const QString &fileName)
@@ -134,7 +135,7 @@ void ChartExplorer::SaveAsClick()
 {
   if (!SaveDialog.Execute(Chart))
     return;
-  const QString fileName = FileNameToWrite(SaveDialog.FileName);
+  const QString fileName = FileNameToWrite(SaveDialog.FileName, SaveDialog.SelectedFilter);
   if (!ConfirmReplace(Chart, fileName))
     return;
   if (!Save(fileName))

@@ -29,9 +29,10 @@ public:
   // Every point in view, with a small margin on the value axes so that thick lines and peaks
   // do not touch the frame.
   void ShowFullView();
-  // The file that "Uložit graf jako..." writes for the name chosen: a name that ends in neither
-  // .png nor .pdf gets .png added.
-  static QString FileNameToWrite(const QString &fileName);
+  // The file that "Uložit graf jako..." writes for the name and the filter chosen: a name that
+  // ends in .png or .pdf as it is, any other with the extension of the filter (PNG's when the
+  // filter names neither).
+  static QString FileNameToWrite(const QString &fileName, const QString &filter);
   // Writes the picture as PDF when the name ends in .pdf, as PNG otherwise, with WriteFileSafely.
   // False when the file cannot be written.
   bool Save(const QString &fileName);

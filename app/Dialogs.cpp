@@ -2,11 +2,13 @@
 
 #include "Encoding.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <algorithm>
 #include <exception>
 
@@ -59,12 +61,14 @@ DialogHooks RealDialogs()
     box.setDefaultButton(QMessageBox::No);
     return ShowWideEnough(box) == QMessageBox::Yes;
   };
-  hooks.ChooseFile = [](QWidget *parent, const FileDialog &dialog) {
+  hooks.ChooseFile = [](QWidget *parent, FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;
     if (dialog.Save)
-      return QFileDialog::getSaveFileName(parent, QString(), start, dialog.Filter, nullptr,
+      return QFileDialog::getSaveFileName(parent, QString(), start, dialog.Filter,
+                                          &dialog.SelectedFilter,
                                           QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getOpenFileName(parent, QString(), start, dialog.Filter);
+    return QFileDialog::getOpenFileName(parent, QString(), start, dialog.Filter,
+                                        &dialog.SelectedFilter);
   };
   return hooks;
 }
@@ -73,6 +77,14 @@ DialogHooks &Dialogs()
 {
   static DialogHooks hooks = RealDialogs();
   return hooks;
+}
+
+QString FirstFolderForFiles(const QString &programFolder)
+{
+  if (QFileInfo(programFolder).isWritable())
+    return programFolder;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void ShowMessage(QWidget *parent, const QString &text)

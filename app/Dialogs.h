@@ -15,6 +15,7 @@ struct FileDialog {
   QString Filter;     // Qt filter text, e.g. "Soubory INI (*.ini)"
   QString InitialDir; // where the dialog starts while FileName is empty
   QString FileName;   // the last file chosen, or the one the program offers next
+  QString SelectedFilter; // the filter chosen last (one of Filter's), where the dialog starts
 
   // Asks for a file. False when cancelled; otherwise FileName holds the choice.
   bool Execute(QWidget *parent);
@@ -25,8 +26,9 @@ struct DialogHooks {
   std::function<void(QWidget *parent, const QString &caption, const QString &text)> Message;
   // The standard exception display: caption "NiloFce", the error icon, one OK button.
   std::function<void(const QString &text)> Error;
-  // A modal file dialog; the chosen file's path, or the empty text when cancelled.
-  std::function<QString(QWidget *parent, const FileDialog &dialog)> ChooseFile;
+  // A modal file dialog; the chosen file's path, or the empty text when cancelled. It may change
+  // the dialog's SelectedFilter to the one the user chose.
+  std::function<QString(QWidget *parent, FileDialog &dialog)> ChooseFile;
   // A modal question with the buttons Yes and No (No the default); true for Yes.
   std::function<bool(QWidget *parent, const QString &text)> Question;
 };
@@ -35,6 +37,10 @@ struct DialogHooks {
 DialogHooks RealDialogs();
 // The hooks that the program uses; RealDialogs() until a test replaces them.
 DialogHooks &Dialogs();
+
+// The folder where the network dialogs first start: `programFolder` when the user may create
+// files there, else the user's documents folder, or the home folder when there is none.
+QString FirstFolderForFiles(const QString &programFolder);
 
 // A message box with an empty caption.
 void ShowMessage(QWidget *parent, const QString &text);

@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
   }
   NiloApplication application(argc, argv);
   TFormBase form;
+  form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
   QCoreApplication::processEvents();
   const auto save = [&](const char *name) {

@@ -124,6 +124,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "error: %s\n", qPrintable(text));
   };
   TFormBase form;
+  form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
   QCoreApplication::processEvents();
 
@@ -157,9 +158,9 @@ int main(int argc, char *argv[])
   std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
 
   // The evaluation of a large network on the million rows, on all cores against one: the
-  // threads are kept to one core by the affinity they inherit.
+  // threads are kept to one core by the affinity they inherit. Alternated, fastest of three:
+  // the machine's other work disturbs both alike.
   Net.Build("1-128-128-1");
-  const double allCores = Seconds([&] { form.ButtonVypocetClick(); });
   cpu_set_t all, one;
   sched_getaffinity(0, sizeof all, &all);
   CPU_ZERO(&one);
@@ -168,9 +169,13 @@ int main(int argc, char *argv[])
       CPU_SET(cpu, &one);
       break;
     }
-  sched_setaffinity(0, sizeof one, &one);
-  const double oneCore = Seconds([&] { form.ButtonVypocetClick(); });
-  sched_setaffinity(0, sizeof all, &all);
+  double allCores = 1e9, oneCore = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    allCores = std::min(allCores, Seconds([&] { form.ButtonVypocetClick(); }));
+    sched_setaffinity(0, sizeof one, &one);
+    oneCore = std::min(oneCore, Seconds([&] { form.ButtonVypocetClick(); }));
+    sched_setaffinity(0, sizeof all, &all);
+  }
   std::printf("window task=evaluate-1M-1-128-128-1 all_cores_seconds=%.3f one_core_seconds=%.3f "
               "speedup=%.2f cores=%d\n",
               allCores, oneCore, oneCore / allCores, CPU_COUNT(&all));

@@ -8,6 +8,7 @@
 #include "Texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,8 @@ const char *const StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 
 const char *const StepTooSmallMessage = "Krok X po je p\xF8\xEDli\x9A mal\xFD pro rozsah X.";
 const char *const TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
                                          "e 1000000).";
+const char *const NoPointMessage = "Rozsah X neobsahuje \x9E\xE1"
+                                   "dn\xFD bod: X od je v\xECt\x9A\xED ne\x9E X do.";
 
 // The longest data-file line: an X TAB Y pair is far shorter, so a longer line is no such pair
 // (and reading it whole could take all memory).
@@ -58,8 +61,8 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
                          double step, bool &calculatorFailed)
 {
   calculatorFailed = false;
-  if (from > to)
-    return "";
+  if (!(from <= to))
+    return NoPointMessage;
   if (!(step > 0))
     return StepMessage;
   // The points are counted with the amount the first addition really moves x by: a step near
@@ -199,6 +202,34 @@ void NormalizeTable(StringGridData &grid)
   }
 }
 
+bool TableHasData(const StringGridData &grid)
+{
+  return grid.RowCount() > 2 || !grid.IsEmpty(grid.FindHeader("X"), 1) ||
+         !grid.IsEmpty(grid.FindHeader("Y"), 1);
+}
+
+std::string ShapeProblem(const std::string &shape)
+{
+  std::vector<int> sizes;
+  if (!NILO_NETWORK::ParseShape(shape, sizes))
+    return "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+  if (sizes.size() < 2 || std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 1; }))
+    return "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '" + shape + "'.";
+  return "";
+}
+
+bool CycleCountIn(const std::string &text, int &cycles)
+{
+  int count = 0;
+  const char *end = text.data() + text.size();
+  const auto [next, error] = std::from_chars(text.data(), end, count);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
+      next != end)
+    return false;
+  cycles = count;
+  return true;
+}
+
 // Below this many rows a part of the evaluation is not worth a thread of its own.
 constexpr int MinRowsPerThread = 4096;
 
@@ -276,8 +307,8 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid)
   // The sums in row order, as one pass would add them: the labels do not depend on the split.
   double errorSum = 0.0;
   for (int row = 1; row < grid.RowCount(); ++row)
-    errorSum += std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
-                          columns.Y.Values[row]);
+    errorSum +=
+        std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) - columns.Y.Values[row]);
   const double normalisedError = MeanDifference(grid, answers);
   const double rows = grid.RowCount() - 1;
   return {"Chyba Y out " + FormatReal(errorSum / rows),

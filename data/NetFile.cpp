@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -453,6 +454,22 @@ DataFolderBesideNetworkFile(const std::string &formula, const std::string &netwo
   const std::string folder =
       slash == std::string::npos ? "." : networkFile.substr(0, slash == 0 ? 1 : slash);
   return stat((folder + "/" + name).c_str(), &info) == 0 ? folder : std::string();
+}
+
+std::string DataPathForNetworkFile(const std::string &dataFile, const std::string &networkFile)
+{
+  namespace fs = std::filesystem;
+  const fs::path data(dataFile);
+  if (dataFile.empty() || data.is_absolute())
+    return dataFile;
+  // Symbolic links resolved, so that ".." in the result leads where the kernel goes.
+  std::error_code error;
+  const fs::path from = fs::weakly_canonical(fs::absolute(networkFile, error).parent_path(), error);
+  const fs::path to = fs::weakly_canonical(fs::absolute(data, error), error);
+  if (error)
+    return dataFile;
+  const fs::path relative = to.lexically_relative(from);
+  return relative.empty() ? to.string() : relative.string();
 }
 
 std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)

@@ -171,6 +171,85 @@ private slots:
     QCOMPARE(Column(*Form, "X"), QStringList{"5"});
   }
 
+  // A data file elsewhere is stored by its path from the network file's folder: loaded from a
+  // third current folder, the network finds its data.
+  void dataFileElsewhereIsStoredRelatively()
+  {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("měření/2024"));
+    QDir(root.path()).mkpath(QStringLiteral("sítě"));
+    QDir(root.path()).mkpath(QStringLiteral("jinde"));
+    WriteFile(root.filePath(QStringLiteral("měření/2024/měření.txt")), "1\t10\n2\t20\n");
+    QDir::setCurrent(root.filePath(QStringLiteral("měření/2024")));
+    Form->EditFce->setText(QStringLiteral("file=měření.txt"));
+    Form->ButtonDataClick();
+    const QString path = root.filePath(QStringLiteral("sítě/net.ini"));
+    Save(path);
+    QVERIFY(ReadFile(path).contains(
+        FromQt(QStringLiteral("Name=NiloFce - test environment;file=../měření/2024/měření.txt;"))
+            .c_str()));
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=měření.txt")); // the box as it was
+
+    QDir::setCurrent(root.filePath(QStringLiteral("jinde")));
+    Form->EditFce->setText(QStringLiteral("y=x"));
+    Form->ButtonDataClick();
+    Load(path);
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("file=../měření/2024/měření.txt"));
+    QCOMPARE(Column(*Form, "Y"), (QStringList{"10", "20"}));
+    QVERIFY(Recorder->Messages.isEmpty());
+
+    // Saved again beside its data: the bare name.
+    const QString beside = root.filePath(QStringLiteral("měření/2024/net.ini"));
+    Save(beside);
+    QVERIFY(ReadFile(beside).contains(
+        FromQt(QStringLiteral("Name=NiloFce - test environment;file=měření.txt;")).c_str()));
+  }
+
+  // A save over another file asks first; the file the network was loaded from or last saved to
+  // is saved again without a question, until a new network is built.
+  void saveOverAFileAsksFirst()
+  {
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("jiná.ini"));
+    WriteFile(other, "[NEURON NETWORK]\r\nNetwork=1-2-1\r\n");
+    const QString question = QStringLiteral("Soubor '%1' již existuje.\nChcete jej nahradit?");
+
+    Recorder->QuestionAnswers << false;
+    Save(other);
+    QCOMPARE(Recorder->Questions, QStringList{question.arg(other)});
+    QCOMPARE(ReadFile(other), QByteArray("[NEURON NETWORK]\r\nNetwork=1-2-1\r\n"));
+    QVERIFY(Form->OpenDialog.FileName.isEmpty()); // nothing was saved
+
+    Recorder->Questions.clear();
+    const QString mine = folder.filePath(QStringLiteral("moje")); // saved as moje.ini
+    Save(mine);
+    Save(mine + QStringLiteral(".ini"));
+    QVERIFY(Recorder->Questions.isEmpty());
+    Recorder->QuestionAnswers << true;
+    Save(other); // yes: replaced, and now the network's own file
+    QCOMPARE(Recorder->Questions, QStringList{question.arg(other)});
+    QVERIFY(ReadFile(other).contains("Network=1-8-1"));
+    Save(other);
+    QCOMPARE(Recorder->Questions.size(), 1);
+
+    // Loaded from a file: saved over it without a question, over another with one.
+    Recorder->Questions.clear();
+    Load(mine + QStringLiteral(".ini"));
+    Save(mine + QStringLiteral(".ini"));
+    QVERIFY(Recorder->Questions.isEmpty());
+    Recorder->QuestionAnswers << false;
+    Save(other);
+    QCOMPARE(Recorder->Questions, QStringList{question.arg(other)});
+
+    // A new network has no file of its own yet.
+    Recorder->Questions.clear();
+    Form->ButtonBuildClick();
+    Recorder->QuestionAnswers << false;
+    Save(mine);
+    QCOMPARE(Recorder->Questions, QStringList{question.arg(mine + QStringLiteral(".ini"))});
+    QVERIFY(Recorder->Errors.isEmpty());
+  }
+
   void saveRefusesWhatItCannotKeep()
   {
     QTemporaryDir folder;

@@ -330,13 +330,15 @@ private slots:
 
   void failedRunUnticksAuto()
   {
-    // Every run fails at once: the repetition stops at the first error.
+    // Every run is refused at once: the repetition stops at the first refusal.
     Form->EditPocet->setText(QStringLiteral("-5"));
     Form->CheckBoxAuto->setChecked(true);
-    QTRY_COMPARE_WITH_TIMEOUT(Recorder->Errors.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(Recorder->Messages.size(), 1, 3000);
     QVERIFY(!Form->CheckBoxAuto->isChecked());
     QTest::qWait(400);
-    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("TProgressBar property out of range.")});
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Počet cyklů musí být celé číslo od 0 do 2147483647.")});
+    QVERIFY(Recorder->Errors.isEmpty());
     QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Naučit"));
   }
 

@@ -74,15 +74,18 @@ private slots:
     QCOMPARE(Form->Chart->graph(1)->dataCount(), 64);
   }
 
-  // The number in the box is read as IntegerIn reads it; a run of no steps leaves "Start" ticked.
+  // A whole number from 0 to 2147483647 runs that many cycles; a run of no steps leaves "Start"
+  // ticked.
   void cycleCountText_data()
   {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("steps");
-    QTest::newRow("12abc") << "12abc"
-                           << "768";
-    QTest::newRow("abc") << "abc"
-                         << "0";
+    QTest::newRow("12") << "12"
+                        << "768";
+    QTest::newRow("leading zeros") << "007"
+                                   << "448";
+    QTest::newRow("0") << "0"
+                       << "0";
   }
 
   void cycleCountText()
@@ -92,32 +95,118 @@ private slots:
     Form->LabelCelkem->setText(QStringLiteral("x"));
     Train(text);
     QCOMPARE(Form->LabelCelkem->text(), steps);
-    // A run without learning steps leaves "Start" ticked.
     QCOMPARE(Form->CheckBoxStart->isChecked(), steps == QLatin1String("0"));
+    QVERIFY(Recorder->Messages.isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
   }
 
-  void negativeCycleCountChangesNothing()
+  // Any other count is said in Czech before a step: nothing changes, the bar included.
+  void badCycleCountChangesNothing_data()
   {
+    QTest::addColumn<QString>("text");
+    for (const char *text :
+         {"-5", "1e3", "abc", "10 000", "12abc", "", " 5", "+5", "2147483648", "99999999999"})
+      QTest::newRow(text) << text;
+  }
+
+  void badCycleCountChangesNothing()
+  {
+    QFETCH(QString, text);
     Train(QStringLiteral("2"));
     Form->CheckBoxStart->setChecked(true);
     const std::vector<double> weights = Weights();
     const QStringList yNormOut = Column(*Form, "Y norm out");
 
-    Train(QStringLiteral("-5"));
-    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("TProgressBar property out of range.")});
+    Train(text);
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Počet cyklů musí být celé číslo od 0 do 2147483647.")});
+    QVERIFY(Recorder->Errors.isEmpty());
     QVERIFY(Weights() == weights);
     QCOMPARE(Net.SampleCount, 128.0);
     QVERIFY(Form->CheckBoxStart->isChecked());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
-    QCOMPARE(Form->ProgressBar->value(), 0);
+    QCOMPARE(Form->ProgressBar->value(), 2);
     QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
+  }
+
+  // The box takes digits only, ten at most: what a user types cannot be misread.
+  void cycleBoxTakesDigitsOnly()
+  {
+    const struct {
+      const char *typed, *shown;
+    } cases[] = {{"1e3", "13"},
+                 {"10 000", "10000"},
+                 {"-5", "5"},
+                 {"12,5", "125"},
+                 {"123456789012", "1234567890"}};
+    for (const auto &c : cases) {
+      Form->EditPocet->clear();
+      QTest::keyClicks(Form->EditPocet, QLatin1String(c.typed));
+      QCOMPARE(Form->EditPocet->text(), QLatin1String(c.shown));
+    }
+  }
+
+  // A table without data is refused with a message: no phantom steps, the network unspoilt.
+  void tableWithoutDataIsNotTrained_data()
+  {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("X od above X do") << "y=sin(x)"
+                                     << "10"
+                                     << "Rozsah X neobsahuje žádný bod: X od je větší než X do.";
+    QTest::newRow("unclosed parenthesis")
+        << "y=sin(x"
+        << "0"
+        << "ERROR MAKRO 13 - 'y=sin(x' - Chybí uzavírací závorky.";
+    QTest::newRow("division by zero at the first point")
+        << "y=1/x"
+        << "0"
+        << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.";
+  }
+
+  void tableWithoutDataIsNotTrained()
+  {
+    QFETCH(QString, formula);
+    QFETCH(QString, from);
+    QFETCH(QString, message);
+    Train(QStringLiteral("2"));
+    const std::vector<double> weights = Weights();
+    Form->EditFce->setText(formula);
+    Form->EditOd->setText(from);
+    Form->ButtonDataClick();
+    QCOMPARE(Recorder->Messages, QStringList{message});
+    QCOMPARE(Form->Table.RowCount(), 2);
+
+    Recorder->Messages.clear();
+    Form->CheckBoxAuto->setChecked(true); // Auto stops at the refusal, and says it once
+    Train(QStringLiteral("1000"));
+    QTest::qWait(300);
+    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Tabulka neobsahuje žádná data.")});
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QVERIFY(Weights() == weights);
+    QCOMPARE(Net.SampleCount, 128.0);
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
+
+    // New data with a point trains again.
+    Form->EditOd->setText(QStringLiteral("0.5"));
+    Form->EditFce->setText(QStringLiteral("y=x"));
+    Form->EditDo->setText(QStringLiteral("0.5"));
+    Form->ButtonDataClick();
+    Train(QStringLiteral("3"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("131"));
   }
 
   void oneLayerNetworkNeverCounts()
   {
-    Form->EditNet->setText(QStringLiteral("1"));
-    Form->ButtonBuildClick();
+    // The box refuses such a shape; a network file can still hold one.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("one.ini"));
+    WriteFile(path, "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
+                    "Network=1\r\n");
+    Recorder->FileAnswers << path;
+    Form->BitBtnLoadClick();
+    QCOMPARE(Net.LayerCount, 1);
     Train(QStringLiteral("4"));
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
   }

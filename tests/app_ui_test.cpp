@@ -175,25 +175,38 @@ private slots:
     QCOMPARE(chart->xAxis->range().upper, 10.0);
   }
 
+  // A name without .png or .pdf takes the format and extension of the filter chosen.
   void chartIsSavedAsPngOrPdfAndCopied_data()
   {
     QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("PNG") << "graf.png"
-                         << "graf.png" << QByteArray("\x89PNG");
-    QTest::newRow("PDF") << "graf.PDF"
-                         << "graf.PDF" << QByteArray("%PDF");
-    QTest::newRow("no extension") << "graf"
-                                  << "graf.png" << QByteArray("\x89PNG");
+    const QString png = QStringLiteral("Obrázky PNG (*.png)");
+    const QString pdf = QStringLiteral("Dokumenty PDF (*.pdf)");
+    QTest::newRow("PNG") << "graf.png" << png << "graf.png" << QByteArray("\x89PNG");
+    QTest::newRow("PDF") << "graf.PDF" << pdf << "graf.PDF" << QByteArray("%PDF");
+    QTest::newRow("no extension, PNG filter")
+        << "graf1" << png << "graf1.png" << QByteArray("\x89PNG");
+    QTest::newRow("no extension, PDF filter")
+        << "graf2" << pdf << "graf2.pdf" << QByteArray("%PDF");
+    QTest::newRow("other extension, PDF filter")
+        << "graf.v2" << pdf << "graf.v2.pdf" << QByteArray("%PDF");
+    QTest::newRow("no extension, no filter chosen")
+        << "graf3" << QString() << "graf3.png" << QByteArray("\x89PNG");
+    QTest::newRow("extension typed against the filter")
+        << "graf4.png" << pdf << "graf4.png" << QByteArray("\x89PNG");
   }
 
   void chartIsSavedAsPngOrPdfAndCopied()
   {
     QFETCH(QString, asked);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
     QFETCH(QByteArray, magic);
     Recorder->FileAnswers << Folder.filePath(asked);
+    if (!filter.isEmpty())
+      Recorder->FilterAnswers << filter;
     MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
     QCOMPARE(Recorder->FileDialogsAsked.size(), 1);
     QVERIFY(Recorder->FileDialogsAsked.first().Save);
@@ -266,6 +279,8 @@ private slots:
     Form->EditFce->setText(formula);
     Form->EditDo->setText(to);
     Form->ButtonDataClick();
+    QCOMPARE(Recorder->Messages.isEmpty(), !start.isEmpty()); // a range without a point says so
+    Recorder->Messages.clear();
     const QStringList before = AllCells(*Form);
 
     Recorder->FileAnswers << Path("data.txt");

@@ -7,17 +7,20 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <qcustomplot.h>
 #include <stdexcept>
+#include <sys/mount.h>
 
 namespace
 {
@@ -186,6 +189,49 @@ private slots:
     QCOMPARE(chain, expected);
   }
 
+  // Where nothing can be saved, the network dialogs start in the user's documents (or home);
+  // afterwards they offer the file last used.
+  void dialogsStartWhereFilesCanBeSaved()
+  {
+    QTemporaryDir folder;
+    QCOMPARE(FirstFolderForFiles(folder.path()), folder.path());
+    const QString readOnly = folder.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("bin")));
+    if (mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=8k") != 0)
+      QSKIP("mounting a read-only folder needs root");
+    const QString first = FirstFolderForFiles(readOnly);
+    umount2(QFile::encodeName(readOnly).constData(), MNT_DETACH);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(first, QFileInfo(documents).isDir() ? documents : QDir::homePath());
+
+    Form->SaveDialog.InitialDir = Form->OpenDialog.InitialDir = first;
+    const QString saved = folder.filePath(QStringLiteral("net.ini"));
+    Recorder->FileAnswers << saved;
+    Form->BitBtnSaveClick();
+    Form->BitBtnLoadClick(); // cancelled
+    Form->BitBtnSaveClick(); // cancelled
+    QCOMPARE(Recorder->FileDialogsAsked.size(), 3);
+    QCOMPARE(Recorder->FileDialogsAsked[0].InitialDir, first);
+    QVERIFY(Recorder->FileDialogsAsked[0].FileName.isEmpty());
+    QCOMPARE(Recorder->FileDialogsAsked[1].FileName, saved);
+    QCOMPARE(Recorder->FileDialogsAsked[2].FileName, saved);
+  }
+
+  // Every edit and command says in its tooltip what it is for and which key runs it.
+  void tooltipsNameTheirKeys()
+  {
+    for (const QLineEdit *edit : Form->findChildren<QLineEdit *>())
+      QVERIFY2(edit->toolTip().contains(QLatin1String("Enter: ")), qPrintable(edit->objectName()));
+    for (const QLineEdit *edit : {Form->EditFce, Form->EditOd, Form->EditDo, Form->EditPo})
+      QVERIFY2(edit->toolTip().endsWith(QStringLiteral("Enter: Nová data")),
+               qPrintable(edit->objectName()));
+    QVERIFY(Form->EditFce->toolTip().contains(QLatin1String("file=")));
+    QCOMPARE(Form->ButtonData->text(), QStringLiteral("Nová data"));
+    QVERIFY(Form->ButtonData->toolTip().startsWith(QStringLiteral("Nová data (Enter")));
+    for (const QPushButton *button : Form->findChildren<QPushButton *>())
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+  }
+
   void buildShowsSynapsesAndRestarts_data()
   {
     QTest::addColumn<QString>("shape");
@@ -193,10 +239,8 @@ private slots:
     QTest::addColumn<int>("layers");
     QTest::newRow("2-3-4") << "2-3-4"
                            << "Synapse 18" << 3;
-    QTest::newRow("empty") << ""
-                           << "Synapse 0" << 0;
-    QTest::newRow("one layer") << "1"
-                               << "Synapse 0" << 1;
+    QTest::newRow("first layer wider than 1") << "3-4-1"
+                                              << "Synapse 16" << 3;
     QTest::newRow("wide") << "1-100-100-1"
                           << "Synapse 10200" << 4;
   }
@@ -221,16 +265,58 @@ private slots:
     QVERIFY(Recorder->Messages.isEmpty());
   }
 
-  void buildOfATooLargeNetworkSaysSo()
+  // A shape that makes no network that learns is refused with nilofce-train's message; the
+  // network the user had, its labels, the table and "Start" stay, and the box shows its shape.
+  void refusedShapeKeepsTheNetwork_data()
   {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("message");
+    const QString bad = QStringLiteral("Neplatný tvar neuronové sítě '%1'.");
+    const struct {
+      const char *name, *shape;
+    } shapes[] = {{"letters", "abc"},
+                  {"empty layer", "1-0-1"},
+                  {"layer not a number", "1-x-1"},
+                  {"one layer", "1"},
+                  {"empty", ""},
+                  {"blanks", " - "},
+                  {"negative layer", "1-\"-3\"-1"}};
+    for (const auto &s : shapes)
+      QTest::newRow(s.name) << s.shape << bad.arg(QLatin1String(s.shape));
+    QTest::newRow("too large") << "1-5000-5000-1"
+                               << "Síť je příliš velká.";
+  }
+
+  void refusedShapeKeepsTheNetwork()
+  {
+    QFETCH(QString, shape);
+    QFETCH(QString, message);
+    Train(QStringLiteral("2"));
     Form->CheckBoxStart->setChecked(false);
-    Form->EditNet->setText(QStringLiteral("1-5000-5000-1"));
-    Form->ButtonBuildClick();
-    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Síť je příliš velká.")});
+    NILO_NETWORK before;
+    before.CopyFrom(Net);
+    const QStringList yNormOut = Column(*Form, "Y norm out");
+    Form->EditDo->setText(QStringLiteral("1")); // a build would make 11 rows
+
+    Form->EditNet->setText(shape);
+    QTest::mouseClick(Form->ButtonBuild, Qt::LeftButton);
+    QCOMPARE(Recorder->Messages, QStringList{message});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 0"));
-    QVERIFY(Form->CheckBoxStart->isChecked());
-    QCOMPARE(Form->Table.RowCount(), 65); // and the data was made again
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
+    QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 16"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
+    QVERIFY(!Form->CheckBoxStart->isChecked());
+    QCOMPARE(Net.SampleCount, 128.0);
+    QCOMPARE(Net.Shape, before.Shape);
+    NILO_DATA input(1), output(1), expected(1);
+    for (double x : {0.0, 0.4, 1.0}) {
+      input.Set(0, x);
+      Net.Compute(input, output);
+      before.Compute(input, expected);
+      QVERIFY(output.Get(0) == expected.Get(0));
+    }
+    QCOMPARE(Form->Table.RowCount(), 65);
+    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
   }
 
   void commaIsTypedAsPointInTheSourceBoxesOnly()
@@ -241,7 +327,7 @@ private slots:
       const char *shown;
     } cases[] = {{Form->EditPo, "0,5", "0.5"},       {Form->EditFce, "y=x,1", "y=x.1"},
                  {Form->EditOd, "-1,5 a", "-1.5 a"}, {Form->EditDo, ",", "."},
-                 {Form->EditNet, "1,2", "1,2"},      {Form->EditPocet, "1,2", "1,2"}};
+                 {Form->EditNet, "1,2", "1,2"},      {Form->EditPocet, "1,2", "12"}};
     for (const auto &c : cases) {
       c.edit->clear();
       QTest::keyClicks(c.edit, QLatin1String(c.typed));

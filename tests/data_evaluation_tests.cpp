@@ -33,6 +33,14 @@ StringGridData Table(const std::string &formula, const std::string &from, const 
   return grid;
 }
 
+// The empty data set, normalised: one data row whose cells are empty.
+StringGridData EmptyTable()
+{
+  StringGridData grid;
+  NormalizeTable(grid);
+  return grid;
+}
+
 // A 1-8-1 network whose weights do not depend on the clock.
 void BuildSeeded(NILO_NETWORK &net, uint64_t seed)
 {
@@ -87,7 +95,7 @@ TEST(EvaluateTable, DataWithoutSpreadInY)
 
 TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
 {
-  StringGridData grid = Table("y=x", "1", "0", "1");
+  StringGridData grid = EmptyTable();
   NILO_NETWORK net;
   BuildSeeded(net, 5);
   const EVALUATION_RESULT first = EvaluateTable(net, grid);
@@ -190,7 +198,7 @@ TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 
 TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
 {
-  StringGridData grid = Table("y=x/3", "1", "0", "1");
+  StringGridData grid = EmptyTable();
   NILO_NETWORK net;
   EvaluateTable(net, grid);
   CHART_SERIES series = ChartSeriesFromTable(grid);
@@ -370,6 +378,56 @@ TEST_F(TrainNetworkTest, WatchSumsEachStepsOwnError)
   TRAINING_WATCH none;
   TrainNetwork(Net, Grid, 2, Start, {}, &none);
   EXPECT_EQ(none.ErrorSteps, 0);
+}
+
+TEST(ShapeProblem, OnlyShapesThatLearnPass)
+{
+  const std::string bad = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '";
+  const struct {
+    const char *shape;
+    std::string problem;
+  } cases[] = {
+      {"1-8-1", ""},
+      {"3-4-1", ""}, // a first layer wider than 1: its other inputs read 0
+      {" 2 - 3 ", ""},
+      {"1-8-1-", ""},
+      {"1-1000-1000-1", ""},
+      {"abc", bad + "abc'."},
+      {"1-0-1", bad + "1-0-1'."},
+      {"1-x-1", bad + "1-x-1'."},
+      {"1", bad + "1'."},
+      {"", bad + "'."},
+      {"1--8-1", bad + "1--8-1'."}, // counting stops at the empty field: one layer
+      {"1-\"-3\"-1", bad + "1-\"-3\"-1'."},
+      {"0-5-1", bad + "0-5-1'."},
+      {"1-5000-5000-1", "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1."},
+      {"1-2000000000-1", "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1."},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ShapeProblem(c.shape), c.problem) << c.shape;
+}
+
+TEST(CycleCountIn, WholeNumbersFrom0To2147483647Only)
+{
+  const struct {
+    const char *text;
+    bool valid;
+    int cycles;
+  } cases[] = {
+      {"0", true, 0},           {"1000", true, 1000},
+      {"007", true, 7},         {"2147483647", true, 2147483647},
+      {"", false, 0},           {"abc", false, 0},
+      {"1e3", false, 0},        {"10 000", false, 0},
+      {"12abc", false, 0},      {" 12", false, 0},
+      {"12 ", false, 0},        {"-5", false, 0},
+      {"+5", false, 0},         {"1.5", false, 0},
+      {"2147483648", false, 0}, {"99999999999999999999", false, 0},
+  };
+  for (const auto &c : cases) {
+    int cycles = -1;
+    EXPECT_EQ(CycleCountIn(c.text, cycles), c.valid) << c.text;
+    EXPECT_EQ(cycles, c.valid ? c.cycles : -1) << c.text;
+  }
 }
 
 TEST(FormatSampleCount, FifteenDigitsWholeNumbersPlain)

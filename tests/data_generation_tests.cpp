@@ -14,6 +14,8 @@ const std::string StepMessage = "Krok X po mus\xED b\xFDt v\xECt\x9A\xED ne\x9E 
 const std::string StepTooSmallMessage = "Krok X po je p\xF8\xEDli\x9A mal\xFD pro rozsah X.";
 const std::string TooManyPointsMessage = "P\xF8\xEDli\x9A mnoho bod\xF9 (nejv\xFD\x9A"
                                          "e 1000000).";
+const std::string NoPointMessage = "Rozsah X neobsahuje \x9E\xE1"
+                                   "dn\xFD bod: X od je v\xECt\x9A\xED ne\x9E X do.";
 const std::string Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
 
 std::vector<std::string> Column(const StringGridData &grid, const std::string &header)
@@ -97,7 +99,9 @@ TEST(GenerateFromFormula, RangeEdges)
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     StringGridData grid;
     const GENERATION_RESULT result = GenerateData(grid, "y=x/2", c.from, c.to, c.step);
-    EXPECT_EQ(result.Message, "");
+    // A range without a point says so: the table is left without data.
+    EXPECT_EQ(result.Message, c.x.empty() ? NoPointMessage : "");
+    EXPECT_EQ(TableHasData(grid), !c.x.empty());
     EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
     NormalizeTable(grid);
@@ -288,6 +292,31 @@ TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
   StringGridData grid;
   EXPECT_EQ(Load(grid, "\n\r\n").Message, "");
   ExpectSingleEmptyRow(grid);
+  EXPECT_FALSE(TableHasData(grid));
+}
+
+TEST(TableHasData, OnlyTheEmptyDataSetHasNone)
+{
+  // The table a generation left: a failed formula and an empty file leave the empty data set.
+  StringGridData grid;
+  EXPECT_FALSE(TableHasData(grid));
+  GenerateData(grid, "y=sin(x", "0", "1", "0.5");
+  EXPECT_FALSE(TableHasData(grid));
+  NormalizeTable(grid); // its normalised cells read 0, yet it has no data
+  EXPECT_FALSE(TableHasData(grid));
+
+  // One point is data, even at 0, and so is a point with only X or only Y.
+  GenerateData(grid, "y=0", "0", "0", "1");
+  EXPECT_TRUE(TableHasData(grid));
+  for (const char *header : {"X", "Y"}) {
+    grid.Clear();
+    grid.SetNumber(grid.FindHeader(header), 1, 0);
+    EXPECT_TRUE(TableHasData(grid)) << header;
+  }
+  // Or a second row, whatever the first holds.
+  grid.Clear();
+  grid.AddRow();
+  EXPECT_TRUE(TableHasData(grid));
 }
 
 TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)

@@ -342,8 +342,9 @@ TEST(NetworkFileTexts, MissingWeightsAreCountedInCzech)
     int count;
     const char *words;
   } cases[] = {
-      {1, "1 neuron m\xE1"},     {2, "2 neurony maj\xED"},    {4, "4 neurony maj\xED"},
-      {5, "5 neuron\xF9 m\xE1"}, {11, "11 neuron\xF9 m\xE1"}, {100, "100 neuron\xF9 m\xE1"},
+      {1, "1 neuron m\xE1"},       {2, "2 neurony maj\xED"},    {4, "4 neurony maj\xED"},
+      {5, "5 neuron\xF9 m\xE1"},   {11, "11 neuron\xF9 m\xE1"}, {100, "100 neuron\xF9 m\xE1"},
+      {21, "21 neuron\xF9 m\xE1"}, {22, "22 neuron\xF9 m\xE1"}, {104, "104 neuron\xF9 m\xE1"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(IncompleteNetworkText("n.ini", c.count),
@@ -401,6 +402,37 @@ TEST_F(SafeFileTest, DataFileIsFoundBesideTheNetworkFile)
                                           return lower;
                                         }),
             nets);
+  fs::current_path(start);
+}
+
+TEST_F(SafeFileTest, DataFileIsNamedFromTheNetworkFilesFolder)
+{
+  fs::create_directories(Folder / "data");
+  fs::create_directories(Folder / "nets" / "deep");
+  fs::create_directory_symlink(Folder / "nets", Folder / "link");
+  const fs::path start = fs::current_path();
+  fs::current_path(Folder / "data");
+  const std::string folder = Folder.string();
+  const struct {
+    std::string dataFile, networkFile, stored;
+  } cases[] = {
+      {"m\xC4\x9B\xC5\x99"
+       "en\xC3\xAD.txt",
+       folder + "/data/net.ini",
+       "m\xC4\x9B\xC5\x99"
+       "en\xC3\xAD.txt"}, // beside
+      {"x.txt", folder + "/nets/net.ini", "../data/x.txt"},
+      {"x.txt", folder + "/nets/deep/net.ini", "../../data/x.txt"},
+      {"sub/x.txt", folder + "/net.ini", "data/sub/x.txt"},
+      {"../nets/x.txt", "../nets/deep/net.ini", "../x.txt"},  // a relative network file
+      {"x.txt", folder + "/link/net.ini", "../data/x.txt"},   // through a symbolic link
+      {"x.txt", "net.ini", "x.txt"},                          // both in the current folder
+      {"/abs/x.txt", folder + "/nets/net.ini", "/abs/x.txt"}, // absolute names stay
+      {"", folder + "/nets/net.ini", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(DataPathForNetworkFile(c.dataFile, c.networkFile), c.stored)
+        << c.dataFile << " " << c.networkFile;
   fs::current_path(start);
 }
 

@@ -238,6 +238,18 @@ private slots:
         << QStringList{"--shape", "5"} << "Neplatný tvar neuronové sítě '5'.";
     QTest::newRow("empty shape") << QStringList{"--shape", ""}
                                  << "Neplatný tvar neuronové sítě ''.";
+    QTest::newRow("letters for a shape")
+        << QStringList{"--shape", "abc"} << "Neplatný tvar neuronové sítě 'abc'.";
+    QTest::newRow("shape with a layer of 0")
+        << QStringList{"--shape", "1-0-1"} << "Neplatný tvar neuronové sítě '1-0-1'.";
+    const QString noData = Path("no-data.txt");
+    WriteFile(noData, "\r\n\r\n");
+    QTest::newRow("X od above X do") << QStringList{"--from", "10", "--to", "0"}
+                                     << "Rozsah X neobsahuje žádný bod: X od je větší než X do.";
+    QTest::newRow("data file without data")
+        << QStringList{"--formula", "file=" + noData} << "Tabulka neobsahuje žádná data.";
+    QTest::newRow("calculator error at the first point")
+        << QStringList{"--formula", "y=1/x"} << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.";
     QTest::newRow("network file without the section")
         << QStringList{"--load", empty}
         << QString("Soubor '%1' neobsahuje neuronovou síť.").arg(empty);
@@ -269,10 +281,15 @@ private slots:
   {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const RESULT run = RunTrain(arguments + QStringList{"--cycles", "1"});
+    // Nothing trained, nothing saved.
+    const QStringList save =
+        arguments.contains("--save") ? QStringList() : QStringList{"--save", Path("refused")};
+    QFile::remove(Path("refused.ini"));
+    const RESULT run = RunTrain(arguments + save + QStringList{"--cycles", "1"});
     QCOMPARE(run.Status, 1);
     QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
     QCOMPARE(run.Out, QByteArray());
+    QVERIFY(!QFile::exists(Path("refused.ini")));
   }
 
   void badOptionsGiveTheUsageAndStatus2_data()
@@ -598,6 +615,28 @@ private slots:
     QCOMPARE(TableColumn(ReadAll(Path("beside-table.txt")), "Y"), (QStringList{"5", "7"}));
   }
 
+  // A data file elsewhere is stored by its path from the network file's folder, and found from
+  // any current folder.
+  void dataFileElsewhereIsStoredRelatively()
+  {
+    QDir folder(Folder.path());
+    QVERIFY(folder.mkpath(QStringLiteral("měření")) && folder.mkpath(QStringLiteral("sítě")) &&
+            folder.mkpath(QStringLiteral("jinde")));
+    WriteFile(Path("měření/měření.txt"), "0\t5\n1\t7\n");
+    const RESULT saved =
+        RunTrain({"--formula", "file=měření.txt", "--runs", "0", "--save", "../sítě/net"},
+                 {.Folder = Path("měření")});
+    QCOMPARE(saved.Status, 0);
+    const std::string name = "Name=NiloFce - test environment;" +
+                             FromQt(QStringLiteral("file=../měření/měření.txt")) + ";0;6.3;0.1\r\n";
+    QVERIFY(ReadAll(Path("sítě/net.ini")).contains(QByteArray::fromStdString(name)));
+
+    const RESULT run = RunTrain({"--load", "../sítě/net.ini", "--runs", "0", "--table", "t.txt"},
+                                {.Folder = Path("jinde")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(TableColumn(ReadAll(Path("jinde/t.txt")), "Y"), (QStringList{"5", "7"}));
+  }
+
   void stopSignalWritesEveryOutput_data()
   {
     QTest::addColumn<int>("signal");
@@ -643,7 +682,11 @@ private slots:
   {
     const RESULT run = RunTrain({"--help"});
     QCOMPARE(run.Status, 0);
-    QVERIFY(run.Out.startsWith("Trains a NiloFce network"));
+    // In Czech, as the window speaks; the option names are the program's interface.
+    QVERIFY2(run.Out.startsWith("Učí síť NiloFce bez okna"), run.Out.constData());
+    for (const char *line :
+         {"Vypíše tuto nápovědu a skončí", "--shape TEXT=1-8-1", "--cycles INT=1000", "Běhy učení"})
+      QVERIFY2(run.Out.contains(line), line);
     QVERIFY2(ReadAll(QStringLiteral(NILO_README)).contains(run.Out),
              "README.md does not show the --help output");
   }

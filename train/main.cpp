@@ -37,9 +37,7 @@
 namespace
 {
 // The window's messages, and the program's own texts, in Windows-1250.
-const char *const TooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
-const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '";                 // + name + "'"
-const char *const BadShapeMessage = "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '"; // + shape + "'."
+const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '"; // + name + "'"
 const char *const NotFiniteSaveMessage =
     "S\xED\x9D obsahuje neplatn\xE1 \xE8\xEDsla (nan, inf) a nelze ji ulo\x9Eit.";
 const char *const OptionWord = "Volba ";  // + option
@@ -119,17 +117,6 @@ struct OPTIONS {
   bool Seeded = false;
   bool Quiet = false;
 };
-
-// A network that can learn y = f(x): an input and an output layer, no layer without neurons.
-bool CanLearn(const NILO_NETWORK &net)
-{
-  if (net.LayerCount < 2)
-    return false;
-  for (const NILO_LAYER &layer : net.Layers)
-    if (layer.NeuronCount < 1)
-      return false;
-  return true;
-}
 
 // The progress line on a terminal: the run, the cycle and the time left, drawn at most ten
 // times a second and erased at the end.
@@ -271,11 +258,12 @@ int Run(const OPTIONS &options, const CLI::App &app)
     start = options.Start; // loading unticks "Start"
   } else {
     shape = ToWindows1250(options.Shape);
-    if (!net.Build(shape))
-      return Fail(TooLargeMessage);
   }
-  if (!CanLearn(net))
-    return Fail(BadShapeMessage + shape + "'.");
+  // A stored shape was built already, and was not too large: only whether it can learn is left.
+  if (const std::string problem = ShapeProblem(shape); !problem.empty())
+    return Fail(problem);
+  if (!loaded)
+    net.Build(shape);
   if (options.Seeded) {
     // Build has seeded the generator from the clock: seed it again and, for a new network,
     // draw its weights from the seed.
@@ -284,25 +272,34 @@ int Run(const OPTIONS &options, const CLI::App &app)
       net.RandomizeWeights();
   }
 
-  // The data source is stored in the network file, a line of it: it must fit there.
-  const std::string saveName =
-      options.Save.empty() ? std::string() : ChangeFileExt(options.Save, ".ini");
-  if (!saveName.empty())
-    for (const std::string *text : {&formula, &from, &to, &step})
-      if (!CanStandInNetworkFile(*text))
-        return Fail(LineBreakMessage + *text + "'.");
-
   const auto fileSystemName = [&](const std::string &name) {
     const std::string path = FromWindows1250(name);
     return dataFolder.empty() || path.starts_with('/') ? path : dataFolder + "/" + path;
   };
+  const std::string dataFile =
+      formula.starts_with("file=") ? fileSystemName(formula.substr(5)) : std::string();
+
+  // The data source is stored in the network file, a line of it: it must fit there. A data
+  // file is named from the network file's folder, so that the network finds it from anywhere.
+  const std::string saveName =
+      options.Save.empty() ? std::string() : ChangeFileExt(options.Save, ".ini");
+  const std::string storedFormula =
+      dataFile.empty() ? formula
+                       : "file=" + ToWindows1250(DataPathForNetworkFile(dataFile, saveName));
+  const std::string *storedTexts[] = {&formula, &storedFormula, &from, &to, &step};
+  if (!saveName.empty())
+    for (const std::string *text : storedTexts)
+      if (!CanStandInNetworkFile(*text))
+        return Fail(LineBreakMessage + *text + "'.");
+
   StringGridData grid;
   std::string curve; // SampleCount TAB the mean normalised error as its label shows it, per run
   std::vector<OUTPUT> outputs; // in the order of writing: the network first
   if (!saveName.empty())
-    outputs.push_back(
-        {"--save", saveName,
-         [&] { return SaveToIni(net, saveName, NetworkNameText(formula, from, to, step), ""); }});
+    outputs.push_back({"--save", saveName, [&] {
+                         return SaveToIni(net, saveName,
+                                          NetworkNameText(storedFormula, from, to, step), "");
+                       }});
   // The table as TAB-separated lines, the header line first.
   if (!options.Table.empty())
     outputs.push_back({"--table", options.Table, [&] {
@@ -313,8 +310,6 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!options.Curve.empty())
     outputs.push_back(
         {"--curve", options.Curve, [&] { return WriteFileSafely(options.Curve, curve) ? 0 : -1; }});
-  const std::string dataFile =
-      formula.starts_with("file=") ? fileSystemName(formula.substr(5)) : std::string();
   const std::string problem = OutputProblem(outputs, dataFile, options.Load);
   if (!problem.empty())
     return Fail(problem);
@@ -322,6 +317,8 @@ int Run(const OPTIONS &options, const CLI::App &app)
   const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, fileSystemName);
   if (!data.Message.empty())
     return Fail(data.Message);
+  if (!TableHasData(grid))
+    return Fail(NoDataMessage);
   NormalizeTable(grid);
   EVALUATION_RESULT evaluation = EvaluateTable(net, grid);
 
@@ -368,48 +365,49 @@ int main(int argc, char **argv)
 
   OPTIONS options;
   // Counts and the seed are plain decimal, leading zeros and all: CLI11 alone would read "010"
-  // as octal and "0x10" as hexadecimal, and take an empty text.
-  const auto decimal = [](const std::string &description) {
-    return CLI::Validator(
-        [](std::string &text) {
-          if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-            return "Value '" + text + "' is not a nonnegative decimal number";
-          text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
-          return std::string();
-        },
-        description);
-  };
-  CLI::App app{"Trains a NiloFce network without the window: makes the data, trains the network "
-               "in runs, evaluates it after each run and saves what is asked for.",
+  // as octal and "0x10" as hexadecimal, and take an empty text. The help speaks Czech, as the
+  // window does (UTF-8, as the terminal shows it); the option names and CLI11's own words stay.
+  const auto decimal = CLI::Validator(
+      [](std::string &text) {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+          return "Hodnota '" + text + "' není nezáporné celé číslo";
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return std::string();
+      },
+      "");
+  CLI::App app{"Učí síť NiloFce bez okna: vytvoří data, učí síť v bězích, po každém běhu ji "
+               "vyhodnotí a uloží, co se žádá.",
                "nilofce-train"};
-  auto *shape = app.add_option("--shape", options.Shape, "Network shape: layer sizes joined by '-'")
+  app.set_help_flag("-h,--help", "Vypíše tuto nápovědu a skončí");
+  auto *shape = app.add_option("--shape", options.Shape, "Tvar sítě: velikosti vrstev spojené '-'")
                     ->capture_default_str();
   app.add_option("--formula", options.Formula,
-                 "Calculator script that sets y from x, or file=<name> of X TAB Y lines")
+                 "Skript kalkulačky, který z x spočte y, nebo file=<soubor> s řádky X TAB Y")
       ->capture_default_str();
-  app.add_option("--from", options.From, "X from")->capture_default_str();
-  app.add_option("--to", options.To, "X to")->capture_default_str();
-  app.add_option("--step", options.Step, "X step")->capture_default_str();
+  app.add_option("--from", options.From, "X od")->capture_default_str();
+  app.add_option("--to", options.To, "X do")->capture_default_str();
+  app.add_option("--step", options.Step, "X po")->capture_default_str();
   auto *load = app.add_option("--load", options.Load,
-                              "Network file to go on training; its data source unless "
-                              "--formula, --from, --to or --step say otherwise");
+                              "Soubor sítě, jejíž učení pokračuje; i jeho data, pokud --formula, "
+                              "--from, --to nebo --step neříkají jinak");
   shape->excludes(load);
-  app.add_option("--cycles", options.Cycles, "Cycles of one run (every row once per cycle)")
+  app.add_option("--cycles", options.Cycles,
+                 "Cykly jednoho běhu (každý řádek jednou za cyklus), celé číslo od 0")
       ->capture_default_str()
-      ->transform(decimal("NONNEGATIVE"));
-  app.add_option("--runs", options.Runs, "Training runs, each evaluated")
+      ->transform(decimal);
+  app.add_option("--runs", options.Runs, "Běhy učení, každý vyhodnocený, celé číslo od 0")
       ->capture_default_str()
-      ->transform(decimal("NONNEGATIVE"));
+      ->transform(decimal);
   app.add_flag("--start", options.Start,
-               "Draw fresh weights before the first run (always so for a built network)");
-  auto *seed =
-      app.add_option("--seed", options.Seed, "Seed of the weight generator (default: the clock)")
-          ->transform(decimal(""));
-  app.add_option("--save", options.Save, "Save the network file here (extension .ini)");
-  app.add_option("--table", options.Table, "Write the table here as TAB-separated lines");
+               "Před prvním během vylosuje nové váhy (vytvořená síť vždy)");
+  auto *seed = app.add_option("--seed", options.Seed,
+                              "Semínko generátoru vah, celé číslo od 0 (jinak hodiny)")
+                   ->transform(decimal);
+  app.add_option("--save", options.Save, "Sem uloží soubor sítě (přípona .ini)");
+  app.add_option("--table", options.Table, "Sem zapíše tabulku jako řádky oddělené TAB");
   app.add_option("--curve", options.Curve,
-                 "Write SampleCount TAB mean normalised error of each run here");
-  app.add_flag("--quiet", options.Quiet, "No progress line on the terminal");
+                 "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu");
+  app.add_flag("--quiet", options.Quiet, "Bez řádku průběhu na terminálu");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError &error) {

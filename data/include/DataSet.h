@@ -37,6 +37,24 @@ GenerateData(StringGridData &grid, const std::string &formula, const std::string
 // Fills "X norm" and "Y norm" from "X" and "Y".
 void NormalizeTable(StringGridData &grid);
 
+// False for the empty data set that a generation without a point leaves: one data row whose X
+// and Y are empty. A run refuses such a table with NoDataMessage: its normalised cells read 0.
+bool TableHasData(const StringGridData &grid);
+inline constexpr const char *NoDataMessage = "Tabulka neobsahuje \x9E\xE1"
+                                             "dn\xE1 data.";
+
+// Why a shape text cannot become a network that learns y = f(x): too large to build, or not an
+// input and an output layer with no layer of less than one neuron between (a first layer wider
+// than 1 is allowed: its other inputs read 0). Empty when it can.
+std::string ShapeProblem(const std::string &shape);
+
+// The cycle count of a run: a whole number from 0 to 2147483647 in plain digits. False, with
+// `cycles` unchanged, for any other text (BadCycleCountMessage says so).
+bool CycleCountIn(const std::string &text, int &cycles);
+inline constexpr const char *BadCycleCountMessage =
+    "Po\xE8"
+    "et cykl\xF9 mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 2147483647.";
+
 struct EVALUATION_RESULT {
   std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"

@@ -94,3 +94,10 @@ bool CanStandInNetworkFile(const std::string &text);
 std::string DataFolderBesideNetworkFile(
     const std::string &formula, const std::string &networkFile,
     const std::function<std::string(const std::string &)> &fileSystemName = {});
+
+// The name under which a network file at `networkFile` stores the data file `dataFile` (both
+// file-system names; a relative name counts from the current folder): an absolute name as it
+// is, a relative one relative to the network file's folder, so that the network finds its data
+// from any current folder (the bare name when the data file is beside it); absolute when no
+// relative path leads there.
+std::string DataPathForNetworkFile(const std::string &dataFile, const std::string &networkFile);
