@@ -6,7 +6,6 @@
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "ExperimentLog.h"
-#include "Fields.h"
 #include "FileDrop.h"
 #include "LearningCurve.h"
 #include "NetFile.h"

@@ -2,7 +2,8 @@
 // once, x stored as a text, the program run, y read back from its text) and compares the time per
 // point with muParser evaluating the same formula on a bound variable.
 #include "Calc.h"
-#include "Fields.h"
+#include "Numbers.h"
+#include "Timing.h"
 
 #include <muParser.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -24,14 +24,6 @@ struct SWEEP {
   double NanosecondsPerPoint;
   double Checksum;
 };
-
-// CPU time of this thread: the machine is shared, and waiting for a core is no cost of ours.
-double ThreadNanoseconds()
-{
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e9 + now.tv_nsec;
-}
 
 template <typename Body> SWEEP Time(Body body)
 {
@@ -78,12 +70,6 @@ SWEEP SweepMuParser(const std::string &expression)
       checksum += parser.Eval();
     return checksum;
   });
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void Compare(const std::string &script, const std::string &expression)

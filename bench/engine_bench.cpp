@@ -3,6 +3,7 @@
 // learning rate 0.1, momentum 0.5, logistic activation. Prints one line per shape with the
 // median time per learning step of each and their ratio.
 #include "Nilo.h"
+#include "Timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,12 +79,6 @@ double TrainFann(const std::vector<unsigned> &sizes, const std::vector<Sample> &
   const double seconds = Seconds(start);
   fann_destroy(ann);
   return seconds;
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct Workload {

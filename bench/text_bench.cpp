@@ -2,6 +2,7 @@
 // (accumulated, as the sweep makes them), NumberIn of the calculator's 15-digit results, and the
 // calculator's own texts and rounding of its results.
 #include "Numbers.h"
+#include "Timing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -18,20 +18,6 @@ namespace
 
 int Calls = 1000000; // a profiler run may ask for fewer (first argument)
 constexpr int Runs = 7;
-
-// CPU time of this thread: the machine is shared, and waiting for a core is no cost of ours.
-double ThreadNanoseconds()
-{
-  timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e9 + now.tv_nsec;
-}
-
-double Median(std::vector<double> values)
-{
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The median time per call of `body` (which makes Calls calls) over Runs runs.
 template <typename Body> void Report(const char *task, Body body)

@@ -4,7 +4,7 @@
 // Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread);
 // a run of the program with no cycles shows its own cost apart from the learning.
 #include "DataSet.h"
-#include "Fields.h"
+#include "EngineTraining.h"
 #include "Nilo.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ TIMES RunProgram(int cycleCount)
   return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-// The learning steps of the run alone: rows in table order, "Start" on the first step only.
+// The learning steps of the run alone.
 TIMES RunEngine(double &checksum)
 {
   NILO_NETWORK net;
@@ -76,23 +76,9 @@ TIMES RunEngine(double &checksum)
   StringGridData grid;
   GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   NormalizeTable(grid);
-  const int rows = grid.RowCount();
-  std::vector<double> x(rows), y(rows);
-  for (int row = 1; row < rows; ++row) {
-    x[row] = grid.Number(grid.FindHeader("X norm"), row);
-    y[row] = grid.Number(grid.FindHeader("Y norm"), row);
-  }
 
   const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);
-  NILO_DATA input(1), target(1);
-  int resume = 0;
-  for (int cycle = 0; cycle < Cycles; ++cycle)
-    for (int row = 1; row < rows; ++row) {
-      input.Set(0, x[row]);
-      target.Set(0, y[row]);
-      net.Learn(input, target, resume);
-      resume = 1;
-    }
+  EngineTraining(net, grid, Cycles);
   const TIMES times{Seconds(CLOCK_MONOTONIC) - wall, Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu};
   checksum += net.Layers[net.LayerCount - 1].Neurons[0].Output;
   return times;

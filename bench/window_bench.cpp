@@ -10,9 +10,10 @@
 #include "DataSet.h"
 #include "Dialogs.h"
 #include "Encoding.h"
-#include "Fields.h"
+#include "EngineTraining.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
+#include "Numbers.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
@@ -75,27 +76,6 @@ void CalculatorSweep(const std::string &formula, double from, double to, double 
   }
   if (sum == 1.2345) // keeps the work from being optimised away
     std::printf("#");
-}
-
-// The learning steps of a training run, straight on the engine.
-void EngineTraining(const TFormBase &form, int cycles)
-{
-  const int rows = form.Table.RowCount();
-  const int xCol = form.Table.FindHeader("X norm"), yCol = form.Table.FindHeader("Y norm");
-  std::vector<double> x(rows), y(rows);
-  for (int row = 1; row < rows; ++row) {
-    x[row] = form.Table.Number(xCol, row);
-    y[row] = form.Table.Number(yCol, row);
-  }
-  NILO_DATA input(1), target(1);
-  int resume = 0;
-  for (int cycle = 0; cycle < cycles; ++cycle)
-    for (int row = 1; row < rows; ++row) {
-      input.Set(0, x[row]);
-      target.Set(0, y[row]);
-      Net.Learn(input, target, resume);
-      resume = 1;
-    }
 }
 
 // Lets the window's event loop run for a while (the run's progress, its refreshes).
@@ -211,7 +191,7 @@ int main(int argc, char *argv[])
                        form.CheckBoxStart->setChecked(true);
                        TrainInWindow(form);
                      }));
-    engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(form, 1000); }));
+    engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(Net, form.Table, 1000); }));
   }
   std::printf("window task=train-default seconds=%.4f engine_only_seconds=%.4f ratio=%.2f\n", train,
               engineOnly, train / engineOnly);

@@ -2,7 +2,10 @@
 
 #include "Calc.h"
 #include "Fields.h"
+#include "LineReader.h"
 #include "Nilo.h"
+#include "Numbers.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <cctype>

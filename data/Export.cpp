@@ -1,6 +1,6 @@
 #include "Export.h"
 
-#include "Fields.h"
+#include "Numbers.h"
 #include "SafeFile.h"
 
 std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
-#include "Fields.h"
+#include "Numbers.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <bit>

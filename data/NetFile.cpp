@@ -3,7 +3,9 @@
 
 #include "Fields.h"
 #include "Nilo.h"
+#include "Numbers.h"
 #include "SafeFile.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,8 +2,9 @@
 // and the outcome checked against the calculator's promises.
 #include "Calc.h"
 #include "CalcScanner.h"
-#include "Fields.h"
+#include "CalcVariableTexts.h"
 #include "FuzzCheck.h"
+#include "Texts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,22 +12,6 @@
 
 namespace
 {
-
-const char *const VariableTexts[] = {"0",
-                                     "1",
-                                     "-2.5",
-                                     "1e-05",
-                                     "0.1",
-                                     "3",
-                                     "1e400",
-                                     "-1e400",
-                                     "abc",
-                                     "",
-                                     " 7",
-                                     "2,5",
-                                     "1.79769313486232E308",
-                                     "123456789012345678"};
-constexpr int VariableTextCount = sizeof VariableTexts / sizeof VariableTexts[0];
 
 bool HoldsNonFinite(const std::string &text)
 {

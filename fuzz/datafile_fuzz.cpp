@@ -3,8 +3,8 @@
 // value lies in 0..1, with the column's smallest at 0 and its largest at 1 (a table's numbers
 // are always finite: a "nan" or "inf" cell reads as 0).
 #include "DataSet.h"
-#include "Fields.h"
 #include "FuzzCheck.h"
+#include "LineReader.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the network file reader, and uses them as an old file that a network
 // is saved into: the saved network must then load back exactly, whatever the old file held.
-#include "../tests/StoredNetwork.h"
 #include "FuzzCheck.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "StoredNetwork.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // The line reader over random bytes, against a plain reading of the line-end rules.
-#include "Fields.h"
 #include "FuzzCheck.h"
+#include "LineReader.h"
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #include "Fields.h"
 #include "FuzzCheck.h"
 #include "Nilo.h"
+#include "Numbers.h"
 
 #include <climits>
 #include <cmath>

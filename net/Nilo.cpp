@@ -1,6 +1,7 @@
 #include "Nilo.h"
 
 #include "Fields.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <bit>

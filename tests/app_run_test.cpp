@@ -6,8 +6,8 @@
 
 #include "ChartView.h"
 #include "DataSet.h"
-#include "Fields.h"
 #include "LearningCurve.h"
+#include "Numbers.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "app_support.h"
 
 #include "DataSet.h"
-#include "Fields.h"
+#include "Numbers.h"
 
 #include <QCheckBox>
 #include <QDir>

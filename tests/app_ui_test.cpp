@@ -3,7 +3,7 @@
 #include "app_support.h"
 
 #include "ChartView.h"
-#include "Fields.h"
+#include "Numbers.h"
 #include "TableView.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 // compilation of its text ends. Recorded outcomes of several thousand scripts pin down every
 // result, error and variable.
 #include "Calc.h"
+#include "CalcVariableTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -94,26 +95,6 @@ struct HostedCalc {
   }
 };
 
-// Variable texts a recorded script starts with, chosen by its selector.
-const char *const StartTexts[] = {"0",
-                                  "1",
-                                  "-2.5",
-                                  "1e-05",
-                                  "0.1",
-                                  "3",
-                                  "1e400",
-                                  "-1e400",
-                                  "abc",
-                                  "",
-                                  " 7",
-                                  "2,5",
-                                  "1.79769313486232E308",
-                                  "123456789012345678",
-                                  "0.12345678901234567",
-                                  "2.000",
-                                  "-0"};
-constexpr unsigned StartTextCount = sizeof StartTexts / sizeof StartTexts[0];
-
 // What a run leaves that a caller can see, in one line.
 std::string Outcome(const CALC &calc, const std::string &result)
 {
@@ -132,9 +113,9 @@ std::vector<std::string> RecordedRuns(unsigned selector, const std::string &scri
 {
   auto owner = std::make_unique<CALC>();
   CALC &calc = *owner;
-  calc.Vars.SetValue("x", StartTexts[selector % StartTextCount]);
-  calc.Vars.SetValue("y", StartTexts[selector / 32 % StartTextCount]);
-  calc.Vars.SetValue("a", StartTexts[selector / 1024 % StartTextCount]);
+  calc.Vars.SetValue("x", VariableTexts[selector % VariableTextCount]);
+  calc.Vars.SetValue("y", VariableTexts[selector / 32 % VariableTextCount]);
+  calc.Vars.SetValue("a", VariableTexts[selector / 1024 % VariableTextCount]);
   if (selector / 32768 % 3 != 0)
     calc.Vars.SetValue("b", "2");
   // use1 nests on the same calculator a few levels deep, or all the way to the limit.
@@ -176,10 +157,10 @@ std::vector<std::string> RecordedRuns(unsigned selector, const std::string &scri
   std::vector<std::string> outcomes;
   calc.ErrorCode = 0;
   outcomes.push_back(Outcome(calc, calc.Execute(script)));
-  calc.Vars.SetValue("x", StartTexts[selector / 7 % StartTextCount]);
+  calc.Vars.SetValue("x", VariableTexts[selector / 7 % VariableTextCount]);
   outcomes.push_back(Outcome(calc, calc.Execute(script)));
   outcomes.push_back(Outcome(calc, calc.Evaluate(script)));
-  calc.Vars.SetValue("x", StartTexts[selector / 11 % StartTextCount]);
+  calc.Vars.SetValue("x", VariableTexts[selector / 11 % VariableTextCount]);
   outcomes.push_back(Outcome(calc, calc.Execute(script)));
   if (selector % 3 == 0) { // another script in between, then a changed function priority
     outcomes.push_back(Outcome(calc, calc.Execute("y=x*2")));

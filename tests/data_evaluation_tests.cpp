@@ -1,7 +1,7 @@
 // Evaluating the network on the table, the chart's series and the training run.
 #include "DataSet.h"
-#include "Fields.h"
 #include "Nilo.h"
+#include "Numbers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

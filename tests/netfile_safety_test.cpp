@@ -1,10 +1,10 @@
 // The network file against files that are not what they seem: special and oversized files, loads
 // that fail, truncated files, foreign content kept on save, links, owners, read-only folders,
 // left-over temporaries, failed writes and networks that are not finite.
-#include "Fields.h"
 #include "NetFile.h"
 #include "NetFileBytes.h"
 #include "Nilo.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 #include "NetFile.h"
 #include "NetFileBytes.h"
 #include "Nilo.h"
+#include "Numbers.h"
 #include "StoredNetwork.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Fields.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace
@@ -24,6 +24,7 @@ TEST(GetField, ReadsFieldsAndStartPositions)
       {"a;b;c", ';', 2, "c", 4},
       {"a;b;c", ';', 3, "", 5}, // past the last field: empty at the text's end
       {"a;b;c", ';', 7, "", 5},
+      {"abcdef;g", ';', 1, "g", 7},
       {"", ';', 0, "", 0},
       {"", ';', 1, "", 0},
       {"a;;c", ';', 1, "", 2},
@@ -34,9 +35,10 @@ TEST(GetField, ReadsFieldsAndStartPositions)
       {"\"\"", ';', 0, "", 1},
       {"\"", ';', 0, "\"", 0},
       {"\"\"\"", ';', 0, "\"", 1},
-      {"\"a\"\"b\";c", ';', 0, "a\"b", 1}, // doubled quote inside a quoted field
-      {"a\"\"b;c", ';', 0, "a\"b", 0},     // collapsed in an unquoted field too
-      {"\"a;b;c", ';', 0, "\"a;b;c", 0},   // unclosed quote: the rest is one field
+      {"\"a\"\"b\";c", ';', 0, "a\"b", 1},     // doubled quote inside a quoted field
+      {"\"a\"\"\"\"b\"", ';', 0, "a\"\"b", 1}, // two doubled quotes in a row
+      {"a\"\"b;c", ';', 0, "a\"b", 0},         // collapsed in an unquoted field too
+      {"\"a;b;c", ';', 0, "\"a;b;c", 0},       // unclosed quote: the rest is one field
       {"\"a;b;c", ';', 1, "", 6},
       {"a\"b;c\"d;e", ';', 0, "a\"b;c\"d", 0}, // a quote mid-field flips the state too
       {"a\"b;c\"d;e", ';', 1, "e", 8},
@@ -74,61 +76,25 @@ TEST(GetField, OtherQuoteCharacter)
   EXPECT_EQ(field, "\"a");
 }
 
-// The buffer layer: a buffer with guard bytes after the given size shows any write past it.
-struct GuardedBuffer {
-  char bytes[32];
-  GuardedBuffer() { std::memset(bytes, '#', sizeof bytes); }
-  bool GuardIntact(int size) const
-  {
-    for (int i = size; i < static_cast<int>(sizeof bytes); ++i)
-      if (bytes[i] != '#')
-        return false;
-    return true;
-  }
-};
-
-TEST(GetFieldBuf, CutsToSizeAndNeverWritesPastIt)
+// GetField and SetField read a text up to its first NUL; what SetField writes ends there too.
+TEST(Fields, TextsEndAtTheirFirstNul)
 {
-  struct Case {
-    const char *text;
-    int index;
-    int size;
-    const char *field;
-  };
-  const Case cases[] = {
-      {"abcdef;g", 0, 7, "abcdef"},
-      {"abcdef;g", 0, 6, "abcde"},
-      {"abcdef;g", 0, 2, "a"},
-      {"abcdef;g", 0, 1, ""},
-      {"abcdef;g", 1, 2, "g"},
-      {"\"a\"\"\"\"b\"", 0, 3, "a\""}, // collapsed before cutting
-      {"\"a\"\"\"\"b\"", 0, 4, "a\"\""},
-  };
-  for (const Case &c : cases) {
-    GuardedBuffer buffer;
-    GetFieldBuf(c.text, ';', buffer.bytes, c.index, c.size, '"');
-    EXPECT_STREQ(buffer.bytes, c.field) << c.text << " size " << c.size;
-    EXPECT_TRUE(buffer.GuardIntact(c.size)) << c.text << " size " << c.size;
-  }
-}
+  using namespace std::string_literals;
+  std::string field;
+  EXPECT_EQ(GetField("a;b\0;c"s, ';', field, 1), 2);
+  EXPECT_EQ(field, "b");
+  EXPECT_EQ(GetField("a;b\0;c"s, ';', field, 2), 3);
+  EXPECT_EQ(field, "");
 
-TEST(GetFieldBuf, BadArgumentsGiveEmptyBufferAndZero)
-{
-  GuardedBuffer buffer;
-  EXPECT_EQ(GetFieldBuf("a;b", ';', buffer.bytes, -1, 10, '"'), 0);
-  EXPECT_STREQ(buffer.bytes, "");
-
-  GuardedBuffer missingText;
-  EXPECT_EQ(GetFieldBuf(nullptr, ';', missingText.bytes, 0, 10, '"'), 0);
-  EXPECT_STREQ(missingText.bytes, "");
-
-  GuardedBuffer noRoom;
-  EXPECT_EQ(GetFieldBuf("a;b", ';', noRoom.bytes, 1, 0, '"'), 0);
-  EXPECT_TRUE(noRoom.GuardIntact(0));
-  EXPECT_EQ(GetFieldBuf("a;b", ';', noRoom.bytes, 1, -5, '"'), 0);
-  EXPECT_TRUE(noRoom.GuardIntact(0));
-
-  EXPECT_EQ(GetFieldBuf("a;b", ';', nullptr, 1, 10, '"'), 0);
+  std::string line = "A;B\0;C"s;
+  EXPECT_EQ(SetField(line, ';', "X\0Y"s, 2), 0);
+  EXPECT_EQ(line, "A;B;X");
+  line = "A;B";
+  EXPECT_EQ(SetField(line, '\0', "X", 1), 0); // the separators written end the line
+  EXPECT_EQ(line, "A;B");
+  line = "A;B";
+  EXPECT_EQ(SetField(line, ';', "x;y", 1, '\0'), 0); // and so do quotes, before the trim
+  EXPECT_EQ(line, "A");
 }
 
 TEST(QuoteField, QuotesOnlyWhenNeeded)
@@ -163,6 +129,8 @@ TEST(SetField, ReplacesAndExtendsFields)
       {"A;B;C", 3, "X", "A;B;C;X"},
       {"A;B;C", 4, "X", "A;B;C;;X"},
       {"A;B;C", 2, "", "A;B"}, // the trailing separator is trimmed
+      {"A;B", 5, "", "A;B"},   // empty fields past the end leave nothing
+      {"A;B;", 0, "", ";B"},   // a leading empty field keeps its separator
       {"A;;", 0, "", ""},      // only separators left: empty
       {"A;;C", 2, "", "A"},
       {"A;B;C", 1, "x;y", "A;\"x;y\";C"},
@@ -202,39 +170,6 @@ TEST(SetField, ValuesReadBackUnchanged)
       }
     }
   }
-}
-
-TEST(SetFieldBuf, RefusesWhatDoesNotFit)
-{
-  char line[32] = "A;B;C";
-  EXPECT_EQ(SetFieldBuf(line, ';', "XYZ", 1, 7, '"', true), -2); // "A;XYZ;C" needs 8 bytes
-  EXPECT_STREQ(line, "A;B;C");
-  EXPECT_EQ(SetFieldBuf(line, ';', "XY", 1, 7, '"', true), 0);
-  EXPECT_STREQ(line, "A;XY;C");
-
-  GuardedBuffer exact;
-  std::strcpy(exact.bytes, "A");
-  EXPECT_EQ(SetFieldBuf(exact.bytes, ';', "B", 1, 4, '"', true), 0);
-  EXPECT_STREQ(exact.bytes, "A;B");
-  EXPECT_TRUE(exact.GuardIntact(4));
-}
-
-TEST(SetFieldBuf, TrimFlagAndBadArguments)
-{
-  char line[32] = "A;B;C";
-  EXPECT_EQ(SetFieldBuf(line, ';', "", 2, sizeof line, '"', false), 0);
-  EXPECT_STREQ(line, "A;B;");
-  EXPECT_EQ(SetFieldBuf(line, ';', "", 5, sizeof line, '"', false), 0);
-  EXPECT_STREQ(line, "A;B;;;;");
-  EXPECT_EQ(SetFieldBuf(line, ';', "", 0, sizeof line, '"', true), 0);
-  EXPECT_STREQ(line, ";B");
-
-  char kept[16] = "A;B";
-  EXPECT_EQ(SetFieldBuf(kept, ';', "X", -1, sizeof kept, '"', true), -1);
-  EXPECT_EQ(SetFieldBuf(kept, ';', "X", 0, 0, '"', true), -1);
-  EXPECT_EQ(SetFieldBuf(kept, ';', nullptr, 0, sizeof kept, '"', true), -1);
-  EXPECT_EQ(SetFieldBuf(nullptr, ';', "X", 0, sizeof kept, '"', true), -1);
-  EXPECT_STREQ(kept, "A;B");
 }
 
 TEST(ReplaceAll, LeftToRightWithoutOverlap)

@@ -1,4 +1,4 @@
-#include "Fields.h"
+#include "LineReader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "app_support.h"
 
 #include "DataSet.h"
-#include "Fields.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "Numbers.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -12,9 +12,9 @@
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
 #include "DataSet.h"
 #include "Export.h"
-#include "Fields.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "Numbers.h"
 #include "SafeFile.h"
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,0 @@
-if(TARGET nilo_data)
-  nilo_gtest(netfile_tests ${CMAKE_CURRENT_LIST_DIR}/netfile_test.cpp LIBS nilo_data)
-endif()
-if(TARGET nilo_data)
-  nilo_gtest(netfile_safety_tests ${CMAKE_CURRENT_LIST_DIR}/netfile_safety_test.cpp LIBS nilo_data)
-endif()
