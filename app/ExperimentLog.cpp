@@ -1,7 +1,7 @@
 #include "ExperimentLog.h"
 
 #include "Encoding.h"
-#include "Fields.h"
+#include "Numbers.h"
 #include "SafeFile.h"
 
 #include <QClipboard>
