@@ -14,8 +14,10 @@
 struct ANSWER_COLUMNS;
 struct RUN_ANSWERS;
 class ChartExplorer;
+class DataChartTips;
 class DataTableModel;
 class LearningCurve;
+class NetworkView;
 class QAction;
 class QCPGraph;
 class QCheckBox;
@@ -81,6 +83,10 @@ public:
   // The chart's place holds two tabs: "Data" with Chart, "Učení" with the learning curve.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
+  // The tab "Síť": the network drawn with its weights; it follows the network while in view.
+  NetworkView *NetView;
+  // The values under the mouse over Chart, and the row they mark.
+  DataChartTips *ChartTips;
 
   // The data set: the cells that StringGridData shows (row 0 holds the headers).
   ::StringGridData Table;
@@ -146,6 +152,7 @@ private:
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
   void ShowChart();
+  void ShowNetwork();
   void PlaceRightJustifiedLabels();
   void LoadNetwork(const QString &fileName);
 };
