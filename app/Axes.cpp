@@ -13,14 +13,14 @@ QVector<double> DecadeTicker::createTickVector(double, const QCPRange &range)
   // the sub-ticks reach the frame.
   const int first = int(std::floor(std::log10(range.lower))) - 1;
   const int last = int(std::ceil(std::log10(range.upper))) + 1;
-  const int decades = last - first - 2;
+  const double decades = std::log10(range.upper / range.lower);
   if (decades < 2) {
     for (int k = first; k <= last; ++k)
       for (double m : {1.0, 2.0, 5.0})
         ticks << m * std::pow(10.0, k);
     return ticks;
   }
-  const int step = (decades + MostLabels - 1) / MostLabels;
+  const int step = int(std::ceil(decades / MostLabels));
   for (int k = first - (first % step + step) % step; k <= last + step; k += step)
     ticks << std::pow(10.0, k);
   return ticks;

@@ -11,8 +11,9 @@
 #include <limits>
 #include <qcustomplot.h>
 
-LiveTip::LiveTip(QWidget *widget, std::function<QString(QPoint)> text)
-    : QObject(widget), Widget(widget), Text(std::move(text))
+LiveTip::LiveTip(QWidget *widget, std::function<QString(QPoint)> text,
+                 std::function<QString()> again)
+    : QObject(widget), Widget(widget), Text(std::move(text)), Again(std::move(again))
 {
   widget->setMouseTracking(true);
   widget->installEventFilter(this);
@@ -20,13 +21,23 @@ LiveTip::LiveTip(QWidget *widget, std::function<QString(QPoint)> text)
 
 bool LiveTip::eventFilter(QObject *, QEvent *event)
 {
-  if (event->type() == QEvent::MouseMove) {
-    const auto *move = static_cast<QMouseEvent *>(event);
-    if (move->buttons() == Qt::NoButton) // a drag pans the chart: no tooltip then
+  switch (event->type()) {
+  case QEvent::MouseMove:
+    if (const auto *move = static_cast<QMouseEvent *>(event); move->buttons() == Qt::NoButton)
       ShowAt(move->position().toPoint());
-  } else if (event->type() == QEvent::Leave && Open) {
+    break;
+  // The mouse has gone, or works the widget (a drag pans a chart): the tooltip waits for the
+  // next move.
+  case QEvent::Leave:
+  case QEvent::Hide:
+  case QEvent::MouseButtonPress:
+  case QEvent::Wheel:
+    if (Open)
+      QToolTip::hideText();
     Open = false;
-    QToolTip::hideText();
+    break;
+  default:
+    break;
   }
   return false;
 }
@@ -34,17 +45,27 @@ bool LiveTip::eventFilter(QObject *, QEvent *event)
 void LiveTip::ShowAt(QPoint at)
 {
   Where = at;
-  const QString text = Text(at);
+  ShowText(Text(at));
+}
+
+void LiveTip::ShowText(const QString &text)
+{
   Open = !text.isEmpty();
   if (Open)
-    QToolTip::showText(Widget->mapToGlobal(at), text, Widget);
+    QToolTip::showText(Widget->mapToGlobal(Where), text, Widget);
   else
     QToolTip::hideText();
 }
 
+// While the mouse rests over the widget: also when Qt has closed the tooltip meanwhile (a run's
+// start or end moves the keyboard focus, which closes it).
 void LiveTip::Refresh()
 {
-  if (Open && QToolTip::isVisible())
+  if (!Open || !Widget->isVisible() || !Widget->isActiveWindow())
+    return;
+  if (Again)
+    ShowText(Again());
+  else
     ShowAt(Where);
 }
 
@@ -61,7 +82,8 @@ DataChartTips::DataChartTips(QCustomPlot *chart, const StringGridData &table)
   }
   OnYOut->position->setAxes(chart->xAxis, chart->yAxis);
   OnY->position->setAxes(chart->xAxis, chart->yAxis);
-  Tip = new LiveTip(chart, [this](QPoint at) { return TipAt(at); });
+  Tip = new LiveTip(
+      chart, [this](QPoint at) { return TipAt(at); }, [this] { return RowText(); });
   // Every replot shows the table as it stands: the markers go with the marked row's values
   // before it, the open tooltip says them after it.
   connect(chart, &QCustomPlot::beforeReplot, this, &DataChartTips::PlaceMarkers);

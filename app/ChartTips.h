@@ -12,13 +12,15 @@ class QCustomPlot;
 class StringGridData;
 
 // The tooltip over `widget`: `text` says what lies at a point of the widget (empty: nothing).
-// It shows at once wherever the mouse moves, and Refresh writes it again at the same point.
+// It shows at once wherever the mouse moves, and Refresh writes it again: by `again` when given
+// (what the last point showed, as it stands now), else by `text` at the same point.
 class LiveTip : public QObject
 {
 public:
-  LiveTip(QWidget *widget, std::function<QString(QPoint)> text);
+  LiveTip(QWidget *widget, std::function<QString(QPoint)> text,
+          std::function<QString()> again = {});
 
-  // The values under the open tooltip may have changed: it shows them anew.
+  // The values under the mouse may have changed: the tooltip shows them anew.
   void Refresh();
 
 protected:
@@ -27,15 +29,18 @@ protected:
 private:
   QWidget *Widget;
   std::function<QString(QPoint)> Text;
+  std::function<QString()> Again;
   QPoint Where;      // the mouse's last place in the widget
-  bool Open = false; // the tooltip shown is this one's
+  bool Open = false; // the mouse rests over the widget where the tooltip says something
 
   void ShowAt(QPoint at);
+  void ShowText(const QString &text);
 };
 
 // Over the Data chart: the row nearest to the mouse by X, its "X", "Y", "Y out" and "Chyba" as
-// the table holds them, with markers on "Y" and "Y out". The row stays marked when the mouse
-// leaves (the "Síť" tab tells a neuron's output for it) until the data are made anew.
+// the table holds them, with markers on "Y" and "Y out"; while the mouse rests, the tooltip
+// follows that row's values. The row stays marked when the mouse leaves (the "Síť" tab tells a
+// neuron's output for it) until the data are made anew.
 class DataChartTips : public QObject
 {
 public:

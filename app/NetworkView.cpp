@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +59,17 @@ double DistanceToSegment(QPointF p, QPointF a, QPointF b)
       length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
   const QPointF nearest = a + t * ab;
   return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// The elements of `count` that fall on cell `cell` of `cells` (element i on cell i * cells / count,
+// as the matrix is drawn): the first and the one past the last.
+std::pair<int, int> OnCell(int cell, int cells, int count)
+{
+  cell = std::clamp(cell, 0, cells - 1);
+  const auto first = [cells, count](int c) {
+    return int((int64_t(c) * count + cells - 1) / cells);
+  };
+  return {first(cell), first(cell + 1)};
 }
 
 QString Number(double value)
@@ -162,13 +174,23 @@ QRectF NetworkView::MatrixRect(int layer) const
                 height() - CaptionHeight - BottomMargin);
 }
 
+QSize NetworkView::MatrixCells(int layer) const
+{
+  const QRectF rect = MatrixRect(layer);
+  return QSize(std::clamp(int(rect.width()), 1, Shown.Layers[layer - 1].NeuronCount),
+               std::clamp(int(rect.height()), 1, Shown.Layers[layer].NeuronCount));
+}
+
 QPointF NetworkView::SynapseMiddle(int layer, int neuron, int input) const
 {
   if (!DrawnAsMatrix(layer))
     return (NeuronCentre(layer - 1, input) + NeuronCentre(layer, neuron)) / 2;
   const QRectF rect = MatrixRect(layer);
-  return QPointF(rect.left() + (input + 0.5) * rect.width() / Shown.Layers[layer - 1].NeuronCount,
-                 rect.top() + (neuron + 0.5) * rect.height() / Shown.Layers[layer].NeuronCount);
+  const QSize cells = MatrixCells(layer);
+  const int64_t column = int64_t(input) * cells.width() / Shown.Layers[layer - 1].NeuronCount;
+  const int64_t row = int64_t(neuron) * cells.height() / Shown.Layers[layer].NeuronCount;
+  return QPointF(rect.left() + (column + 0.5) * rect.width() / cells.width(),
+                 rect.top() + (row + 0.5) * rect.height() / cells.height());
 }
 
 void NetworkView::paintEvent(QPaintEvent *)
@@ -227,8 +249,7 @@ void NetworkView::PaintMatrix(QPainter &painter, int layer) const
   const QRectF rect = MatrixRect(layer);
   const NILO_LAYER &to = Shown.Layers[layer];
   const int inputs = Shown.Layers[layer - 1].NeuronCount;
-  const int rows = std::clamp(int(rect.height()), 1, to.NeuronCount);
-  const int columns = std::clamp(int(rect.width()), 1, inputs);
+  const int rows = MatrixCells(layer).height(), columns = MatrixCells(layer).width();
   std::vector<double> strongest(size_t(rows) * columns, 0.0);
   for (int n = 0; n < to.NeuronCount; ++n) {
     double *row = &strongest[size_t(int64_t(n) * rows / to.NeuronCount) * columns];
@@ -258,12 +279,13 @@ void NetworkView::PaintNeurons(QPainter &painter, int layer) const
 {
   const NILO_LAYER &neurons = Shown.Layers[layer];
   const double radius = Radius(layer), rowHeight = RowHeight(layer);
-  painter.setPen(radius >= 3 ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
+  const bool round = radius >= 3;
+  painter.setPen(round ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
   for (int n = 0; n < neurons.NeuronCount; ++n) {
     // The input layer passes its inputs on: no bias of its own.
     painter.setBrush(layer == 0 ? QColor(Qt::lightGray) : Fill(neurons.Neurons[n].Bias, Scale));
     const QPointF centre = NeuronCentre(layer, n);
-    if (radius >= 3)
+    if (round)
       painter.drawEllipse(centre, radius, radius);
     else
       painter.drawRect(QRectF(centre.x() - 4, centre.y() - rowHeight / 2, 8, rowHeight));
@@ -272,17 +294,19 @@ void NetworkView::PaintNeurons(QPainter &painter, int layer) const
 
 QString NetworkView::TipAt(QPoint at)
 {
-  const QPointF p(at);
+  const QPointF p = QPointF(at) + QPointF(0.5, 0.5); // the middle of the pixel
+
   for (int L = 0; L < Shown.LayerCount; ++L) {
     const int count = Shown.Layers[L].NeuronCount;
     if (count == 0)
       continue;
-    const double halfWidth = std::max(Radius(L), 4.0) + 1;
-    if (std::abs(p.x() - ColumnX(L)) > halfWidth)
+    // A circle is hit within it, a bar across its row.
+    const bool round = Radius(L) >= 3;
+    if (std::abs(p.x() - ColumnX(L)) > (round ? Radius(L) + 1 : 5))
       continue;
     const int n = int(std::floor((p.y() - CaptionHeight) / RowHeight(L)));
     if (n >= 0 && n < count &&
-        std::abs(p.y() - NeuronCentre(L, n).y()) <= std::max(Radius(L), RowHeight(L) / 2))
+        (!round || std::abs(p.y() - NeuronCentre(L, n).y()) <= Radius(L) + 1))
       return NeuronTip(L, n);
   }
   const auto synapseTip = [this](int layer, int neuron, int input) {
@@ -302,10 +326,20 @@ QString NetworkView::TipAt(QPoint at)
       const QRectF rect = MatrixRect(L);
       if (!rect.contains(p))
         continue;
-      const int n =
-          std::min(int((p.y() - rect.top()) / rect.height() * to.NeuronCount), to.NeuronCount - 1);
-      const int k = std::min(int((p.x() - rect.left()) / rect.width() * inputs), inputs - 1);
-      return synapseTip(L, n, k);
+      // The synapse that the cell under the mouse shows: the strongest of those on it.
+      const QSize cells = MatrixCells(L);
+      const auto [firstNeuron, endNeuron] =
+          OnCell(int((p.y() - rect.top()) / rect.height() * cells.height()), cells.height(),
+                 to.NeuronCount);
+      const auto [firstInput, endInput] =
+          OnCell(int((p.x() - rect.left()) / rect.width() * cells.width()), cells.width(), inputs);
+      int strongestNeuron = firstNeuron, strongestInput = firstInput;
+      for (int n = firstNeuron; n < endNeuron; ++n)
+        for (int k = firstInput; k < endInput; ++k)
+          if (!(std::abs(to.Neurons[n].Weight[k]) <=
+                std::abs(to.Neurons[strongestNeuron].Weight[strongestInput])))
+            strongestNeuron = n, strongestInput = k;
+      return synapseTip(L, strongestNeuron, strongestInput);
     }
     if (p.x() < ColumnX(L - 1) || p.x() > ColumnX(L))
       continue;

@@ -32,7 +32,8 @@ public:
   // Whether the weights into `layer` (1 and up) are drawn as a matrix rather than as lines.
   bool DrawnAsMatrix(int layer) const;
   // Where the drawing puts a neuron's centre, and the middle of the synapse from neuron `input`
-  // of layer-1 to `neuron` of `layer` (its line's middle or its matrix cell's centre).
+  // of layer-1 to `neuron` of `layer`: its line's middle, or the centre of the matrix cell that
+  // shows it (a cell shows the strongest of the synapses that fall on it).
   QPointF NeuronCentre(int layer, int neuron) const;
   QPointF SynapseMiddle(int layer, int neuron, int input) const;
   // What lies at a point: a neuron with its bias and its output for the row marked on the Data
@@ -62,5 +63,7 @@ private:
   double RowHeight(int layer) const;
   double Radius(int layer) const;
   QRectF MatrixRect(int layer) const;
+  // The matrix's image: a pixel per synapse, or fewer when the synapses outnumber the pixels.
+  QSize MatrixCells(int layer) const;
   QString NeuronTip(int layer, int neuron);
 };

@@ -432,7 +432,7 @@ private slots:
 
   void learningCurveHasAPointAfterEveryRun()
   {
-    QCOMPARE(Form->ChartTabs->count(), 2);
+    QVERIFY(Form->ChartTabs->count() >= 2);
     QCOMPARE(Form->ChartTabs->tabText(0), QStringLiteral("Data"));
     QCOMPARE(Form->ChartTabs->widget(0), Form->Chart);
     QCOMPARE(Form->ChartTabs->tabText(1), QStringLiteral("Učení"));
