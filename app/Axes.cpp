@@ -53,18 +53,35 @@ void WriteNumbersAsTable(QCustomPlot *plot)
 
 namespace
 {
-// Points per pixel column of the key axis from which the Data chart's curves are bands.
-constexpr double BandDensity = 4;
+// A curve that swings across its whole range once in this many pixel columns or more often is
+// drawn as a solid band.
+constexpr double PixelsPerSwing = 4;
+constexpr int LeastColumns = 200; // before the chart is laid out its width is not yet known
 // Of the axis rect's height: the share the data take at the top, "Chyba" at the bottom.
 constexpr double DataShare = 0.62;
 constexpr double ErrorShare = 0.34;
+
+// How many times the graph's curve travels its value range from end to end.
+double Swings(const QCPGraph *graph)
+{
+  bool found = false;
+  const QCPRange range = graph->getValueRange(found);
+  if (!found || !(range.size() > 0))
+    return 0;
+  double travel = 0;
+  const auto data = graph->data();
+  for (auto point = data->constBegin(); point != data->constEnd(); ++point)
+    if (point != data->constBegin() && std::isfinite(point->value))
+      travel += std::abs(point->value - (point - 1)->value);
+  return travel / range.size();
+}
 } // namespace
 
 void FitDataChart(QCustomPlot *chart)
 {
   ChartExplorer::FitEveryAxis(chart);
-  const int points = chart->graphCount() > 0 ? chart->graph(0)->dataCount() : 0;
-  if (points < BandDensity * std::max(chart->axisRect()->width(), 1))
+  const int columns = std::max(chart->axisRect()->width(), LeastColumns);
+  if (chart->graphCount() == 0 || Swings(chart->graph(0)) * PixelsPerSwing < columns)
     return;
   // The data's range becomes the top DataShare of the left axis, the error's the bottom
   // ErrorShare of the right one.

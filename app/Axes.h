@@ -23,7 +23,8 @@ protected:
 // separators, as the table does, whatever the user's locale.
 void WriteNumbersAsTable(QCustomPlot *plot);
 
-// The Data chart's full view: every axis spans its points. When the chart holds more points than
-// a few per pixel column, "Y" and "Y out" become solid bands that would cover "Chyba": then the
-// left axis puts them in the upper part and the right axis puts "Chyba" in the lower part.
+// The Data chart's full view: every axis spans its points. When "Y" swings across its range more
+// often than every few pixel columns (a million points over a wide range), the curves are solid
+// bands that would cover one another: then the left axis puts "Y" and "Y out" in the upper part
+// and the right axis puts "Chyba" in the lower part.
 void FitDataChart(QCustomPlot *chart);
