@@ -745,7 +745,8 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
   CHART_SERIES points;
   points.reserve(answers.Rows.size());
   for (int row : answers.Rows)
-    points.push_back({Table.Number(xCol, row), 0, Table.Number(RunAnswerColumns->YOut, row),
+    points.push_back({Table.Number(xCol, row), 0,
+                      Table.Number(RunAnswerColumns->YOut, row),
                       Table.Number(RunAnswerColumns->Chyba, row)});
   std::stable_sort(points.begin(), points.end(),
                    [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; });

@@ -80,7 +80,8 @@ public:
   QPushButton *ButtonSoubor;
   // Under the progress bar: the cycle reached and the time left.
   QLabel *LabelPrubeh;
-  // The chart's place holds two tabs: "Data" with Chart, "Učení" with the learning curve.
+  // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve and,
+  // last, "Síť" with the network's drawing.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
