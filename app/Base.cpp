@@ -1,6 +1,8 @@
 #include "Base.h"
 
+#include "Axes.h"
 #include "Busy.h"
+#include "ChartTips.h"
 #include "ChartView.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
@@ -9,6 +11,7 @@
 #include "FileDrop.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
+#include "NetworkView.h"
 #include "Pictures.h"
 #include "SafeFile.h"
 #include "TableView.h"
@@ -427,6 +430,21 @@ void TFormBase::CreateChart()
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
+  NetView = new NetworkView;
+  ChartTabs->addTab(NetView, QStringLiteral("Síť"));
+  NetView->MarkedInput = [this](double &x, double &xNorm) {
+    const int row = ChartTips->MarkedRow();
+    x = Table.Number(Table.FindHeader("X"), row);
+    xNorm = Table.Number(Table.FindHeader("X norm"), row);
+    return row > 0;
+  };
+  connect(ChartTabs, &QTabWidget::currentChanged, this, [this] {
+    if (!Run->Running()) // a run's network is the worker's: its next refresh brings a copy
+      ShowNetwork();
+  });
+  for (QCustomPlot *plot : {Chart, static_cast<QCustomPlot *>(Curve)})
+    WriteNumbersAsTable(plot);
+  AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
   Chart->setBackground(Qt::white);
   // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
   // per pixel column, but each of them steep) takes seconds to draw with its joins.
@@ -490,7 +508,8 @@ void TFormBase::CreateChart()
   legendRow->addElement(0, 1, Chart->legend);
   legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
   Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
-  ChartView = new ChartExplorer(Chart);
+  ChartView = new ChartExplorer(Chart, [this] { FitDataChart(Chart); });
+  ChartTips = new DataChartTips(Chart, Table);
 }
 
 // The settings in the free space of the form, none of its controls moved: rate and momentum
@@ -616,6 +635,14 @@ void TFormBase::ShowSynapseCount()
 {
   LabelSynapse->setText(QStringLiteral("Synapse %1").arg(Net.SynapseCount));
   SetLabelRight(LabelSynapse, SynapseRightEdge);
+  ShowNetwork();
+}
+
+// The drawing follows the network while its tab is in view: a copy of a large one costs.
+void TFormBase::ShowNetwork()
+{
+  if (ChartTabs->currentWidget() == NetView)
+    NetView->Show(Net);
 }
 
 void TFormBase::ButtonDataClick()
@@ -637,6 +664,7 @@ void TFormBase::ButtonDataClick()
   if (result.TableKept) // an unreadable data file: the window goes on showing what it showed
     return;
   ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
+  ChartTips->Forget();
   // After a failed generation too: the rows made before the error are normalised and evaluated,
   // so that the chart and the labels show the table as it stands.
   const BusyScope busy;
@@ -676,6 +704,7 @@ void TFormBase::ButtonVypocetClick()
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   LabelChybaTest->setVisible(!TestRows.empty());
   ShowChart();
+  ShowNetwork();
   LabelPrubeh->setText(progress);
 }
 
@@ -885,6 +914,8 @@ void TFormBase::AskForAnswers()
 {
   const int dataRows = Table.RowCount() - 1;
   std::vector<int> rows;
+  if (const int marked = ChartTips->MarkedRow(); marked > 0) // its tooltip stays live
+    rows.push_back(marked);
   const int firstShown = StringGridData->rowAt(0);
   if (firstShown >= 0) {
     int lastShown = StringGridData->rowAt(StringGridData->viewport()->height() - 1);
@@ -909,7 +940,7 @@ void TFormBase::AskForAnswers()
   inputs.reserve(rows.size());
   for (int row : rows)
     inputs.push_back(Table.Number(xNormCol, row));
-  Run->Ask(std::move(rows), std::move(inputs));
+  Run->Ask(std::move(rows), std::move(inputs), ChartTabs->currentWidget() == NetView);
 }
 
 // The answers go into the table as the evaluation writes them; the chart's "Y out" and "Chyba"
@@ -938,6 +969,8 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
     Chart->graph(graph)->data()->set(data, true);
   }
   ChartView->Refresh();
+  if (answers.Network)
+    NetView->Show(*answers.Network);
 }
 
 namespace

@@ -15,9 +15,11 @@
 struct ANSWER_COLUMNS;
 struct RUN_ANSWERS;
 class ChartExplorer;
+class DataChartTips;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
+class NetworkView;
 class QAction;
 class QCPGraph;
 class QCheckBox;
@@ -80,11 +82,16 @@ public:
   QPushButton *ButtonSoubor;
   // Under the progress bar: the cycle reached and the time left.
   QLabel *LabelPrubeh;
-  // The chart's place holds three tabs: "Data" with Chart, "Učení" with the learning curve,
-  // "Pokusy" with the log of the session's series of runs.
+  // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve,
+  // "Pokusy" with the log of the session's series of runs and, last, "Síť" with the network's
+  // drawing.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
   ExperimentLog *Pokusy;
+  // The tab "Síť": the network drawn with its weights; it follows the network while in view.
+  NetworkView *NetView;
+  // The values under the mouse over Chart, and the row they mark.
+  DataChartTips *ChartTips;
   QCPGraph *SeriesTest = nullptr; // the test rows' points on the Data chart, while any
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
@@ -173,6 +180,7 @@ private:
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
   void ShowChart();
+  void ShowNetwork();
   void PlaceRightJustifiedLabels();
   void CreateExperimentControls();
   bool ReadSettings();

@@ -33,12 +33,7 @@ ChartExplorer::ChartExplorer(QCustomPlot *chart, std::function<void()> fitAll)
     : QObject(chart), Chart(chart), FitAll(std::move(fitAll))
 {
   if (!FitAll)
-    FitAll = [chart] {
-      chart->rescaleAxes();
-      for (QCPAxis *axis : chart->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
-        if (!axis->plottables().isEmpty())
-          axis->setRange(WithMargin(axis->range(), axis->scaleType(), ValueMargin));
-    };
+    FitAll = [chart] { FitEveryAxis(chart); };
   QCPAxisRect *area = chart->axisRect();
   const QList<QCPAxis *> keyAxes = area->axes(QCPAxis::atBottom);
   const QList<QCPAxis *> valueAxes = area->axes(QCPAxis::atLeft | QCPAxis::atRight);
@@ -53,7 +48,10 @@ ChartExplorer::ChartExplorer(QCustomPlot *chart, std::function<void()> fitAll)
   connect(chart, &QCustomPlot::mouseDoubleClick, this, &ChartExplorer::ShowFullView);
 
   Menu = new QMenu(chart);
-  Menu->addAction(QStringLiteral("Uložit graf jako..."), this, &ChartExplorer::SaveAsClick);
+  Menu->addAction(QStringLiteral("Uložit graf jako..."), this, [this] {
+    SavePictureAs(Chart, SaveDialog, Chart->size(),
+                  [this](QCPPainter &painter) { Paint(painter); });
+  });
   Menu->addAction(QStringLiteral("Kopírovat graf"), this, &ChartExplorer::Copy);
   Menu->addAction(QStringLiteral("Obnovit zobrazení"), this, &ChartExplorer::ShowFullView);
   chart->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -79,6 +77,14 @@ void ChartExplorer::FitUnlessZoomed()
   Fitting = false;
 }
 
+void ChartExplorer::FitEveryAxis(QCustomPlot *chart)
+{
+  chart->rescaleAxes();
+  for (QCPAxis *axis : chart->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight))
+    if (!axis->plottables().isEmpty())
+      axis->setRange(WithMargin(axis->range(), axis->scaleType(), ValueMargin));
+}
+
 void ChartExplorer::ShowFullView()
 {
   UserView = false;
@@ -94,7 +100,7 @@ QString ChartExplorer::FileNameToWrite(const QString &fileName, const QString &f
          (filter.contains(QLatin1String("*.pdf")) ? QLatin1String(".pdf") : QLatin1String(".png"));
 }
 
-bool ChartExplorer::Save(const QString &fileName)
+bool SavePicture(const QString &fileName, QSize size, const PICTURE_PAINT &paint)
 {
   // The picture is made in memory and then written safely: a file that cannot be written whole
   // is reported and leaves the old one as it was.
@@ -102,21 +108,27 @@ bool ChartExplorer::Save(const QString &fileName)
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf")) {
-    // A page of the chart's size in points, the chart drawn as vectors, as QCustomPlot::savePdf.
+    // A page of the picture's size in points, drawn as vectors, as QCustomPlot::savePdf.
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("NiloFce"));
     writer.setPageLayout(
-        QPageLayout(QPageSize(Chart->size(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
     QCPPainter painter;
     if (!painter.begin(&writer))
       return false;
     painter.setMode(QCPPainter::pmVectorized);
-    painter.setWindow(QRect(QPoint(), Chart->size()));
-    Chart->toPainter(&painter, Chart->width(), Chart->height());
+    painter.setWindow(QRect(QPoint(), size));
+    paint(painter);
     painter.end();
   } else {
-    QImage image = Chart->toPixmap().toImage();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QCPPainter painter;
+    if (!painter.begin(&image))
+      return false;
+    paint(painter);
+    painter.end();
     const int dotsPerMeter = qRound(96 / 0.0254); // the screen's 96 dpi, as savePng stores it
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
@@ -126,18 +138,28 @@ bool ChartExplorer::Save(const QString &fileName)
   return WriteFileSafely(ToFileSystem(fileName), bytes.toStdString());
 }
 
+void SavePictureAs(QWidget *parent, FileDialog &dialog, QSize size, const PICTURE_PAINT &paint)
+{
+  if (!dialog.Execute(parent))
+    return;
+  const QString fileName = ChartExplorer::FileNameToWrite(dialog.FileName, dialog.SelectedFilter);
+  if (!ConfirmReplace(parent, fileName))
+    return;
+  if (!SavePicture(fileName, size, paint))
+    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(fileName));
+}
+
+bool ChartExplorer::Save(const QString &fileName)
+{
+  return SavePicture(fileName, Chart->size(), [this](QCPPainter &painter) { Paint(painter); });
+}
+
+void ChartExplorer::Paint(QCPPainter &painter)
+{
+  Chart->toPainter(&painter, Chart->width(), Chart->height());
+}
+
 void ChartExplorer::Copy()
 {
   QGuiApplication::clipboard()->setPixmap(Chart->toPixmap());
-}
-
-void ChartExplorer::SaveAsClick()
-{
-  if (!SaveDialog.Execute(Chart))
-    return;
-  const QString fileName = FileNameToWrite(SaveDialog.FileName, SaveDialog.SelectedFilter);
-  if (!ConfirmReplace(Chart, fileName))
-    return;
-  if (!Save(fileName))
-    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(fileName));
 }

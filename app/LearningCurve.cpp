@@ -1,5 +1,6 @@
 #include "LearningCurve.h"
 
+#include "Axes.h"
 #include "ChartView.h"
 
 #include <algorithm>
@@ -25,12 +26,12 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   xAxis->setNumberPrecision(0);
   // The error falls over decades: each decade gets the same height.
   yAxis->setScaleType(QCPAxis::stLogarithmic);
-  yAxis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+  yAxis->setTicker(QSharedPointer<DecadeTicker>::create());
   yAxis->setNumberFormat(QStringLiteral("gb"));
   yAxis->grid()->setSubGridVisible(true);
 
   QCPGraph *curve = addGraph();
-  curve->setName(QStringLiteral("Učení"));
+  curve->setName(QStringLiteral("Učení")); // the series' name under the mouse
   curve->setPen(QPen(QColor(0, 128, 255), 2));
   curve->setLineStyle(QCPGraph::lsLine);
   curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
@@ -113,10 +114,9 @@ void LearningCurve::FitAll()
   rescaleAxes();
   // A little room around the points, so that the first and last ones are not on the frame.
   xAxis->scaleRange(1.05);
-  // QCustomPlot's log ticker labels the decades only in a range of 1.6 decades or more (it
-  // falls back to linear steps below that): the range is widened to that about its middle.
+  // At least a decade about the middle: room for a few of its labels at 1, 2 and 5.
   const QCPRange range = yAxis->range();
-  const double spread = std::max(range.upper / range.lower * 1.5, std::pow(10.0, 1.7));
+  const double spread = std::max(range.upper / range.lower * 1.5, 10.0);
   const double middle = std::sqrt(range.upper * range.lower);
   yAxis->setRange(middle / std::sqrt(spread), middle * std::sqrt(spread));
 }

@@ -100,13 +100,14 @@ void TrainingRun::Stop()
   emit Progress(CyclesDone, ProgressText(false));
 }
 
-void TrainingRun::Ask(std::vector<int> rows, std::vector<double> inputs)
+void TrainingRun::Ask(std::vector<int> rows, std::vector<double> inputs, bool network)
 {
   {
     const std::lock_guard lock(AskLock);
     Asked.Rows = std::move(rows);
     Asked.Answers = std::move(inputs);
     AskWaiting = true;
+    NetworkAsked = network;
   }
   Watch.Attention = true;
 }
@@ -142,15 +143,22 @@ bool TrainingRun::Interrupted(NILO_NETWORK &net)
   if (Stopping)
     return false;
   RUN_ANSWERS answers;
+  bool copyNetwork = false;
   {
     const std::lock_guard lock(AskLock);
     if (!AskWaiting)
       return true;
     answers = std::move(Asked);
     AskWaiting = false;
+    copyNetwork = NetworkAsked;
   }
   QElapsedTimer took;
   took.start();
+  if (copyNetwork) {
+    auto copy = std::make_shared<NILO_NETWORK>();
+    copy->CopyFrom(net);
+    answers.Network = std::move(copy);
+  }
   NILO_DATA input(1), output(1);
   for (double &value : answers.Answers) { // the inputs become the answers
     input.Set(0, value);

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,8 @@ class QTimer;
 struct RUN_ANSWERS {
   std::vector<int> Rows;       // the data rows asked for
   std::vector<double> Answers; // the first output for each row's input
+  // A copy of the network as it gave the answers, when it was asked for; null otherwise.
+  std::shared_ptr<const NILO_NETWORK> Network;
 };
 
 class TrainingRun : public QObject
@@ -41,8 +44,9 @@ public:
   void Stop();
   bool Running() const { return Worker != nullptr; }
   // Asks for the network's answers at `inputs`, the "X norm" of `rows`: Answered brings them.
-  // A request made while the last one waits replaces it.
-  void Ask(std::vector<int> rows, std::vector<double> inputs);
+  // With `network`, the answers bring a copy of the network too (for its drawing). A request
+  // made while the last one waits replaces it.
+  void Ask(std::vector<int> rows, std::vector<double> inputs, bool network = false);
 
   // Of the last run, once it has finished: whether "Start" is still to be ticked (no step
   // was made), whether it was stopped, and what failed on the worker (null when nothing).
@@ -87,6 +91,7 @@ private:
   std::mutex AskLock;
   RUN_ANSWERS Asked; // the inputs of the request waiting, in Answers; guarded by AskLock
   bool AskWaiting = false;
+  bool NetworkAsked = false;
 
   // Written by the worker, read by the window.
   std::atomic<int> CyclesDone = 0;

@@ -1,19 +1,26 @@
 // Draws the window as it stands after start-up (and, with more file names, after one training
 // run, with the learning curve after Auto has run a while, during a long run on a table of
-// 63,001 rows, shown on its way and about to be stopped, and with two series of runs compared in
-// the learning curve) into PNG files, on Qt's offscreen platform.
+// 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
+// learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
+// chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "ExperimentLog.h"
+#include "NetworkView.h"
 #include "TrainingRun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdio>
+#include <qcustomplot.h>
 
 namespace
 {
@@ -42,7 +49,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
-                         "[learning-curve.png [stopping.png [experiments.png]]]]\n");
+                         "[learning-curve.png [stopping.png [experiments.png [network.png "
+                         "[tooltip.png [network-large.png]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -102,6 +110,48 @@ int main(int argc, char *argv[])
     form.Pokusy->SetTicked(int(form.Pokusy->Lines().size()) - 2, true); // the rate of 0.1
     form.ChartTabs->setCurrentIndex(1);
     saved = save(argv[5]);
+  }
+  if (saved && argc > 6) {
+    // A 1-8-1 network trained a while on the default data, with the default settings.
+    form.EditTestovaci->setText(QStringLiteral("0"));
+    form.EditRychlost->setText(QStringLiteral("0.1"));
+    form.CheckBoxStejnyStart->setChecked(false);
+    form.EditPo->setText(QStringLiteral("0.1"));
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForRunEnd(form);
+    form.ChartTabs->setCurrentWidget(form.NetView);
+    saved = save(argv[6]);
+  }
+  if (saved && argc > 7) {
+    // The mouse over the Data chart at X = 2: the row's values beside a marker on the curve.
+    form.ChartTabs->setCurrentWidget(form.Chart);
+    QCoreApplication::processEvents();
+    const QPoint at(int(form.Chart->xAxis->coordToPixel(2.0)),
+                    int(form.Chart->yAxis->coordToPixel(0.0)));
+    QMouseEvent move(QEvent::MouseMove, at, form.Chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(form.Chart, &move);
+    RunFor(300);
+    // The tooltip is a window of its own: drawn over the window's picture where it shows.
+    QPixmap picture = form.grab();
+    for (QWidget *window : QApplication::topLevelWidgets())
+      if (window->inherits("QTipLabel") && window->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(window->pos() - form.mapToGlobal(QPoint()), window->grab());
+      }
+    saved = picture.save(QString::fromLocal8Bit(argv[7]));
+  }
+  if (saved && argc > 8) {
+    form.EditNet->setText(QStringLiteral("1-256-256-1"));
+    form.ButtonBuildClick();
+    form.EditPocet->setText(QStringLiteral("20"));
+    form.ButtonNaucitClick();
+    WaitForRunEnd(form);
+    form.ChartTabs->setCurrentWidget(form.NetView);
+    saved = save(argv[8]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

@@ -3,7 +3,8 @@
 // large network on all cores against one, a training run against the engine's learning steps
 // alone, a long run of a large network against the same training loop without the window, and
 // the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
-// the learning and what share of a long run showing the network on its way costs.
+// the learning and what share of a long run showing the network on its way costs. Last, the
+// "Síť" tab's drawing of a small and a large network.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -14,6 +15,7 @@
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "Numbers.h"
+#include "NetworkView.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -265,5 +268,17 @@ int main(int argc, char *argv[])
   const double load = Fastest(3, [&] { LoadFromIni(Net, netFile, name, type, shape); });
   std::printf("netfile shape=1-256-256-1 save_seconds=%.4f load_seconds=%.4f%s\n", save, load,
               saved == 0 && shape == "1-256-256-1" ? "" : " FAILED");
+
+  // The "Síť" tab in view: the network taken and drawn anew, as after every run and refresh.
+  form.ChartTabs->setCurrentWidget(form.NetView);
+  for (const char *shape : {"1-8-1", "1-256-256-1"}) {
+    Net.Build(shape);
+    const double draw = Fastest(5, [&] {
+      form.NetView->Show(Net);
+      form.NetView->repaint();
+    });
+    std::printf("window task=network-view shape=%s seconds=%.4f matrix=%s\n", shape, draw,
+                form.NetView->DrawnAsMatrix(2) ? "yes" : "no");
+  }
   return 0;
 }

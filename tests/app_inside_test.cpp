@@ -1,0 +1,460 @@
+// Seeing inside: the "Síť" tab's drawing against the network's weights (lines and the matrix of
+// a large network), the values under the mouse over the Data chart, the learning curve and the
+// drawing, kept live while a run trains; the learning curve's log axis labels, the axes'
+// decimal point under a Czech locale, the Data chart's bands kept apart, and the drawing saved.
+#include "app_support.h"
+
+#include "ChartTips.h"
+#include "ChartView.h"
+#include "LearningCurve.h"
+#include "NetworkView.h"
+#include "Numbers.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <cmath>
+#include <qcustomplot.h>
+
+namespace
+{
+// The pixel that holds a point of a drawing.
+QPoint Pixel(QPointF at)
+{
+  return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+// Which sign's colour a pixel leans to: +1 blue, -1 orange, 0 neither.
+int SignOf(QRgb pixel)
+{
+  const int lean = qBlue(pixel) - qRed(pixel);
+  return lean > 20 ? 1 : lean < -20 ? -1 : 0;
+}
+
+QString Cell(const TFormBase &form, const char *header, int row)
+{
+  return ToQt(form.Table.Cells(form.Table.FindHeader(header), row));
+}
+
+// The labels of the ticks in view.
+QStringList LabelsInView(const QCPAxis *axis)
+{
+  QStringList labels;
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> texts = axis->tickVectorLabels();
+  for (int i = 0; i < ticks.size(); ++i)
+    if (axis->range().contains(ticks[i]))
+      labels << texts[i];
+  return labels;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class InsideTest : public WindowFixture
+{
+  Q_OBJECT
+
+  QTemporaryDir Folder;
+
+  void BuildNetwork(const char *shape)
+  {
+    Form->EditNet->setText(QLatin1String(shape));
+    Form->ButtonBuildClick();
+  }
+  void ShowTab(QWidget *page)
+  {
+    Form->ChartTabs->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+  }
+  QImage Drawing() { return Form->NetView->grab().toImage(); }
+  // The mouse moves to `at` over `widget`: the tooltip's text then.
+  QString TipAfterMove(QWidget *widget, QPointF at)
+  {
+    QTest::mouseMove(widget, Pixel(at));
+    QCoreApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+  // The mouse moves to `at` over `widget`: whether the tooltip closes (it fades out).
+  bool TipClosesAfterMove(QWidget *widget, QPointF at)
+  {
+    QTest::mouseMove(widget, Pixel(at));
+    for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+      QTest::qWait(20);
+    return !QToolTip::isVisible();
+  }
+  QPoint ChartPoint(double x, double y) const
+  {
+    return QPoint(int(std::lround(Form->Chart->xAxis->coordToPixel(x))),
+                  int(std::lround(Form->Chart->yAxis->coordToPixel(y))));
+  }
+  // The 1-2-1 network with known weights: the strongest weight and bias are 0.9 in size.
+  void KnownSmallNetwork()
+  {
+    BuildNetwork("1-2-1");
+    NILO_LAYER &hidden = Net.Layers[1], &output = Net.Layers[2];
+    hidden.Neurons[0].Weight[0] = 0.9;
+    hidden.Neurons[1].Weight[0] = -0.9;
+    hidden.Neurons[0].Bias = 0.9;
+    hidden.Neurons[1].Bias = -0.9;
+    output.Neurons[0].Weight[0] = 0.5;
+    output.Neurons[0].Weight[1] = -0.25;
+    output.Neurons[0].Bias = 0.125;
+    Form->ButtonVypocetClick();
+  }
+
+private slots:
+  void init()
+  {
+    QVERIFY(Folder.isValid());
+    QVERIFY(OpenWindow());
+  }
+  void cleanup()
+  {
+    QToolTip::hideText();
+    CloseWindow();
+  }
+
+  void networkTabComesAfterTheCharts()
+  {
+    const int last = Form->ChartTabs->count() - 1;
+    QCOMPARE(Form->ChartTabs->tabText(last), QStringLiteral("Síť"));
+    QCOMPARE(Form->ChartTabs->widget(last), Form->NetView);
+  }
+
+  void drawingShowsEachWeightBySign()
+  {
+    ShowTab(Form->NetView);
+    KnownSmallNetwork();
+    NetworkView &view = *Form->NetView;
+    QVERIFY(!view.DrawnAsMatrix(1) && !view.DrawnAsMatrix(2));
+    QVERIFY(view.Caption().startsWith(QStringLiteral("Všechny synapse jako čáry")));
+    QVERIFY(view.Caption().contains(QStringLiteral("±0.9")));
+    const QImage drawing = Drawing();
+    const auto at = [&](QPointF p) { return drawing.pixel(Pixel(p)); };
+    QCOMPARE(SignOf(at(view.SynapseMiddle(1, 0, 0))), 1);
+    QCOMPARE(SignOf(at(view.SynapseMiddle(1, 1, 0))), -1);
+    QCOMPARE(SignOf(at(view.SynapseMiddle(2, 0, 0))), 1);
+    QCOMPARE(SignOf(at(view.SynapseMiddle(2, 0, 1))), -1);
+    // The neurons' fills by their biases; the input neuron has none.
+    QCOMPARE(SignOf(at(view.NeuronCentre(1, 0))), 1);
+    QCOMPARE(SignOf(at(view.NeuronCentre(1, 1))), -1);
+    QCOMPARE(SignOf(at(view.NeuronCentre(0, 0))), 0);
+    // A strong line is drawn stronger than a weak one of the same sign.
+    QVERIFY(qGray(at(view.SynapseMiddle(1, 0, 0))) < qGray(at(view.SynapseMiddle(2, 0, 0))));
+  }
+
+  void drawingFollowsTraining()
+  {
+    ShowTab(Form->NetView);
+    KnownSmallNetwork();
+    const QPointF middle = Form->NetView->SynapseMiddle(2, 0, 1);
+    const QRgb before = Drawing().pixel(Pixel(middle));
+    const double weightBefore = Net.Layers[2].Neurons[0].Weight[1];
+    Form->CheckBoxStart->setChecked(false);
+    Train(QStringLiteral("300"));
+    const double weightAfter = Net.Layers[2].Neurons[0].Weight[1];
+    QVERIFY2(std::abs(weightAfter - weightBefore) > 0.05, "training moved the weight");
+    const QRgb after = Drawing().pixel(Pixel(middle));
+    QVERIFY(after != before);
+    QCOMPARE(SignOf(after), weightAfter > 0 ? 1 : -1);
+    QVERIFY(Form->NetView->TipAt(Pixel(middle)).endsWith(ToQt(FormatReal(weightAfter))));
+  }
+
+  void drawingFollowsALongRunAndABuild()
+  {
+    // Behind its tab the drawing waits; in view it follows the run through the copies the
+    // worker hands over.
+    Form->EditPo->setText(QStringLiteral("0.0001"));
+    Form->ButtonDataClick();
+    ShowTab(Form->NetView);
+    const QPoint middle = Pixel(Form->NetView->SynapseMiddle(2, 0, 0));
+    const QString before = Form->NetView->TipAt(middle);
+    Form->CheckBoxStart->setChecked(false);
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->ButtonNaucitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(Form->NetView->TipAt(middle) != before, 10000);
+    QVERIFY(Form->Run->Running());
+    Form->ButtonZastavitClick();
+    WaitForRunEnd();
+    QVERIFY(Form->NetView->TipAt(middle).endsWith(
+        ToQt(FormatReal(Net.Layers[2].Neurons[0].Weight[0]))));
+
+    BuildNetwork("1-3-2-1");
+    QCOMPARE(Form->NetView->TipAt(Pixel(Form->NetView->NeuronCentre(2, 1))),
+             QStringLiteral("Neuron 2 vrstvy 3\nBias: %1")
+                 .arg(ToQt(FormatReal(Net.Layers[2].Neurons[1].Bias))));
+  }
+
+  void largeNetworkIsDrawnAsAMatrix()
+  {
+    ShowTab(Form->NetView);
+    BuildNetwork("1-256-256-1");
+    NetworkView &view = *Form->NetView;
+    QVERIFY(!view.DrawnAsMatrix(1));
+    QVERIFY(view.DrawnAsMatrix(2));
+    QVERIFY(!view.DrawnAsMatrix(3));
+    QVERIFY(view.Caption().startsWith(QStringLiteral("Vrstvy 2→3: matice vah")));
+    // One weight far stronger than the rest, among more synapses than pixels: its cell shows it.
+    Net.Layers[2].Neurons[100].Weight[37] = -5;
+    Net.Layers[2].Neurons[200].Weight[180] = 4.5;
+    view.Show(Net);
+    QElapsedTimer took;
+    took.start();
+    view.repaint();
+    qInfo("1-256-256-1 drawn in %.1f ms", took.nsecsElapsed() * 1e-6);
+    const QImage drawing = Drawing();
+    QCOMPARE(SignOf(drawing.pixel(Pixel(view.SynapseMiddle(2, 100, 37)))), -1);
+    QCOMPARE(SignOf(drawing.pixel(Pixel(view.SynapseMiddle(2, 200, 180)))), 1);
+    QCOMPARE(view.TipAt(Pixel(view.SynapseMiddle(2, 100, 37))),
+             QStringLiteral("Synapse z neuronu 38 vrstvy 2 do neuronu 101 vrstvy 3\nVáha: -5"));
+    QCOMPARE(view.TipAt(Pixel(view.SynapseMiddle(2, 200, 180))),
+             QStringLiteral("Synapse z neuronu 181 vrstvy 2 do neuronu 201 vrstvy 3\nVáha: 4.5"));
+  }
+
+  void dataChartTipSaysTheNearestRow()
+  {
+    // X 0, 0.5, 1, 1.5 and 2; Y = 2x.
+    Form->EditFce->setText(QStringLiteral("y=2*x"));
+    Form->EditDo->setText(QStringLiteral("2"));
+    Form->EditPo->setText(QStringLiteral("0.5"));
+    Form->ButtonDataClick();
+    ShowTab(Form->Chart);
+    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+    const QString tip = TipAfterMove(Form->Chart, ChartPoint(1.2, 0));
+    QCOMPARE(Form->ChartTips->MarkedRow(), 3);
+    QCOMPARE(tip, QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2")
+                      .arg(Cell(*Form, "Y out", 3), Cell(*Form, "Chyba", 3)));
+    // The markers sit on "Y" and "Y out" of the row.
+    Form->Chart->replot();
+    QList<QPointF> markers;
+    for (int i = 0; i < Form->Chart->itemCount(); ++i)
+      if (auto *tracer = qobject_cast<QCPItemTracer *>(Form->Chart->item(i)); tracer->visible())
+        markers << tracer->position->coords();
+    QCOMPARE(markers.size(), 2);
+    QVERIFY(markers.contains(QPointF(1, 2)));
+    QVERIFY(markers.contains(QPointF(1, Form->Table.Number(Form->Table.FindHeader("Y out"), 3))));
+
+    // Open, the tooltip follows the table as a run changes it.
+    const QString beforeRun = QToolTip::text();
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("50"));
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text() != beforeRun);
+    QCOMPARE(QToolTip::text(), QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2")
+                                   .arg(Cell(*Form, "Y out", 3), Cell(*Form, "Chyba", 3)));
+
+    // Outside the axes nothing; new data forget the marked row.
+    QVERIFY(TipClosesAfterMove(Form->Chart, QPoint(2, 2)));
+    Form->ButtonDataClick();
+    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+  }
+
+  void openTipFollowsALongRun()
+  {
+    // 63,001 rows: the run shows the network on its way, and the marked row with it.
+    Form->EditPo->setText(QStringLiteral("0.0001"));
+    Form->ButtonDataClick();
+    ShowTab(Form->Chart);
+    Form->CheckBoxStart->setChecked(false);
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->ButtonNaucitClick();
+    const QString before = TipAfterMove(Form->Chart, ChartPoint(3, 0));
+    const int row = Form->ChartTips->MarkedRow();
+    QCOMPARE(before.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("X: ") + Cell(*Form, "X", row));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text() != before, 10000);
+    QVERIFY(Form->Run->Running());
+    QCOMPARE(QToolTip::text(), QStringLiteral("X: %1\nY: %2\nY out: %3\nChyba: %4")
+                                   .arg(Cell(*Form, "X", row), Cell(*Form, "Y", row),
+                                        Cell(*Form, "Y out", row), Cell(*Form, "Chyba", row)));
+    Form->ButtonZastavitClick();
+    WaitForRunEnd();
+  }
+
+  void networkTipSaysWeightBiasAndOutputForTheMarkedRow()
+  {
+    ShowTab(Form->NetView);
+    KnownSmallNetwork();
+    NetworkView &view = *Form->NetView;
+    QCOMPARE(TipAfterMove(&view, view.SynapseMiddle(1, 1, 0)),
+             QStringLiteral("Synapse z neuronu 1 vrstvy 1 do neuronu 2 vrstvy 2\nVáha: -0.9"));
+    QCOMPARE(TipAfterMove(&view, view.NeuronCentre(1, 1)),
+             QStringLiteral("Neuron 2 vrstvy 2\nBias: -0.9"));
+    QCOMPARE(TipAfterMove(&view, view.NeuronCentre(0, 0)),
+             QStringLiteral("Neuron 1 vrstvy 1 (vstup)"));
+    QVERIFY(TipClosesAfterMove(&view, QPointF(view.width() / 2.0, view.height() - 2)));
+
+    // With a row marked on the Data chart: the neuron's output for its input.
+    ShowTab(Form->Chart);
+    TipAfterMove(Form->Chart, ChartPoint(2, 0));
+    const int row = Form->ChartTips->MarkedRow();
+    QCOMPARE(Cell(*Form, "X", row), QStringLiteral("2"));
+    NILO_DATA input(1), output(1);
+    input.Set(0, Form->Table.Number(Form->Table.FindHeader("X norm"), row));
+    Net.Compute(input, output);
+    ShowTab(Form->NetView);
+    QCOMPARE(TipAfterMove(&view, view.NeuronCentre(1, 0)),
+             QStringLiteral("Neuron 1 vrstvy 2\nBias: 0.9\nVýstup pro X = 2: %1")
+                 .arg(ToQt(FormatReal(Net.Layers[1].Neurons[0].Output))));
+    QCOMPARE(TipAfterMove(&view, view.NeuronCentre(2, 0)),
+             QStringLiteral("Neuron 1 vrstvy 3\nBias: 0.125\nVýstup pro X = 2: %1")
+                 .arg(ToQt(FormatReal(output.Get(0)))));
+  }
+
+  void curveTipSaysTheNearestPointAndItsSeries()
+  {
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("2"));
+    Train(QStringLiteral("3"));
+    ShowTab(Form->Curve);
+    LearningCurve &curve = *Form->Curve;
+    curve.replot();
+    const QPointF second = curve.graph(0)->coordsToPixels(320, curve.Points()[1].y());
+    QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
+             QStringLiteral("Učení\nCelkem vzorů: 320\nChyba: %1")
+                 .arg(ToQt(FormatReal(curve.Points()[1].y()))));
+    // A series laid over the curve is named by its graph.
+    QCPGraph *other = curve.addGraph();
+    other->setName(QStringLiteral("Jiná řada"));
+    other->addData(300, curve.Points()[1].y());
+    curve.replot();
+    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, curve.Points()[1].y()))
+                .startsWith(QStringLiteral("Jiná řada\nCelkem vzorů: 300\n")));
+    // Far from every point nothing.
+    QVERIFY(TipClosesAfterMove(&curve, curve.axisRect()->bottomLeft() + QPoint(2, -2)));
+  }
+
+  void logAxisLabels_data()
+  {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("four decades") << 1e-4 << 1.0
+                                  << QStringList{"0.0001", "0.001", "0.01", "0.1", "1"};
+    QTest::newRow("within one decade")
+        << 0.02 << 0.05 << QStringList{"0.01", "0.02", "0.05", "0.1"};
+    QTest::newRow("one and a half decades")
+        << 0.003 << 0.08 << QStringList{"0.005", "0.01", "0.02", "0.05"};
+  }
+
+  void logAxisLabels()
+  {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QStringList, labels);
+    ShowTab(Form->Curve);
+    Form->Curve->Add(100, high);
+    Form->Curve->Add(200, low);
+    Form->Curve->replot();
+    QCOMPARE(LabelsInView(Form->Curve->yAxis), labels);
+  }
+
+  void logAxisOfManyDecadesStaysReadable()
+  {
+    ShowTab(Form->Curve);
+    Form->Curve->Add(100, 1);
+    Form->Curve->Add(200, 1e-40);
+    Form->Curve->replot();
+    const QVector<double> ticks = Form->Curve->yAxis->tickVector();
+    int inView = 0;
+    for (double tick : ticks)
+      if (Form->Curve->yAxis->range().contains(tick)) {
+        ++inView;
+        const double decade = std::log10(tick);
+        QVERIFY(std::abs(decade - std::round(decade)) < 1e-9);
+      }
+    QVERIFY(inView >= 5);
+    QVERIFY(inView <= 13);
+  }
+
+  void axesWriteNumbersAsTheTableDoes()
+  {
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(",")); // the test runs under cs_CZ
+    Form->CheckBoxStart->setChecked(true);
+    Form->EditPocet->setText(QStringLiteral("20"));
+    for (int run = 0; run < 3; ++run)
+      Train(QStringLiteral("20"));
+    ShowTab(Form->Chart);
+    Form->Chart->replot();
+    QVERIFY(LabelsInView(Form->Chart->yAxis).contains(QStringLiteral("0.5")));
+    ShowTab(Form->Curve);
+    Form->Curve->replot();
+    QStringList all;
+    for (const QCPAxis *axis : {Form->Chart->xAxis, Form->Chart->yAxis, Form->Chart->yAxis2,
+                                Form->Curve->xAxis, Form->Curve->yAxis})
+      all << LabelsInView(axis);
+    QVERIFY(all.contains(QStringLiteral("2000"))); // samples: no group separator either
+    for (const QString &label : all)
+      QVERIFY2(!label.contains(QLatin1Char(',')) && !label.contains(QChar(0xA0)),
+               qPrintable(label));
+  }
+
+  void denseChartKeepsTheErrorApart()
+  {
+    ShowTab(Form->Chart);
+    QCPAxis *data = Form->Chart->yAxis, *error = Form->Chart->yAxis2;
+    // A few points per pixel: the curves overlap as they are.
+    Form->ButtonDataClick();
+    QVERIFY(data->range().lower > -1.2);
+    // 20,000 points over a wide range are bands: "Chyba" below "Y" and "Y out".
+    Form->EditDo->setText(QStringLiteral("1999.9"));
+    Form->ButtonDataClick();
+    double lowestData = 1e300, highestError = -1e300;
+    for (int graph : {0, 1})
+      for (const QCPGraphData &point : *Form->Chart->graph(graph)->data())
+        lowestData = std::min(lowestData, point.value);
+    for (const QCPGraphData &point : *Form->Chart->graph(2)->data())
+      highestError = std::max(highestError, point.value);
+    QVERIFY(data->coordToPixel(lowestData) < error->coordToPixel(highestError));
+    QVERIFY(data->range().contains(1) && error->range().lower <= highestError);
+  }
+
+  void drawingIsSavedAsPngOrPdf_data()
+  {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("PNG") << "sit.png"
+                         << "sit.png" << QByteArray("\x89PNG");
+    QTest::newRow("PDF") << "sit.pdf"
+                         << "sit.pdf" << QByteArray("%PDF");
+    QTest::newRow("no extension") << "sit"
+                                  << "sit.png" << QByteArray("\x89PNG");
+  }
+
+  void drawingIsSavedAsPngOrPdf()
+  {
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    ShowTab(Form->NetView);
+    KnownSmallNetwork();
+    Recorder->FileAnswers << Folder.filePath(asked);
+    Form->NetView->Menu->actions().first()->trigger();
+    QCOMPARE(Form->NetView->Menu->actions().first()->text(), QStringLiteral("Uložit graf jako..."));
+    const QByteArray bytes = FileBytes(Folder.filePath(written));
+    QVERIFY(bytes.startsWith(magic));
+    QVERIFY(Recorder->Errors.isEmpty());
+    if (magic.startsWith("\x89PNG")) {
+      QImage saved;
+      QVERIFY(saved.loadFromData(bytes));
+      QCOMPARE(saved.size(), Form->NetView->size());
+      const QPointF middle = Form->NetView->SynapseMiddle(1, 1, 0);
+      QCOMPARE(SignOf(saved.pixel(Pixel(middle))), -1);
+    }
+    Recorder->FileAnswers << Folder.filePath(QStringLiteral("no such folder/sit.png"));
+    Form->NetView->Menu->actions().first()->trigger();
+    QCOMPARE(Recorder->Errors.size(), 1);
+  }
+};
+
+NILO_WINDOW_TEST_MAIN(InsideTest)
+#include "app_inside_test.moc"
