@@ -318,9 +318,11 @@ private slots:
     LearningCurve &curve = *Form->Curve;
     curve.replot();
     const QPointF second = curve.graph(0)->coordsToPixels(320, curve.Points()[1].y());
+    // The current series is named by its settings, as in the legend.
+    QVERIFY(curve.graph(0)->name().startsWith(QStringLiteral("1-8-1, 0.1/0.5")));
     QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
-             QStringLiteral("Učení\nCelkem vzorů: 320\nChyba: %1")
-                 .arg(ToQt(FormatReal(curve.Points()[1].y()))));
+             QStringLiteral("%1\nCelkem vzorů: 320\nChyba: %2")
+                 .arg(curve.graph(0)->name(), ToQt(FormatReal(curve.Points()[1].y()))));
     // A series laid over the curve is named by its graph.
     QCPGraph *other = curve.addGraph();
     other->setName(QStringLiteral("Jiná řada"));
