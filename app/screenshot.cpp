@@ -5,43 +5,21 @@
 // chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
+#include "DriverWaits.h"
 #include "ExperimentLog.h"
 #include "NetworkView.h"
 #include "TrainingRun.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
-
-namespace
-{
-// Lets the window's event loop run for a while (timer ticks, training runs, repaints).
-void RunFor(int milliseconds)
-{
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Lets the window's event loop run until the training run in progress, if any, has ended.
-void WaitForRunEnd(const TFormBase &form)
-{
-  if (!form.Run->Running())
-    return;
-  QEventLoop loop;
-  QObject::connect(form.Run, &TrainingRun::Finished, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -10,22 +10,21 @@
 #include "Calc.h"
 #include "DataSet.h"
 #include "Dialogs.h"
+#include "DriverWaits.h"
 #include "Encoding.h"
 #include "EngineTraining.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
-#include "Numbers.h"
 #include "NetworkView.h"
+#include "Numbers.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
@@ -79,25 +78,6 @@ void CalculatorSweep(const std::string &formula, double from, double to, double 
   }
   if (sum == 1.2345) // keeps the work from being optimised away
     std::printf("#");
-}
-
-// Lets the window's event loop run for a while (the run's progress, its refreshes).
-void RunFor(int milliseconds)
-{
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Lets the window's event loop run until the training run in progress has ended as every run
-// ends (evaluated and shown).
-void WaitForRunEnd(const TFormBase &form)
-{
-  if (!form.Run->Running())
-    return;
-  QEventLoop loop;
-  QObject::connect(form.Run, &TrainingRun::Finished, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 // "Naučit", to the end of the run.

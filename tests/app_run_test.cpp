@@ -48,20 +48,6 @@ double LabelNumber(const QLabel *label)
   return NumberIn(FromQt(label->text().section(QLatin1Char(' '), -1)));
 }
 
-// Drags `path` over `target` and drops it there, as a file manager does; whether it was taken.
-bool DropFile(QWidget *target, const QString &path)
-{
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted())
-    return false;
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
 } // namespace
 
 class RunTest : public WindowFixture

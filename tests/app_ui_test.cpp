@@ -41,23 +41,6 @@ QByteArray FileBytes(const QString &path)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Drags `path` over `target` and drops it there, as a file manager does; whether the target
-// took the drag.
-bool DropFile(QWidget *target, const QString &path)
-{
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(path)});
-  data.setText(QUrl::fromLocalFile(path).toString()); // file managers offer the address as text
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted())
-    return false;
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
-}
-
 // Every cell of the table, row after row.
 QStringList AllCells(const TFormBase &form)
 {

@@ -1,6 +1,7 @@
 // The network file against files that are not what they seem: special and oversized files, loads
 // that fail, truncated files, foreign content kept on save, links, owners, read-only folders,
 // left-over temporaries, failed writes and networks that are not finite.
+#include "FolderFlags.h"
 #include "NetFile.h"
 #include "NetFileBytes.h"
 #include "Nilo.h"
@@ -18,10 +19,8 @@
 #include <future>
 #include <iterator>
 #include <limits>
-#include <linux/fs.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,20 +78,6 @@ protected:
     return names;
   }
   std::vector<std::string> Entries() const { return Entries(Folder); }
-
-  // The folder's immutable flag: not even root can then make a file in it.
-  static bool SetImmutable(const fs::path &folder, bool on)
-  {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-      return false;
-    int flags = 0;
-    bool ok = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    close(descriptor);
-    return ok;
-  }
 
   fs::path Folder;
 };

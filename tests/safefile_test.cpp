@@ -1,6 +1,7 @@
 // The careful writer under the faults a user meets: saves of one file racing from two processes,
 // many saves into one folder at once, special files as targets, a disk that fills, ACLs and
 // extended attributes; and the helpers that check outputs before long work.
+#include "FolderFlags.h"
 #include "NetFile.h"
 #include "NetFileBytes.h"
 #include "Nilo.h"
@@ -17,9 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <linux/fs.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,20 +115,6 @@ protected:
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-  }
-
-  // The folder's immutable flag: not even root can then make a file in it.
-  static bool SetImmutable(const fs::path &folder, bool on)
-  {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0)
-      return false;
-    int flags = 0;
-    bool ok = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    close(descriptor);
-    return ok;
   }
 
   // Makes the folder a file system of `bytes`; false when this machine does not let us.
