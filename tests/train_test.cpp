@@ -347,12 +347,15 @@ private slots:
         << QStringList{"--shape", "1-0-1"} << "Neplatný tvar neuronové sítě '1-0-1'.";
     const QString noData = Path("no-data.txt");
     WriteFile(noData, "\r\n\r\n");
-    QTest::newRow("X od above X do") << QStringList{"--from", "10", "--to", "0"}
-                                     << "Rozsah X neobsahuje žádný bod: X od je větší než X do.";
+    // A generation that leaves no point is followed, as in the window, by the table's refusal.
+    QTest::newRow("X od above X do")
+        << QStringList{"--from", "10", "--to", "0"}
+        << "Rozsah X neobsahuje žádný bod: X od je větší než X do.\nTabulka neobsahuje žádná data.";
     QTest::newRow("data file without data")
         << QStringList{"--formula", "file=" + noData} << "Tabulka neobsahuje žádná data.";
     QTest::newRow("calculator error at the first point")
-        << QStringList{"--formula", "y=1/x"} << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.";
+        << QStringList{"--formula", "y=1/x"}
+        << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.\nTabulka neobsahuje žádná data.";
     QTest::newRow("network file without the section")
         << QStringList{"--load", empty}
         << QString("Soubor '%1' neobsahuje neuronovou síť.").arg(empty);
@@ -361,15 +364,20 @@ private slots:
     QTest::newRow("stored network too large")
         << QStringList{"--load", big} << "Síť je příliš velká.";
     QTest::newRow("calculator error")
-        << QStringList{"--formula", "y=(x"} << "ERROR MAKRO 13 - 'y=(x' - Chybí uzavírací závorky.";
+        << QStringList{"--formula", "y=(x"}
+        << "ERROR MAKRO 13 - 'y=(x' - Chybí uzavírací závorky.\nTabulka neobsahuje žádná data.";
     QTest::newRow("Czech formula in the calculator's message")
-        << QStringList{"--formula", "ž=x"} << "ERROR MAKRO 4 - 'ž=x' - Slovo nezačíná písmenem.";
+        << QStringList{"--formula", "ž=x"}
+        << "ERROR MAKRO 4 - 'ž=x' - Slovo nezačíná písmenem.\nTabulka neobsahuje žádná data.";
     QTest::newRow("formula without y")
-        << QStringList{"--formula", "sin(x)"} << "ERROR MAKRO 12 - 'get y' - Proměnná nenalezena.";
+        << QStringList{"--formula", "sin(x)"}
+        << "ERROR MAKRO 12 - 'get y' - Proměnná nenalezena.\nTabulka neobsahuje žádná data.";
     QTest::newRow("step not above 0")
-        << QStringList{"--step", "0"} << "Krok X po musí být větší než 0.";
-    QTest::newRow("data file missing") << QStringList{"--formula", "file=/nonexistent/data.txt"}
-                                       << "Nelze otevřít soubor '/nonexistent/data.txt'.";
+        << QStringList{"--step", "0"}
+        << "Krok X po musí být větší než 0.\nTabulka neobsahuje žádná data.";
+    QTest::newRow("data file missing")
+        << QStringList{"--formula", "file=/nonexistent/data.txt"}
+        << "Nelze otevřít soubor '/nonexistent/data.txt'.\nTabulka neobsahuje žádná data.";
     QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
                                           << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
     QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}

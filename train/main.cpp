@@ -336,10 +336,13 @@ int Run(const OPTIONS &options, const CLI::App &app)
     return Fail(problem);
 
   const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, fileSystemName);
+  // As in the window: the generation's message, and the refusal of a table left without data.
   if (!data.Message.empty())
-    return Fail(data.Message);
+    Fail(data.Message);
   if (!TableHasData(grid))
     return Fail(NoDataMessage);
+  if (!data.Message.empty())
+    return 1;
   NormalizeTable(grid);
   testRows = ChooseTestRows(grid.RowCount(), experiment.TestShare);
   EVALUATION_RESULT evaluation = EvaluateTable(net, grid, testRows);
