@@ -973,13 +973,6 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
     NetView->Show(*answers.Network);
 }
 
-namespace
-{
-const QString NotFiniteSaveMessage =
-    QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.");
-
-} // namespace
-
 void TFormBase::closeEvent(QCloseEvent *event)
 {
   ButtonZastavitClick(); // a run ends with the window, and Auto starts none after it
@@ -1011,7 +1004,7 @@ void TFormBase::BitBtnSaveClick()
                                            FromQt(EditDo->text()), FromQt(EditPo->text()));
   const int saved = SaveToIni(Net, fileName, name, "", stored);
   if (saved == -2) {
-    ShowMessage(this, NotFiniteSaveMessage);
+    ShowMessage(this, ToQt(NotFiniteSaveMessage));
     return;
   }
   if (saved != 0)

@@ -214,7 +214,7 @@ std::string ShapeProblem(const std::string &shape)
 {
   std::vector<int> sizes;
   if (!NILO_NETWORK::ParseShape(shape, sizes))
-    return "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+    return NetworkTooLargeMessage;
   if (sizes.size() < 2 || std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 1; }))
     return "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '" + shape + "'.";
   return "";

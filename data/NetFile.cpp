@@ -519,5 +519,5 @@ std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)
   case LOAD_STATUS::Loaded:
     break;
   }
-  return "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+  return NetworkTooLargeMessage;
 }

@@ -38,8 +38,6 @@ namespace
 {
 // The window's messages, and the program's own texts, in Windows-1250.
 const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '"; // + name + "'"
-const char *const NotFiniteSaveMessage =
-    "S\xED\x9D obsahuje neplatn\xE1 \xE8\xEDsla (nan, inf) a nelze ji ulo\x9Eit.";
 const char *const OptionWord = "Volba ";  // + option
 const char *const OptionsWord = "Volby "; // + option + " a " + option
 const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."

@@ -49,6 +49,7 @@ inline constexpr const char *NoDataMessage = "Tabulka neobsahuje \x9E\xE1"
 // input and an output layer with no layer of less than one neuron between (a first layer wider
 // than 1 is allowed: its other inputs read 0). Empty when it can.
 std::string ShapeProblem(const std::string &shape);
+inline constexpr const char *NetworkTooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
 
 // The cycle count of a run: a whole number from 0 to 2147483647 in plain digits. False, with
 // `cycles` unchanged, for any other text (BadCycleCountMessage says so).

@@ -21,6 +21,10 @@ constexpr uint64_t MaxNetworkFileSize =
     uint64_t(NILO_NETWORK::MaxNeurons) * (3 * (32 + 1 + 17 + 2) + 24) +
     uint64_t(NILO_NETWORK::MaxLayers) * 12 + (1ull << 20);
 
+// What the user is told when SaveToIni gives -2 (Windows-1250).
+inline constexpr const char *NotFiniteSaveMessage =
+    "S\xED\x9D obsahuje neplatn\xE1 \xE8\xEDsla (nan, inf) a nelze ji ulo\x9Eit.";
+
 // Writes the network's keys into the "NEURON NETWORK" section of the file (following symbolic
 // links to the real file, keeping its links, owner, group, mode, ACL, extended attributes and
 // every other byte), the careful way of ReplaceFile (SafeFile.h).
