@@ -953,14 +953,7 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
     WriteAnswer(Table, *RunAnswerColumns, answers.Rows[i], answers.Answers[i]);
   TableModel->CellsChanged();
 
-  const int xCol = Table.FindHeader("X");
-  CHART_SERIES points;
-  points.reserve(answers.Rows.size());
-  for (int row : answers.Rows)
-    points.push_back({Table.Number(xCol, row), 0, Table.Number(RunAnswerColumns->YOut, row),
-                      Table.Number(RunAnswerColumns->Chyba, row)});
-  std::stable_sort(points.begin(), points.end(),
-                   [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; });
+  const CHART_SERIES points = ChartSeriesFromTable(Table, answers.Rows);
   for (int graph : {1, 2}) {
     QVector<QCPGraphData> data;
     data.reserve(qsizetype(points.size()));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <ranges>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -351,7 +352,7 @@ double MeanNormalisedError(NILO_NETWORK &net, const StringGridData &grid, const 
   return MeanDifference(grid, answers, testRows, false);
 }
 
-CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
+template <class Rows> static CHART_SERIES SeriesOfRows(const StringGridData &grid, const Rows &rows)
 {
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
@@ -359,8 +360,8 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
   const int errorCol = grid.FindHeader("Chyba");
 
   CHART_SERIES series;
-  series.reserve(size_t(std::max(grid.RowCount() - 1, 0)));
-  for (int row = 1; row < grid.RowCount(); ++row)
+  series.reserve(std::ranges::size(rows));
+  for (const int row : rows)
     series.push_back({grid.Number(xCol, row), grid.Number(yCol, row), grid.Number(yOutCol, row),
                       grid.Number(errorCol, row)});
   // Each point goes in after any point of equal X: a stable order by X over table order.
@@ -368,6 +369,16 @@ CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
   if (!std::is_sorted(series.begin(), series.end(), byX))
     std::stable_sort(series.begin(), series.end(), byX);
   return series;
+}
+
+CHART_SERIES ChartSeriesFromTable(const StringGridData &grid)
+{
+  return SeriesOfRows(grid, std::views::iota(1, std::max(grid.RowCount(), 1)));
+}
+
+CHART_SERIES ChartSeriesFromTable(const StringGridData &grid, const std::vector<int> &rows)
+{
+  return SeriesOfRows(grid, rows);
 }
 
 TRAINING_END TrainNetwork(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool &start,

@@ -124,6 +124,8 @@ struct CHART_POINT {
 };
 using CHART_SERIES = std::vector<CHART_POINT>;
 CHART_SERIES ChartSeriesFromTable(const StringGridData &grid);
+// The same for the data rows `rows` only.
+CHART_SERIES ChartSeriesFromTable(const StringGridData &grid, const std::vector<int> &rows);
 
 // What a training run on another thread shows the one who watches it, between learning steps.
 struct TRAINING_WATCH {
