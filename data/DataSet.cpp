@@ -279,20 +279,30 @@ static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
   return testRows.empty() ? !test : bool(testRows[row]) == test;
 }
 
-// The mean absolute difference between "Y norm" and the answers over the test rows or over
-// the training rows (every row when there are no test rows), added up in row order.
-static double MeanDifference(const StringGridData &grid, const std::vector<double> &answers,
-                             const TEST_ROWS &testRows = {}, bool test = false)
+// The mean of `rowError(row)` over the test rows or over the training rows (every row when
+// there are no test rows), added up in row order: the means do not depend on how the answers
+// were split over the cores.
+template <class RowError>
+static double MeanOver(const StringGridData &grid, const TEST_ROWS &testRows, bool test,
+                       RowError rowError)
 {
-  const int yNormCol = grid.FindHeader("Y norm");
   double sum = 0.0;
   int rows = 0;
   for (int row = 1; row < grid.RowCount(); ++row)
     if (IsOf(testRows, row, test)) {
-      sum += std::fabs(grid.Number(yNormCol, row) - answers[row]);
+      sum += rowError(row);
       ++rows;
     }
   return sum / rows;
+}
+
+// The mean absolute difference between "Y norm" and the answers.
+static double MeanDifference(const StringGridData &grid, const std::vector<double> &answers,
+                             const TEST_ROWS &testRows, bool test)
+{
+  const int yNormCol = grid.FindHeader("Y norm");
+  return MeanOver(grid, testRows, test,
+                  [&](int row) { return std::fabs(grid.Number(yNormCol, row) - answers[row]); });
 }
 
 // The "Y" cells are not written by the evaluation, so they are read once.
@@ -319,17 +329,12 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, StringGridData &grid, const T
   const std::vector<double> answers =
       AnswerRows(net, grid, [&](int row, double t) { WriteAnswer(grid, columns, row, t); });
 
-  // The sums in row order, as one pass would add them: the labels do not depend on the split.
+  // The mean absolute difference between "Y out" and "Y".
   const auto meanError = [&](bool test) {
-    double errorSum = 0.0;
-    int rows = 0;
-    for (int row = 1; row < grid.RowCount(); ++row)
-      if (IsOf(testRows, row, test)) {
-        errorSum += std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
-                              columns.Y.Values[row]);
-        ++rows;
-      }
-    return errorSum / rows;
+    return MeanOver(grid, testRows, test, [&](int row) {
+      return std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
+                       columns.Y.Values[row]);
+    });
   };
   const double normalisedError = MeanDifference(grid, answers, testRows, false);
   EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
