@@ -217,40 +217,37 @@ bool WriteAndSync(const Temporary &file, const std::string &text)
 
 // The names of the file's extended attributes, each ended by a NUL; empty when it has none or
 // the file system keeps none. False when they cannot be listed.
-bool AttributeNames(int descriptor, std::string &names)
+// What `get(buffer, size)` gives, an attribute call that tells its size when given none: asked
+// for the size first, then for the bytes. False when it fails (errno says why).
+template <class Get> bool GetSized(Get get, std::string &bytes)
 {
   for (;;) {
-    const ssize_t size = flistxattr(descriptor, nullptr, 0);
-    if (size < 0) {
-      names.clear();
-      return errno == ENOTSUP;
-    }
-    names.assign(static_cast<size_t>(size), '\0');
-    const ssize_t listed = flistxattr(descriptor, names.data(), names.size());
-    if (listed >= 0) {
-      names.resize(static_cast<size_t>(listed));
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0)
+      return false;
+    bytes.assign(static_cast<size_t>(size), '\0');
+    const ssize_t got = get(bytes.data(), bytes.size());
+    if (got >= 0) {
+      bytes.resize(static_cast<size_t>(got));
       return true;
     }
-    if (errno != ERANGE) // ERANGE: the list grew between the two calls
+    if (errno != ERANGE) // ERANGE: it grew between the two calls
       return false;
   }
 }
 
+bool AttributeNames(int descriptor, std::string &names)
+{
+  if (GetSized([&](char *list, size_t size) { return flistxattr(descriptor, list, size); }, names))
+    return true;
+  names.clear();
+  return errno == ENOTSUP;
+}
+
 bool AttributeValue(int descriptor, const char *name, std::string &value)
 {
-  for (;;) {
-    const ssize_t size = fgetxattr(descriptor, name, nullptr, 0);
-    if (size < 0)
-      return false;
-    value.assign(static_cast<size_t>(size), '\0');
-    const ssize_t got = fgetxattr(descriptor, name, value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE)
-      return false;
-  }
+  return GetSized(
+      [&](char *bytes, size_t size) { return fgetxattr(descriptor, name, bytes, size); }, value);
 }
 
 std::vector<std::string> SplitNames(const std::string &names)
