@@ -31,12 +31,11 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   yAxis->grid()->setSubGridVisible(true);
 
   QCPGraph *curve = addGraph();
-  curve->setName(QStringLiteral("Učení")); // the series' name under the mouse
   curve->setPen(QPen(QColor(0, 128, 255), 2));
   curve->setLineStyle(QCPGraph::lsLine);
   curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
   QCPGraph *test = addGraph();
-  SetName(QStringLiteral("Učení"));
+  SetName(QStringLiteral("Učení")); // the series' names in the legend and under the mouse
   test->setPen(QPen(QColor(230, 120, 0), 2, Qt::DashLine));
   test->setLineStyle(QCPGraph::lsLine);
   test->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));

@@ -281,9 +281,8 @@ int Run(const OPTIONS &options, const CLI::App &app)
     Fail(problem);
     return 2;
   }
-  if (options.Seeded)
-    experiment.Seed = options.Seed;
   if (options.Seeded) {
+    experiment.Seed = options.Seed;
     // Build has seeded the generator from the clock: seed it again and, for a new network,
     // draw its weights from the seed.
     SeedRandomWeights(options.Seed);
