@@ -3,16 +3,25 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 
+namespace
+{
+// The cells of columns firstCol..lastCol of one row, separated by TAB.
+void AppendRow(std::string &text, const StringGridData &grid, int row, int firstCol, int lastCol)
+{
+  for (int col = firstCol; col <= lastCol; ++col) {
+    if (col > firstCol)
+      text += '\t';
+    text += grid.Cells(col, row);
+  }
+}
+} // namespace
+
 std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
                           int lastRow)
 {
   std::string text;
   for (int row = firstRow; row <= lastRow; ++row) {
-    for (int col = firstCol; col <= lastCol; ++col) {
-      if (col > firstCol)
-        text += '\t';
-      text += grid.Cells(col, row);
-    }
+    AppendRow(text, grid, row, firstCol, lastCol);
     text += '\n';
   }
   return text;
@@ -20,19 +29,14 @@ std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow
 
 std::string TableText(const StringGridData &grid, const TEST_ROWS &testRows)
 {
-  std::string text = CellBlockText(grid, 0, 0, grid.ColCount() - 1, grid.RowCount() - 1);
-  if (testRows.empty())
-    return text;
-  std::string marked;
-  marked.reserve(text.size() + size_t(grid.RowCount()) * 2 + 5);
-  size_t start = 0;
+  std::string text;
   for (int row = 0; row < grid.RowCount(); ++row) {
-    const size_t end = text.find('\n', start);
-    marked.append(text, start, end - start);
-    marked += row == 0 ? "\tTest\n" : testRows[row] ? "\t1\n" : "\t0\n";
-    start = end + 1;
+    AppendRow(text, grid, row, 0, grid.ColCount() - 1);
+    if (!testRows.empty())
+      text += row == 0 ? "\tTest" : testRows[row] ? "\t1" : "\t0";
+    text += '\n';
   }
-  return marked;
+  return text;
 }
 
 bool SaveDataFile(const StringGridData &grid, const std::string &path)
