@@ -3,9 +3,10 @@
 // the views; the work itself lives in data/ and net/.
 #pragma once
 
-#include "DataSet.h"
+#include "Experiment.h"
+#include "Evaluation.h"
 #include "Dialogs.h"
-#include "Grid.h"
+#include "DataTable.h"
 #include "Nilo.h"
 
 #include <QWidget>
@@ -108,7 +109,7 @@ public:
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
 
   // The data set: the cells that StringGridData shows (row 0 holds the headers).
-  ::StringGridData Table;
+  DATA_TABLE Table;
   // The settings of the last run (or load), the rows they hold out of the table, and the seed
   // of the last start-over with the layer sizes it drew for.
   EXPERIMENT Experiment;

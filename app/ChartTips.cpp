@@ -1,7 +1,7 @@
 #include "ChartTips.h"
 
 #include "Encoding.h"
-#include "Grid.h"
+#include "DataTable.h"
 #include "Numbers.h"
 
 #include <QEvent>
@@ -69,7 +69,7 @@ void LiveTip::Refresh()
     ShowAt(Where);
 }
 
-DataChartTips::DataChartTips(QCustomPlot *chart, const StringGridData &table)
+DataChartTips::DataChartTips(QCustomPlot *chart, const DATA_TABLE &table)
     : QObject(chart), Chart(chart), Table(table)
 {
   for (QCPItemTracer **marker : {&OnY, &OnYOut}) {

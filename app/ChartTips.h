@@ -9,7 +9,7 @@
 
 class QCPItemTracer;
 class QCustomPlot;
-class StringGridData;
+class DATA_TABLE;
 
 // The tooltip over `widget`: `text` says what lies at a point of the widget (empty: nothing).
 // It shows at once wherever the mouse moves, and Refresh writes it again: by `again` when given
@@ -44,7 +44,7 @@ private:
 class DataChartTips : public QObject
 {
 public:
-  DataChartTips(QCustomPlot *chart, const StringGridData &table);
+  DataChartTips(QCustomPlot *chart, const DATA_TABLE &table);
 
   // The data row marked, 0 when none.
   int MarkedRow() const;
@@ -55,7 +55,7 @@ public:
 
 private:
   QCustomPlot *Chart;
-  const StringGridData &Table;
+  const DATA_TABLE &Table;
   int Row = 0;
   QCPItemTracer *OnY, *OnYOut;
   LiveTip *Tip;

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPainter>
 
-DataTableModel::DataTableModel(const StringGridData &grid, QObject *parent)
+DataTableModel::DataTableModel(const DATA_TABLE &grid, QObject *parent)
     : QAbstractTableModel(parent), Grid(grid)
 {
 }

@@ -2,8 +2,8 @@
 // the model's rows. No item is stored per cell; the view asks only for the cells it draws.
 #pragma once
 
-#include "DataSet.h"
-#include "Grid.h"
+#include "Experiment.h"
+#include "DataTable.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -12,7 +12,7 @@ class DataTableModel : public QAbstractTableModel
 {
   Q_OBJECT
 public:
-  DataTableModel(const StringGridData &grid, QObject *parent);
+  DataTableModel(const DATA_TABLE &grid, QObject *parent);
 
   int rowCount(const QModelIndex &parent = QModelIndex()) const override;
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -31,7 +31,7 @@ public:
   static const QColor TestRowColour;
 
 private:
-  const StringGridData &Grid;
+  const DATA_TABLE &Grid;
   const TEST_ROWS *TestRows = nullptr;
 };
 

@@ -22,7 +22,7 @@ const QString WidestNumber = QStringLiteral("-0.04617379175");
 constexpr int CellPadding = 2 + 2 + 2;
 } // namespace
 
-TableExplorer::TableExplorer(QTableView *view, const StringGridData &grid, const QLineEdit *formula)
+TableExplorer::TableExplorer(QTableView *view, const DATA_TABLE &grid, const QLineEdit *formula)
     : QObject(view), View(view), Grid(grid), Formula(formula)
 {
   auto *copy = new QAction(QStringLiteral("Kopírovat"), view);

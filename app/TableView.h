@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "Grid.h"
+#include "DataTable.h"
 
 #include <QList>
 #include <QObject>
@@ -19,7 +19,7 @@ class TableExplorer : public QObject
 public:
   // Becomes a child of `view`, which shows `grid` through a DataTableModel; `formula` is the edit
   // that names the data source ("file=" and the data file).
-  TableExplorer(QTableView *view, const StringGridData &grid, const QLineEdit *formula);
+  TableExplorer(QTableView *view, const DATA_TABLE &grid, const QLineEdit *formula);
 
   // The bounding block of the selection, as CellBlockText writes it, on the clipboard.
   void CopySelection();
@@ -35,7 +35,7 @@ protected:
 
 private:
   QTableView *View;
-  const StringGridData &Grid;
+  const DATA_TABLE &Grid;
   const QLineEdit *Formula;
   QList<int> Wanted;    // each column's own width: wide enough for a ten-digit number, or the
                         // width the user dragged it to; the view's spare width is shared on top

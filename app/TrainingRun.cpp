@@ -1,5 +1,6 @@
 #include "TrainingRun.h"
 
+#include "Evaluation.h"
 #include "Nilo.h"
 
 #include <QTimer>
@@ -51,7 +52,7 @@ TrainingRun::~TrainingRun()
   delete Worker;
 }
 
-void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start,
+void TrainingRun::Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
                         const TRAINING_SETTINGS &settings)
 {
   Cycles = cycles;
@@ -67,7 +68,7 @@ void TrainingRun::Start(NILO_NETWORK &net, const StringGridData &grid, int cycle
   LastPointAt = PointsSeconds = LastPointSeconds = 0;
   Watch.Attention = false;
   Watch.ErrorSum = Watch.ErrorSteps = 0;
-  Watch.Interrupted = [this, &net] { return Interrupted(net); };
+  Watch.KeepGoing = [this, &net] { return KeepGoing(net); };
   {
     const std::lock_guard lock(AskLock);
     AskWaiting = false;
@@ -125,7 +126,7 @@ void TrainingRun::WorkerEnded()
 }
 
 // On the worker, after every cycle: whether to go on.
-bool TrainingRun::CycleDone(NILO_NETWORK &net, const StringGridData &grid, int done)
+bool TrainingRun::CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
 {
   CyclesDone.store(done, std::memory_order_relaxed);
   if (Stopping)
@@ -137,7 +138,7 @@ bool TrainingRun::CycleDone(NILO_NETWORK &net, const StringGridData &grid, int d
 
 // On the worker, between two learning steps, when the window wants something: a stop or the
 // network's answers.
-bool TrainingRun::Interrupted(NILO_NETWORK &net)
+bool TrainingRun::KeepGoing(NILO_NETWORK &net)
 {
   Watch.Attention = false; // what the window wants from now on is seen at the next step
   if (Stopping)
@@ -175,7 +176,7 @@ bool TrainingRun::Interrupted(NILO_NETWORK &net)
   return true;
 }
 
-void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const StringGridData &grid, int done)
+void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
 {
   const double now = Seconds();
   if (now - LastPointAt < PointInterval)

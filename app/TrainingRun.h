@@ -6,7 +6,7 @@
 // the network meanwhile.
 #pragma once
 
-#include "DataSet.h"
+#include "Training.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,7 +38,7 @@ public:
   // Starts a run of `cycles` cycles (cycles >= 0) from the current weights, or from fresh ones
   // when `start` is set, and returns at once. The test rows `settings` names stay as they are
   // until Finished.
-  void Start(NILO_NETWORK &net, const StringGridData &grid, int cycles, bool start,
+  void Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
              const TRAINING_SETTINGS &settings = {});
   // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
@@ -109,9 +109,9 @@ private:
   // The worker's own: what its curve points have cost.
   double LastPointAt = 0, PointsSeconds = 0, LastPointSeconds = 0;
 
-  bool CycleDone(NILO_NETWORK &net, const StringGridData &grid, int done);
-  bool Interrupted(NILO_NETWORK &net);
-  void AddCurvePointIfDue(NILO_NETWORK &net, const StringGridData &grid, int done);
+  bool CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
+  bool KeepGoing(NILO_NETWORK &net);
+  void AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
   void Tick();
   void WorkerEnded();
   void TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds);

@@ -2,14 +2,14 @@
 // weigh a whole run against them.
 #pragma once
 
-#include "Grid.h"
+#include "DataTable.h"
 #include "Nilo.h"
 
 #include <vector>
 
 // `cycles` passes over the table's rows in order on its "X norm" and "Y norm" columns, "Start"
 // on the first step only; nothing else.
-inline void EngineTraining(NILO_NETWORK &net, const StringGridData &table, int cycles)
+inline void EngineTraining(NILO_NETWORK &net, const DATA_TABLE &table, int cycles)
 {
   const int rows = table.RowCount();
   const int xCol = table.FindHeader("X norm"), yCol = table.FindHeader("Y norm");

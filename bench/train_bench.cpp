@@ -3,7 +3,7 @@
 // built and seeded, the same table's normalised columns, the same Learn calls, nothing else.
 // Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread);
 // a run of the program with no cycles shows its own cost apart from the learning.
-#include "DataSet.h"
+#include "Generation.h"
 #include "EngineTraining.h"
 #include "Nilo.h"
 
@@ -73,7 +73,7 @@ TIMES RunEngine(double &checksum)
   net.Build(Shape);
   SeedRandomWeights(Seed);
   net.RandomizeWeights();
-  StringGridData grid;
+  DATA_TABLE grid;
   GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   NormalizeTable(grid);
 

@@ -6,7 +6,7 @@
 namespace
 {
 // The cells of columns firstCol..lastCol of one row, separated by TAB.
-void AppendRow(std::string &text, const StringGridData &grid, int row, int firstCol, int lastCol)
+void AppendRow(std::string &text, const DATA_TABLE &grid, int row, int firstCol, int lastCol)
 {
   for (int col = firstCol; col <= lastCol; ++col) {
     if (col > firstCol)
@@ -16,7 +16,7 @@ void AppendRow(std::string &text, const StringGridData &grid, int row, int first
 }
 } // namespace
 
-std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow, int lastCol,
+std::string CellBlockText(const DATA_TABLE &grid, int firstCol, int firstRow, int lastCol,
                           int lastRow)
 {
   std::string text;
@@ -27,7 +27,7 @@ std::string CellBlockText(const StringGridData &grid, int firstCol, int firstRow
   return text;
 }
 
-std::string TableText(const StringGridData &grid, const TEST_ROWS &testRows)
+std::string TableText(const DATA_TABLE &grid, const TEST_ROWS &testRows)
 {
   std::string text;
   for (int row = 0; row < grid.RowCount(); ++row) {
@@ -39,7 +39,7 @@ std::string TableText(const StringGridData &grid, const TEST_ROWS &testRows)
   return text;
 }
 
-bool SaveDataFile(const StringGridData &grid, const std::string &path)
+bool SaveDataFile(const DATA_TABLE &grid, const std::string &path)
 {
   const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
   std::string text;

@@ -2,7 +2,7 @@
 // Checks: the file is read without a message, one row per non-empty line, and every normalised
 // value lies in 0..1, with the column's smallest at 0 and its largest at 1 (a table's numbers
 // are always finite: a "nan" or "inf" cell reads as 0).
-#include "DataSet.h"
+#include "Generation.h"
 #include "FuzzCheck.h"
 #include "LineReader.h"
 
@@ -26,7 +26,7 @@ int NonEmptyLines(const std::string &bytes)
   return lines;
 }
 
-void CheckNormalised(const StringGridData &grid, const char *header, const char *normHeader)
+void CheckNormalised(const DATA_TABLE &grid, const char *header, const char *normHeader)
 {
   const COLUMN_NUMBERS values = ColumnNumbers(grid, header);
   const COLUMN_NUMBERS normalised = ColumnNumbers(grid, normHeader);
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
   CHECK(std::fclose(file) == 0);
 
-  StringGridData grid;
+  DATA_TABLE grid;
   const GENERATION_RESULT result = GenerateData(grid, "file=" + path, "0", "1", "1");
   std::remove(path.c_str());
-  CHECK(result.Message.empty() && result.Normalize && !result.TableKept);
+  CHECK(result.Message.empty() && !result.TableKept);
   const int lines = NonEmptyLines(bytes);
   CHECK(grid.RowCount() == (lines > 0 ? lines : 1) + 1);
 

@@ -2,7 +2,9 @@
 // error, the log of runs with its overlaid curves, and the settings in the network file.
 #include "app_support.h"
 
-#include "DataSet.h"
+#include "Experiment.h"
+#include "Evaluation.h"
+#include "Training.h"
 #include "DataTableModel.h"
 #include "ExperimentLog.h"
 #include "LearningCurve.h"

@@ -5,7 +5,8 @@
 #include "app_support.h"
 
 #include "ChartView.h"
-#include "DataSet.h"
+#include "Evaluation.h"
+#include "Training.h"
 #include "LearningCurve.h"
 #include "Numbers.h"
 
@@ -98,7 +99,7 @@ class RunTest : public WindowFixture
   // the table as it stands gives.
   void VerifyViewsShowTheTable()
   {
-    StringGridData table = Form->Table;
+    DATA_TABLE table = Form->Table;
     const EVALUATION_RESULT evaluation = EvaluateTable(Net, table);
     QCOMPARE(Column(*Form, "Y norm out"), [&] {
       QStringList texts;

@@ -1,7 +1,7 @@
 // The window's training run, its Auto repetition, and saving and loading the network.
 #include "app_support.h"
 
-#include "DataSet.h"
+#include "DataTable.h"
 #include "Numbers.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // drives them, the chart, the minimum size and the exception display.
 #include "app_support.h"
 
-#include "DataSet.h"
+#include "DataTable.h"
 #include "Numbers.h"
 
 #include <QCheckBox>

@@ -1,5 +1,8 @@
 // Evaluating the network on the table, the chart's series and the training run.
-#include "DataSet.h"
+#include "Generation.h"
+#include "Experiment.h"
+#include "Evaluation.h"
+#include "Training.h"
 #include "Nilo.h"
 #include "Numbers.h"
 
@@ -15,7 +18,7 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
-Texts Column(const StringGridData &grid, const std::string &header)
+Texts Column(const DATA_TABLE &grid, const std::string &header)
 {
   Texts cells;
   for (int row = 1; row < grid.RowCount(); ++row)
@@ -24,19 +27,19 @@ Texts Column(const StringGridData &grid, const std::string &header)
 }
 
 // A generated and normalised table.
-StringGridData Table(const std::string &formula, const std::string &from, const std::string &to,
+DATA_TABLE Table(const std::string &formula, const std::string &from, const std::string &to,
                      const std::string &step)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   EXPECT_EQ(GenerateData(grid, formula, from, to, step).Message, "");
   NormalizeTable(grid);
   return grid;
 }
 
 // The empty data set, normalised: one data row whose cells are empty.
-StringGridData EmptyTable()
+DATA_TABLE EmptyTable()
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   NormalizeTable(grid);
   return grid;
 }
@@ -53,7 +56,7 @@ void BuildSeeded(NILO_NETWORK &net, uint64_t seed)
 TEST(EvaluateTable, OneLayerNetworkAnswersWithItsInput)
 {
   // x 0, 0.5, 1; y 1, 1.5, 3; a one-layer network gives back X norm: 0, 0.5, 1.
-  StringGridData grid = Table("y=2*x*x+1", "0", "1", "0.5");
+  DATA_TABLE grid = Table("y=2*x*x+1", "0", "1", "0.5");
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1"));
   const EVALUATION_RESULT result = EvaluateTable(net, grid);
@@ -70,7 +73,7 @@ TEST(EvaluateTable, OneLayerNetworkAnswersWithItsInput)
 
 TEST(EvaluateTable, NetworkWithoutLayersAnswersZero)
 {
-  StringGridData grid = Table("y=2*x*x+1", "0", "1", "0.5");
+  DATA_TABLE grid = Table("y=2*x*x+1", "0", "1", "0.5");
   NILO_NETWORK net;
   const EVALUATION_RESULT result = EvaluateTable(net, grid);
   EXPECT_EQ(Column(grid, "Y norm out"), (Texts{"0", "0", "0"}));
@@ -82,7 +85,7 @@ TEST(EvaluateTable, NetworkWithoutLayersAnswersZero)
 
 TEST(EvaluateTable, DataWithoutSpreadInY)
 {
-  StringGridData grid = Table("y=1", "0", "6.3", "0.1");
+  DATA_TABLE grid = Table("y=1", "0", "6.3", "0.1");
   NILO_NETWORK net;
   BuildSeeded(net, 11);
   const EVALUATION_RESULT result = EvaluateTable(net, grid);
@@ -95,14 +98,14 @@ TEST(EvaluateTable, DataWithoutSpreadInY)
 
 TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
 {
-  StringGridData grid = EmptyTable();
+  DATA_TABLE grid = EmptyTable();
   NILO_NETWORK net;
   BuildSeeded(net, 5);
   const EVALUATION_RESULT first = EvaluateTable(net, grid);
   ASSERT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.Cells(grid.FindHeader("X"), 1), "");
   EXPECT_EQ(Column(grid, "Y out"), Texts{"0"}); // no spread: every answer maps to 0
-  const StringGridData before = grid;
+  const DATA_TABLE before = grid;
   const EVALUATION_RESULT second = EvaluateTable(net, grid);
   EXPECT_EQ(second.LabelChyba, first.LabelChyba);
   EXPECT_EQ(second.LabelChybaNW, first.LabelChybaNW);
@@ -123,7 +126,7 @@ TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
 // the last bit: the cells, both means, and the outputs the network is left holding.
 TEST(EvaluateTable, SplitOverTheCoresMatchesOnePassInRowOrder)
 {
-  StringGridData grid = Table("y=sin(x)*x", "0", "2999.9", "0.1"); // 30,000 rows
+  DATA_TABLE grid = Table("y=sin(x)*x", "0", "2999.9", "0.1"); // 30,000 rows
   NILO_NETWORK net, reference;
   BuildSeeded(net, 7);
   BuildSeeded(reference, 7);
@@ -167,7 +170,7 @@ static std::vector<double> Series(const CHART_SERIES &series, double CHART_POINT
 
 TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
   const int yOutCol = grid.FindHeader("Y out"), errorCol = grid.FindHeader("Chyba");
   const double empty = std::nan(""), inf = std::numeric_limits<double>::infinity();
@@ -198,7 +201,7 @@ TEST(ChartSeriesFromTable, OrderedByXWithTiesInTableOrder)
 
 TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
 {
-  StringGridData grid = EmptyTable();
+  DATA_TABLE grid = EmptyTable();
   NILO_NETWORK net;
   EvaluateTable(net, grid);
   CHART_SERIES series = ChartSeriesFromTable(grid);
@@ -230,7 +233,7 @@ protected:
     return reported;
   }
 
-  StringGridData Grid = Table("y=sin(x)", "0", "6.3", "0.1"); // 64 data rows
+  DATA_TABLE Grid = Table("y=sin(x)", "0", "6.3", "0.1"); // 64 data rows
   NILO_NETWORK Net;
   bool Start = true;
 };
@@ -276,7 +279,7 @@ TEST_F(TrainNetworkTest, CallbackThatSaysNoEndsTheRunAfterItsCycle)
 TEST_F(TrainNetworkTest, MeanNormalisedErrorIsTheEvaluationsWithoutWriting)
 {
   Train(5);
-  const StringGridData before = Grid;
+  const DATA_TABLE before = Grid;
   const double error = MeanNormalisedError(Net, Grid);
   EXPECT_EQ(Column(Grid, "Y norm out"), Column(before, "Y norm out"));
   const EVALUATION_RESULT evaluation = EvaluateTable(Net, Grid);
@@ -326,7 +329,7 @@ TEST_F(TrainNetworkTest, WatchEndsTheRunBetweenAnyTwoSteps)
   TRAINING_WATCH watch;
   watch.Attention = true;
   int asked = 0;
-  watch.Interrupted = [&] { return ++asked <= 100; };
+  watch.KeepGoing = [&] { return ++asked <= 100; };
   std::vector<int> cycles;
   TrainNetwork(
       Net, Grid, 10, Start,
@@ -527,7 +530,7 @@ TEST(EvaluateTable, TestRowsGetTheirOwnMeansAndTheLabelsCoverTheTrainingRows)
 {
   NILO_NETWORK net;
   BuildSeeded(net, 5);
-  StringGridData grid = Table("y=x*x", "0", "1", "0.1");
+  DATA_TABLE grid = Table("y=x*x", "0", "1", "0.1");
   const EVALUATION_RESULT all = EvaluateTable(net, grid);
   EXPECT_EQ(all.LabelTest, "");
   const TEST_ROWS test = ChooseTestRows(grid.RowCount(), 30);
@@ -560,7 +563,7 @@ TEST_F(TrainNetworkTest, TestRowsAreNeverTrainedOn)
 {
   // Training on the table with test rows is training on the table without them.
   const TEST_ROWS test = ChooseTestRows(Grid.RowCount(), 25);
-  StringGridData trainingOnly;
+  DATA_TABLE trainingOnly;
   const int xCol = Grid.FindHeader("X"), yCol = Grid.FindHeader("Y");
   for (int row = 1; row < Grid.RowCount(); ++row)
     if (!test[row]) {
@@ -592,7 +595,7 @@ TEST_F(TrainNetworkTest, GoalEndsTheRunAfterTheCycleThatReachedIt)
   NILO_NETWORK copy;
   copy.CopyFrom(Net);
   bool copyStart = false;
-  TRAINING_WATCH watch{.Interrupted = [] { return true; }};
+  TRAINING_WATCH watch{.KeepGoing = [] { return true; }};
   std::vector<double> cycleErrors;
   TrainNetwork(
       copy, Grid, 30, copyStart,

@@ -1,5 +1,5 @@
 // Building the table from a formula sweep or a data file.
-#include "DataSet.h"
+#include "Generation.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ const std::string NoPointMessage = "Rozsah X neobsahuje \x9E\xE1"
                                    "dn\xFD bod: X od je v\xECt\x9A\xED ne\x9E X do.";
 const std::string Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
 
-std::vector<std::string> Column(const StringGridData &grid, const std::string &header)
+std::vector<std::string> Column(const DATA_TABLE &grid, const std::string &header)
 {
   std::vector<std::string> cells;
   for (int row = 1; row < grid.RowCount(); ++row)
@@ -26,7 +26,7 @@ std::vector<std::string> Column(const StringGridData &grid, const std::string &h
   return cells;
 }
 
-void ExpectLayout(const StringGridData &grid)
+void ExpectLayout(const DATA_TABLE &grid)
 {
   ASSERT_EQ(grid.ColCount(), 7);
   EXPECT_EQ(grid.FixedRows, 1);
@@ -35,7 +35,7 @@ void ExpectLayout(const StringGridData &grid)
 }
 
 // The table holds exactly its one empty data row.
-void ExpectSingleEmptyRow(const StringGridData &grid)
+void ExpectSingleEmptyRow(const DATA_TABLE &grid)
 {
   ASSERT_EQ(grid.RowCount(), 2);
   for (int col = 0; col < 7; ++col)
@@ -46,13 +46,12 @@ void ExpectSingleEmptyRow(const StringGridData &grid)
 TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
 {
   // Whatever the table held before, the generation starts from the empty data set.
-  StringGridData grid;
+  DATA_TABLE grid;
   for (int row = 1; row < 100; row = grid.AddRow())
     for (int col = 0; col < 7; ++col)
       grid.SetNumber(col, row, 99);
   const GENERATION_RESULT result = GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
   EXPECT_EQ(result.Message, "");
-  EXPECT_TRUE(result.Normalize);
   ExpectLayout(grid);
   // x is added up, so the last x is 6.299999999999994 and still within the range
   // (0 + 63 * 0.1 would exceed 6.3 and give 63 rows).
@@ -97,12 +96,11 @@ TEST(GenerateFromFormula, RangeEdges)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
-    StringGridData grid;
+    DATA_TABLE grid;
     const GENERATION_RESULT result = GenerateData(grid, "y=x/2", c.from, c.to, c.step);
     // A range without a point says so: the table is left without data.
     EXPECT_EQ(result.Message, c.x.empty() ? NoPointMessage : "");
     EXPECT_EQ(TableHasData(grid), !c.x.empty());
-    EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
     NormalizeTable(grid);
     if (c.x.empty()) {
@@ -143,10 +141,9 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
-    StringGridData grid;
+    DATA_TABLE grid;
     const GENERATION_RESULT result = GenerateData(grid, "y=x", c.from, c.to, c.step);
     EXPECT_EQ(result.Message, c.message);
-    EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
     if (c.rows == 0)
       ExpectSingleEmptyRow(grid);
@@ -157,7 +154,7 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
 
 TEST(GenerateFromFormula, ExactlyTheLimitIsMade)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   const GENERATION_RESULT result = GenerateData(grid, "y=1", "1", "1000000", "1");
   EXPECT_EQ(result.Message, "");
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
@@ -168,16 +165,15 @@ TEST(GenerateFromFormula, StopsAtTheLimitWhenAdditionMakesMorePointsThanExpected
 {
   // Below 2^53 adding 2.9 moves x by 3, above it by 2 (the doubles there are 2 apart): the
   // 667,000 points expected from the first step become about 1,000,333.
-  StringGridData grid;
+  DATA_TABLE grid;
   const GENERATION_RESULT result =
       GenerateData(grid, "y=1", "9007199254739993", "9007199256740992", "2.9");
   EXPECT_EQ(result.Message, TooManyPointsMessage);
-  EXPECT_TRUE(result.Normalize);
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
   EXPECT_EQ(grid.Cells(1, MaxDataPoints), "1");
 }
 
-TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
+TEST(GenerateFromFormula, CalculatorErrorsStopTheSweep)
 {
   struct Case {
     const char *formula;
@@ -195,10 +191,9 @@ TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.formula);
-    StringGridData grid;
+    DATA_TABLE grid;
     const GENERATION_RESULT result = GenerateData(grid, c.formula, "0", "6.3", "0.1");
     EXPECT_EQ(result.Message, c.message);
-    EXPECT_FALSE(result.Normalize);
     ExpectLayout(grid);
     if (c.rows == 0) {
       ExpectSingleEmptyRow(grid);
@@ -213,7 +208,7 @@ TEST(GenerateFromFormula, CalculatorErrorsStopWithoutNormalising)
 
 TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   EXPECT_EQ(GenerateData(grid, "a=2;y=a*x", "0", "1", "0.5").Message, "");
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0", "1", "2"}));
 
@@ -247,7 +242,7 @@ protected:
     std::ofstream(Folder / name, std::ios::binary) << bytes;
     return (Folder / name).string();
   }
-  GENERATION_RESULT Load(StringGridData &grid, const std::string &bytes)
+  GENERATION_RESULT Load(DATA_TABLE &grid, const std::string &bytes)
   {
     return GenerateData(grid, "file=" + Write("data.txt", bytes), "0", "1", "1");
   }
@@ -276,10 +271,9 @@ TEST_F(DataFileTest, ReadsTabSeparatedPairs)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    StringGridData grid;
+    DATA_TABLE grid;
     const GENERATION_RESULT result = Load(grid, c.bytes);
     EXPECT_EQ(result.Message, "");
-    EXPECT_TRUE(result.Normalize);
     ExpectLayout(grid);
     EXPECT_EQ(Column(grid, "X"), c.x);
     EXPECT_EQ(Column(grid, "Y"), c.y);
@@ -289,7 +283,7 @@ TEST_F(DataFileTest, ReadsTabSeparatedPairs)
 
 TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   EXPECT_EQ(Load(grid, "\n\r\n").Message, "");
   ExpectSingleEmptyRow(grid);
   EXPECT_FALSE(TableHasData(grid));
@@ -298,7 +292,7 @@ TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
 TEST(TableHasData, OnlyTheEmptyDataSetHasNone)
 {
   // The table a generation left: a failed formula and an empty file leave the empty data set.
-  StringGridData grid;
+  DATA_TABLE grid;
   EXPECT_FALSE(TableHasData(grid));
   GenerateData(grid, "y=sin(x", "0", "1", "0.5");
   EXPECT_FALSE(TableHasData(grid));
@@ -327,7 +321,7 @@ TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)
     asked.push_back(name);
     return (Folder / name).string();
   };
-  StringGridData grid;
+  DATA_TABLE grid;
   // Everything after "file=" is the name, the blank included.
   EXPECT_EQ(GenerateData(grid, "file= d\xE1ta.txt", "0", "1", "1", inFolder).Message, "");
   EXPECT_EQ(asked, std::vector<std::string>{" d\xE1ta.txt"});
@@ -344,10 +338,9 @@ TEST_F(DataFileTest, KeepsTheFirstMillionLines)
   std::string bytes;
   for (int i = 1; i <= MaxDataPoints + 2; ++i)
     bytes += std::to_string(i) + "\t1\n\n";
-  StringGridData grid;
+  DATA_TABLE grid;
   const GENERATION_RESULT result = Load(grid, bytes);
   EXPECT_EQ(result.Message, TooManyPointsMessage);
-  EXPECT_TRUE(result.Normalize);
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
   EXPECT_EQ(grid.Cells(0, MaxDataPoints), std::to_string(MaxDataPoints));
 
@@ -382,14 +375,13 @@ TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    StringGridData grid;
+    DATA_TABLE grid;
     ASSERT_EQ(GenerateData(grid, "y=x", "0", "2", "1").Message, "");
     NormalizeTable(grid);
-    const StringGridData before = grid;
+    const DATA_TABLE before = grid;
     const GENERATION_RESULT result = GenerateData(grid, "file=" + c.name, "0", "1", "1");
     EXPECT_EQ(result.Message, c.message + c.name + "'.");
     EXPECT_TRUE(result.TableKept);
-    EXPECT_FALSE(result.Normalize);
     ASSERT_EQ(grid.RowCount(), before.RowCount());
     for (int row = 0; row < grid.RowCount(); ++row)
       for (int col = 0; col < grid.ColCount(); ++col)
@@ -400,7 +392,7 @@ TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
 TEST_F(DataFileTest, LineOfAMegabyteStillLoads)
 {
   const std::string justFits = Write("fits.txt", "5\t" + std::string((1 << 20) - 2, ' ') + "\n");
-  StringGridData grid;
+  DATA_TABLE grid;
   EXPECT_EQ(GenerateData(grid, "file=" + justFits, "0", "1", "1").Message, "");
   EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"5"});
 }
@@ -421,7 +413,7 @@ TEST_F(DataFileTest, ExtremeValuesNormaliseIntoZeroToOne)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    StringGridData grid;
+    DATA_TABLE grid;
     EXPECT_EQ(Load(grid, c.bytes).Message, "");
     NormalizeTable(grid);
     EXPECT_EQ(Column(grid, "X norm"), c.xNorm);

@@ -3,7 +3,10 @@
 // its progress line.
 #include "app_support.h"
 
-#include "DataSet.h"
+#include "Generation.h"
+#include "Experiment.h"
+#include "Evaluation.h"
+#include "Training.h"
 #include "NetFile.h"
 #include "Nilo.h"
 #include "Numbers.h"
@@ -73,7 +76,7 @@ QByteArray ReadAll(const QString &path)
 }
 
 // The table as the program writes it: TAB-separated lines, the header line first.
-QByteArray TableText(const StringGridData &grid)
+QByteArray TableText(const DATA_TABLE &grid)
 {
   QByteArray text;
   for (int row = 0; row < grid.RowCount(); ++row)
@@ -147,7 +150,7 @@ private slots:
     experiment.Seed = 7;
     TRAINING_SETTINGS settings;
     settings.Seed = 7;
-    StringGridData grid;
+    DATA_TABLE grid;
     const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
     QVERIFY(data.Message.empty());
     NormalizeTable(grid);

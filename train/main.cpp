@@ -10,7 +10,10 @@
 // converted to it and the messages back (iconv); on any other locale the bytes pass unchanged.
 // File names from the command line are opened as they are, as the window opens the names its
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
-#include "DataSet.h"
+#include "Generation.h"
+#include "Experiment.h"
+#include "Evaluation.h"
+#include "Training.h"
 #include "Export.h"
 #include "NetFile.h"
 #include "Nilo.h"
@@ -166,7 +169,7 @@ private:
 // Set by SIGINT or SIGTERM (a job runner's time limit): the training stops after the learning
 // step in progress, and the outputs are written as after a finished run.
 // The run's watch has no other use: once its flag is set, the run ends before its next step.
-TRAINING_WATCH StopWatch{.Interrupted = [] { return false; }};
+TRAINING_WATCH StopWatch{.KeepGoing = [] { return false; }};
 volatile std::sig_atomic_t StopSignal = 0;
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set by a signal handler");
 
@@ -310,7 +313,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
       if (!CanStandInNetworkFile(*text))
         return Fail(LineBreakMessage + *text + "'.");
 
-  StringGridData grid;
+  DATA_TABLE grid;
   std::string curve; // SampleCount TAB the mean normalised error as its label shows it, per run
   std::vector<OUTPUT> outputs; // in the order of writing: the network first
   if (!saveName.empty())

@@ -3,7 +3,7 @@
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
-#include "DataSet.h"
+#include "Experiment.h"
 #include "Nilo.h"
 
 #include <cstdint>

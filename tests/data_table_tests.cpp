@@ -1,6 +1,6 @@
 // The data table: its layout, cells of numbers and their texts, header search, bounds and
 // normalisation.
-#include "Grid.h"
+#include "DataTable.h"
 
 #include "Numbers.h"
 
@@ -65,11 +65,11 @@ CELL_DRAW DrawCell(std::mt19937_64 &random)
 
 // Each cell shows the text it would hold were the table text, FormatReal of the value, and reads
 // what that text reads as, to the last bit: nan and inf show their texts and read 0.
-TEST(StringGridData, CellsReadAndShowAsTheirFormatRealTexts)
+TEST(DATA_TABLE, CellsReadAndShowAsTheirFormatRealTexts)
 {
   std::mt19937_64 random(16);
   for (int table = 0; table < 20; ++table) {
-    StringGridData grid;
+    DATA_TABLE grid;
     const int rows = 1 + int(random() % 2000);
     std::vector<std::string> texts(size_t(rows + 1) * 7); // [row * 7 + col], as a text table
     for (int row = 1; row <= rows; ++row) {
@@ -95,9 +95,9 @@ TEST(StringGridData, CellsReadAndShowAsTheirFormatRealTexts)
   }
 }
 
-TEST(StringGridData, ClearLeavesTheHeadersOverOneEmptyRow)
+TEST(DATA_TABLE, ClearLeavesTheHeadersOverOneEmptyRow)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(grid.ColCount(), 7);
     ASSERT_EQ(grid.RowCount(), 2);
@@ -121,9 +121,9 @@ TEST(StringGridData, ClearLeavesTheHeadersOverOneEmptyRow)
   EXPECT_TRUE(grid.IsEmpty(6, 2));
 }
 
-TEST(StringGridData, CellsOutsideTheDataRowsReadEmptyAndIgnoreWrites)
+TEST(DATA_TABLE, CellsOutsideTheDataRowsReadEmptyAndIgnoreWrites)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   grid.SetNumber(1, 1, 3);
   const struct {
     int col, row;
@@ -143,11 +143,11 @@ TEST(StringGridData, CellsOutsideTheDataRowsReadEmptyAndIgnoreWrites)
   EXPECT_EQ(grid.RowCount(), 2);
 }
 
-TEST(StringGridData, CopiesAreIndependent)
+TEST(DATA_TABLE, CopiesAreIndependent)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   grid.SetNumber(2, 1, 0.25);
-  StringGridData copy = grid;
+  DATA_TABLE copy = grid;
   grid.SetNumber(2, 1, 0.5);
   grid.AddRow();
   EXPECT_EQ(copy.Cells(2, 1), "0.25");
@@ -157,9 +157,9 @@ TEST(StringGridData, CopiesAreIndependent)
   EXPECT_EQ(copy.RowCount(), 3);
 }
 
-TEST(StringGridData, FindHeaderIgnoresLetterCase)
+TEST(DATA_TABLE, FindHeaderIgnoresLetterCase)
 {
-  const StringGridData grid;
+  const DATA_TABLE grid;
   struct Case {
     const char *header;
     int col;
@@ -170,9 +170,9 @@ TEST(StringGridData, FindHeaderIgnoresLetterCase)
 }
 
 // A table whose "X" and "Y" data rows hold the given values; NaN stands for an empty cell.
-static StringGridData XYTable(const std::vector<std::pair<double, double>> &rows)
+static DATA_TABLE XYTable(const std::vector<std::pair<double, double>> &rows)
 {
-  StringGridData grid;
+  DATA_TABLE grid;
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = i == 0 ? 1 : grid.AddRow();
     if (!std::isnan(rows[i].first))
@@ -199,7 +199,7 @@ TEST(ColumnNumbers, ValuesAndBoundsOverTheDataRows)
       {{{1.00000000049, 2}, {-0.30000000000000004, 1}}, {1, -0.3}, -0.3, 1, 1, 2},
   };
   for (const Case &c : cases) {
-    const StringGridData grid = XYTable(c.rows);
+    const DATA_TABLE grid = XYTable(c.rows);
     const COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
     const COLUMN_NUMBERS y = ColumnNumbers(grid, "y"); // found as headers are: case ignored
     ASSERT_EQ(x.Values.size(), c.x.size() + 1);        // element 0 stands for the header row

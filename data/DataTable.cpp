@@ -1,4 +1,4 @@
-#include "Grid.h"
+#include "DataTable.h"
 
 #include "Numbers.h"
 #include "Texts.h"
@@ -22,12 +22,12 @@ bool IsEmptyCell(double value)
 }
 } // namespace
 
-StringGridData::StringGridData()
+DATA_TABLE::DATA_TABLE()
 {
   Clear();
 }
 
-int StringGridData::FindHeader(std::string_view header) const
+int DATA_TABLE::FindHeader(std::string_view header) const
 {
   for (int col = 0; col < ColCount(); ++col)
     if (EqualIgnoringAsciiCase(Headers[col], header))
@@ -35,26 +35,26 @@ int StringGridData::FindHeader(std::string_view header) const
   return -1;
 }
 
-void StringGridData::Clear()
+void DATA_TABLE::Clear()
 {
   Rows = FixedRows + 1;
   Columns.assign(std::size(Headers), std::vector<double>(Rows, EmptyCell));
 }
 
-void StringGridData::ReserveRows(int rows)
+void DATA_TABLE::ReserveRows(int rows)
 {
   for (auto &column : Columns)
     column.reserve(rows);
 }
 
-int StringGridData::AddRow()
+int DATA_TABLE::AddRow()
 {
   for (auto &column : Columns)
     column.push_back(EmptyCell);
   return Rows++;
 }
 
-std::string StringGridData::Cells(int col, int row) const
+std::string DATA_TABLE::Cells(int col, int row) const
 {
   if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
     return "";
@@ -64,21 +64,21 @@ std::string StringGridData::Cells(int col, int row) const
   return IsEmptyCell(value) ? "" : FormatReal(value);
 }
 
-bool StringGridData::IsEmpty(int col, int row) const
+bool DATA_TABLE::IsEmpty(int col, int row) const
 {
   if (col < 0 || col >= ColCount() || row < 0 || row >= Rows)
     return true;
   return row >= FixedRows && IsEmptyCell(Columns[col][row]);
 }
 
-void StringGridData::SetNumber(int col, int row, double value)
+void DATA_TABLE::SetNumber(int col, int row, double value)
 {
   if (col < 0 || col >= ColCount() || row < FixedRows || row >= Rows)
     return;
   Columns[col][row] = std::isfinite(value) ? RoundToDigits(value, DataNumbers) : value;
 }
 
-COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header)
+COLUMN_NUMBERS ColumnNumbers(const DATA_TABLE &grid, std::string_view header)
 {
   const int col = grid.FindHeader(header);
   COLUMN_NUMBERS column;

@@ -13,12 +13,12 @@
 // data cell holds a number or is empty. The number is exactly the one that its FormatReal text
 // reads back as, so that every reader gets what it would get from the text; texts are made only
 // for what is shown, copied or saved.
-class StringGridData
+class DATA_TABLE
 {
 public:
   static constexpr int FixedRows = 1; // the header row
 
-  StringGridData(); // the empty data set, as after Clear
+  DATA_TABLE(); // the empty data set, as after Clear
 
   int RowCount() const { return Rows; }
   int ColCount() const { return int(Columns.size()); }
@@ -57,14 +57,14 @@ private:
   int Rows = 0;
 };
 
-// The numbers in one column's data rows as StringGridData::Number reads them, indexed by row
+// The numbers in one column's data rows as DATA_TABLE::Number reads them, indexed by row
 // (element 0, the header row, unused), with their smallest and largest value.
 struct COLUMN_NUMBERS {
   std::vector<double> Values; // [row]
   double Min = 0;
   double Max = 0;
 };
-COLUMN_NUMBERS ColumnNumbers(const StringGridData &grid, std::string_view header);
+COLUMN_NUMBERS ColumnNumbers(const DATA_TABLE &grid, std::string_view header);
 // v mapped from [min, max] to [0, 1]; 0 when max equals min.
 double Normalize(double v, double min, double max);
 // v mapped from [0, 1] back to [min, max].

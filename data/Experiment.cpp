@@ -1,0 +1,110 @@
+#include "Experiment.h"
+
+#include "Fields.h"
+#include "Nilo.h"
+#include "Numbers.h"
+#include "Texts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <utility>
+#include <vector>
+
+std::string ShapeProblem(const std::string &shape)
+{
+  std::vector<int> sizes;
+  if (!NILO_NETWORK::ParseShape(shape, sizes))
+    return NetworkTooLargeMessage;
+  if (sizes.size() < 2 || std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 1; }))
+    return "Neplatn\xFD tvar neuronov\xE9 s\xEDt\xEC '" + shape + "'.";
+  return "";
+}
+
+bool CycleCountIn(const std::string &text, int &cycles)
+{
+  int count = 0;
+  const char *end = text.data() + text.size();
+  const auto [next, error] = std::from_chars(text.data(), end, count);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
+      next != end)
+    return false;
+  cycles = count;
+  return true;
+}
+
+namespace
+{
+const char *const RateMessage = "Rychlost u\xE8"
+                                "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0.";
+const char *const MomentumMessage = "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).";
+const char *const TestShareMessage =
+    "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).";
+const char *const GoalMessage =
+    "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.";
+
+// The number a whole box text gives: blanks around it allowed, "," read as "."; false for any
+// other text and for numbers that are not finite.
+bool SettingNumber(const std::string &text, double &value)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return false;
+  const std::string number =
+      ReplaceAll(text.substr(first, text.find_last_not_of(" \t") - first + 1), ",", ".");
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
+}
+
+// The seed of the generator that draws the test rows: fixed, so that a table keeps its rows.
+constexpr uint64_t TestRowSeed = 0x4E696C6F54657374; // "NiloTest"
+} // namespace
+
+std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
+{
+  double rate, momentum, share, goal = 0;
+  if (!SettingNumber(texts.Rate, rate) || !(rate > 0))
+    return RateMessage;
+  if (!SettingNumber(texts.Momentum, momentum) || !(momentum >= 0 && momentum < 1))
+    return MomentumMessage;
+  if (!SettingNumber(texts.TestShare, share) || !(share >= 0 && share < 100))
+    return TestShareMessage;
+  const bool noGoal = texts.Goal.find_first_not_of(" \t") == std::string::npos;
+  if (!noGoal && (!SettingNumber(texts.Goal, goal) || !(goal > 0)))
+    return GoalMessage;
+  net.LearningRate = rate;
+  net.Momentum = momentum;
+  experiment.TestShare = share;
+  experiment.Goal = goal;
+  return "";
+}
+
+EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment)
+{
+  return {FormatReal(net.LearningRate), FormatReal(net.Momentum), FormatReal(experiment.TestShare),
+          experiment.Goal > 0 ? FormatReal(experiment.Goal) : std::string()};
+}
+
+TEST_ROWS ChooseTestRows(int rowCount, double share)
+{
+  const int dataRows = rowCount - 1;
+  if (!(share > 0) || dataRows < 2)
+    return {};
+  const int count =
+      std::clamp(int(std::llround(dataRows * std::min(share, 100.0) / 100)), 1, dataRows - 1);
+  // The first `count` draws of a shuffle of the data rows (Fisher-Yates).
+  std::vector<int> rows(dataRows);
+  std::iota(rows.begin(), rows.end(), 1);
+  std::mt19937_64 generator(TestRowSeed);
+  TEST_ROWS test(rowCount, 0);
+  for (int i = 0; i < count; ++i) {
+    const int j = i + int(generator() % uint64_t(dataRows - i));
+    std::swap(rows[i], rows[j]);
+    test[rows[i]] = 1;
+  }
+  return test;
+}

@@ -1,0 +1,52 @@
+// The checks and settings of a run: the shape, the cycle count, the learning settings beside
+// the network's own rate and momentum, and the test rows they hold out. Texts are Windows-1250.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class NILO_NETWORK;
+
+// Why a shape text cannot become a network that learns y = f(x): too large to build, or not an
+// input and an output layer with no layer of less than one neuron between (a first layer wider
+// than 1 is allowed: its other inputs read 0). Empty when it can.
+std::string ShapeProblem(const std::string &shape);
+inline constexpr const char *NetworkTooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
+
+// The cycle count of a run: a whole number from 0 to 2147483647 in plain digits. False, with
+// `cycles` unchanged, for any other text (BadCycleCountMessage says so).
+bool CycleCountIn(const std::string &text, int &cycles);
+inline constexpr const char *BadCycleCountMessage =
+    "Po\xE8"
+    "et cykl\xF9 mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 2147483647.";
+
+// The settings of an experiment beside the network's own learning rate and momentum.
+struct EXPERIMENT {
+  double TestShare = 0;         // percent of the data rows held out of training, 0 <= share < 100
+  double Goal = 0;              // > 0: a run ends once the training rows' error falls to it
+  std::optional<uint32_t> Seed; // the start-over draws the weights from it; none: a fresh draw
+  bool operator==(const EXPERIMENT &) const = default;
+};
+
+// The settings as the window's boxes give them ("Rychlost učení", "Moment", "Testovací data %",
+// "Cílová chyba"): numbers with "." or ",", the goal empty for none. Sets `net`'s rate and
+// momentum and `experiment`'s share and goal (its seed is left as it is) and returns the empty
+// text; or returns the message naming the first box that holds no valid value (Windows-1250),
+// changing nothing.
+struct EXPERIMENT_TEXTS {
+  std::string Rate, Momentum, TestShare, Goal;
+};
+std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
+                           EXPERIMENT &experiment);
+// The texts of the settings as the boxes show them; the defaults give "0.1", "0.5", "0", "".
+EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
+
+// The data rows held out for `share` percent of a table of `rowCount` rows: element `row` is 1
+// for a test row (element 0, the header row, is 0); empty when no row is held out. The share of
+// the data rows rounded, at least one row for a share above 0 and at least one row left to train
+// on. Drawn by a generator of fixed seed: the same count and share always give the same rows,
+// and a larger share keeps those of a smaller one.
+using TEST_ROWS = std::vector<char>;
+TEST_ROWS ChooseTestRows(int rowCount, double share);
