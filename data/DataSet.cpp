@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numeric>
 #include <random>
 #include <ranges>
@@ -88,25 +87,25 @@ std::string SweepFormula(StringGridData &grid, const std::string &formula, doubl
 
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
-  auto calc = std::make_unique<CALC>(); // large: its operand stacks stay off the stack
-  const CALC_PROGRAM program = calc->Compile(formula); // the formula is run at every point
+  CALC calc;
+  const CALC_PROGRAM program = calc.Compile(formula); // the formula is run at every point
   int points = 0;
   for (double x = from; x <= to;) {
     if (points == MaxDataPoints)
       return TooManyPointsMessage;
-    calc->Vars.SetValue("x", FormatReal(TableValue(x)));
-    calc->ErrorCode = 0;
-    calc->Execute(program);
-    if (calc->ErrorCode > 0) {
+    calc.Vars.SetValue("x", FormatReal(TableValue(x)));
+    calc.ErrorCode = 0;
+    calc.Execute(program);
+    if (calc.ErrorCode > 0) {
       calculatorFailed = true;
-      return "ERROR MAKRO " + std::to_string(calc->ErrorCode) + " - '" + formula + "' - " +
-             CalcMessage(calc->ErrorCode);
+      return "ERROR MAKRO " + std::to_string(calc.ErrorCode) + " - '" + formula + "' - " +
+             CalcMessage(calc.ErrorCode);
     }
-    const std::string &yText = calc->Vars.GetValue("y");
-    if (calc->Vars.Error > 0) {
+    const std::string &yText = calc.Vars.GetValue("y");
+    if (calc.Vars.Error > 0) {
       calculatorFailed = true;
-      return "ERROR MAKRO " + std::to_string(calc->Vars.Error) + " - 'get y' - " +
-             CalcMessage(calc->Vars.Error);
+      return "ERROR MAKRO " + std::to_string(calc.Vars.Error) + " - 'get y' - " +
+             CalcMessage(calc.Vars.Error);
     }
     // The number in y's text as a table cell reads it: above the double range, the largest
     // double (the calculator reads infinity there).
