@@ -418,10 +418,7 @@ void NILO_LAYER::Allocate(int n, int m)
 void NILO_LAYER::Create(int n, int m)
 {
   Allocate(n, m);
-  // Draw order: each neuron is made with a random bias; giving it its inputs then clears it
-  // (a new bias) and draws its weights in input order.
-  for (NILO_NEURON &neuron : Neurons)
-    neuron.Bias = RandomWeight();
+  // Draw order: neuron by neuron, its bias first, then its weights in input order.
   for (NILO_NEURON &neuron : Neurons) {
     neuron.Bias = RandomWeight();
     for (int k = 0; k < InputCount; ++k)

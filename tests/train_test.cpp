@@ -381,6 +381,13 @@ private slots:
     QTest::newRow("data file missing")
         << QStringList{"--formula", "file=/nonexistent/data.txt"}
         << "Nelze otevřít soubor '/nonexistent/data.txt'.\nTabulka neobsahuje žádná data.";
+    // 64 GiB of NULs that take no disk: the reading breaks off after the longest line.
+    const QString nuls = Path("nuls.txt");
+    WriteFile(nuls, "1\t2\n");
+    QVERIFY(QFile::resize(nuls, qint64(64) << 30));
+    QTest::newRow("data file of NULs")
+        << QStringList{"--formula", "file=" + nuls}
+        << QString("Nelze načíst soubor '%1'.\nTabulka neobsahuje žádná data.").arg(nuls);
     QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
                                           << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
     QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}
