@@ -1001,8 +1001,7 @@ void TFormBase::BitBtnSaveClick()
     return;
   }
   if (saved != 0)
-    throw std::runtime_error(
-        FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
+    throw std::runtime_error(CannotSaveText(FromQt(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
   NetworkFile = SaveDialog.FileName;
 }

@@ -472,9 +472,7 @@ DataFolderBesideNetworkFile(const std::string &formula, const std::string &netwo
   struct stat info;
   if (name.empty() || name.starts_with('/') || stat(name.c_str(), &info) == 0)
     return {};
-  const size_t slash = networkFile.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : networkFile.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder = FolderOf(networkFile);
   return stat((folder + "/" + name).c_str(), &info) == 0 ? folder : std::string();
 }
 
