@@ -3,7 +3,7 @@
 #include "Axes.h"
 #include "Busy.h"
 #include "ChartTips.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
@@ -14,7 +14,7 @@
 #include "NetworkView.h"
 #include "Pictures.h"
 #include "SafeFile.h"
-#include "TableView.h"
+#include "TableExplorer.h"
 #include "TrainingRun.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "LearningCurve.h"
 
 #include "Axes.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
 
 #include <algorithm>
 #include <cmath>

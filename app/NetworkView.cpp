@@ -1,7 +1,7 @@
 #include "NetworkView.h"
 
 #include "ChartTips.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "Encoding.h"
 #include "Numbers.h"
 

@@ -5,7 +5,7 @@
 #include "app_support.h"
 
 #include "ChartTips.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "LearningCurve.h"
 #include "NetworkView.h"
 #include "Numbers.h"

@@ -4,7 +4,7 @@
 // agreeing after any generation.
 #include "app_support.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "DataSet.h"
 #include "LearningCurve.h"
 #include "Numbers.h"

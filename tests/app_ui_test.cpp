@@ -2,9 +2,9 @@
 // copy and data file, files dropped on the window, the keyboard and Qt's Czech texts.
 #include "app_support.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "Numbers.h"
-#include "TableView.h"
+#include "TableExplorer.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "TableView.h"
+#include "TableExplorer.h"
 
 #include "Encoding.h"
 #include "Export.h"

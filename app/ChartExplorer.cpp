@@ -1,4 +1,4 @@
-#include "ChartView.h"
+#include "ChartExplorer.h"
 
 #include "Encoding.h"
 #include "SafeFile.h"
