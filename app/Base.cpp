@@ -2,8 +2,8 @@
 
 #include "Axes.h"
 #include "Busy.h"
-#include "ChartTips.h"
 #include "ChartExplorer.h"
+#include "ChartTips.h"
 #include "DataSet.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
@@ -16,6 +16,7 @@
 #include "SafeFile.h"
 #include "TableExplorer.h"
 #include "TrainingRun.h"
+#include "WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,15 +68,6 @@ constexpr int SmallestChartHeight = 200;
 constexpr int SmallestGridHeight = 5 * GridRowHeight + 2;
 // A window manager's title bar and borders, while the window has none yet to measure.
 const QSize FrameAllowance(16, 48);
-
-QFont WindowFont(bool bold = false)
-{
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  font.setBold(bold);
-  return font;
-}
 
 template <class Control>
 Control *Place(QWidget *form, const char *name, int left, int top, int width, int height)
@@ -453,10 +445,7 @@ void TFormBase::CreateChart()
   // one paint buffer, each replot clears and composites one window-sized buffer instead of two.
   Chart->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
-  QFont titleFont(QStringLiteral("Liberation Sans"));
-  titleFont.setStyleHint(QFont::SansSerif);
-  titleFont.setPixelSize(11);
-  titleFont.setBold(true);
+  const QFont titleFont = WindowFont(true);
   const std::pair<QCPAxis *, QString> titles[] = {{Chart->xAxis, QStringLiteral("X")},
                                                   {Chart->yAxis, QStringLiteral("Y a Y out")},
                                                   {Chart->yAxis2, QStringLiteral("Chyba")}};
