@@ -1,6 +1,6 @@
 #include "Axes.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 
 #include <cmath>
 

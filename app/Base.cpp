@@ -2,23 +2,24 @@
 
 #include "Axes.h"
 #include "Busy.h"
+#include "ChartExplorer.h"
 #include "ChartTips.h"
-#include "ChartView.h"
-#include "Generation.h"
-#include "Experiment.h"
-#include "Evaluation.h"
-#include "Training.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
+#include "Evaluation.h"
+#include "Experiment.h"
 #include "ExperimentLog.h"
 #include "FileDrop.h"
+#include "Generation.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "Pictures.h"
 #include "SafeFile.h"
-#include "TableView.h"
+#include "TableExplorer.h"
+#include "Training.h"
 #include "TrainingRun.h"
+#include "WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,15 +71,6 @@ constexpr int SmallestChartHeight = 200;
 constexpr int SmallestGridHeight = 5 * GridRowHeight + 2;
 // A window manager's title bar and borders, while the window has none yet to measure.
 const QSize FrameAllowance(16, 48);
-
-QFont WindowFont(bool bold = false)
-{
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  font.setBold(bold);
-  return font;
-}
 
 template <class Control>
 Control *Place(QWidget *form, const char *name, int left, int top, int width, int height)
@@ -456,10 +448,7 @@ void TFormBase::CreateChart()
   // one paint buffer, each replot clears and composites one window-sized buffer instead of two.
   Chart->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
-  QFont titleFont(QStringLiteral("Liberation Sans"));
-  titleFont.setStyleHint(QFont::SansSerif);
-  titleFont.setPixelSize(11);
-  titleFont.setBold(true);
+  const QFont titleFont = WindowFont(true);
   const std::pair<QCPAxis *, QString> titles[] = {{Chart->xAxis, QStringLiteral("X")},
                                                   {Chart->yAxis, QStringLiteral("Y a Y out")},
                                                   {Chart->yAxis2, QStringLiteral("Chyba")}};
@@ -1004,8 +993,7 @@ void TFormBase::BitBtnSaveClick()
     return;
   }
   if (saved != 0)
-    throw std::runtime_error(
-        FromQt(QStringLiteral("Nelze uložit soubor '%1'").arg(SaveDialog.FileName)));
+    throw std::runtime_error(CannotSaveText(FromQt(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
   NetworkFile = SaveDialog.FileName;
 }

@@ -158,8 +158,7 @@ void ExperimentLog::CopyClick()
 
 void ExperimentLog::SaveAsClick()
 {
-  if (!SaveDialog.Execute(this) || !ConfirmReplace(this, SaveDialog.FileName))
-    return;
-  if (!WriteFileSafely(ToFileSystem(SaveDialog.FileName), FromQt(Text())))
-    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
+  SaveAs(this, SaveDialog, {.Write = [this](const QString &fileName) {
+           return WriteFileSafely(ToFileSystem(fileName), FromQt(Text()));
+         }});
 }

@@ -1,7 +1,8 @@
 #include "LearningCurve.h"
 
 #include "Axes.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
+#include "WindowFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,7 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   setObjectName(QStringLiteral("Curve"));
   setBackground(Qt::white);
 
-  QFont titleFont(QStringLiteral("Liberation Sans"));
-  titleFont.setStyleHint(QFont::SansSerif);
-  titleFont.setPixelSize(11);
-  titleFont.setBold(true);
+  const QFont titleFont = WindowFont(true);
   xAxis->setLabel(QStringLiteral("Celkem vzorů"));
   yAxis->setLabel(QStringLiteral("Chyba Y norm out"));
   for (QCPAxis *axis : {xAxis, yAxis}) {
@@ -140,22 +138,4 @@ void LearningCurve::showEvent(QShowEvent *event)
 {
   replot();
   QCustomPlot::showEvent(event);
-}
-
-static QList<QPointF> PointsOf(const QCPGraph *graph)
-{
-  QList<QPointF> points;
-  for (const QCPGraphData &point : *graph->data())
-    points << QPointF(point.key, point.value);
-  return points;
-}
-
-QList<QPointF> LearningCurve::Points() const
-{
-  return PointsOf(graph(0));
-}
-
-QList<QPointF> LearningCurve::TestPoints() const
-{
-  return PointsOf(graph(1));
 }

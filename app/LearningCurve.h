@@ -20,9 +20,6 @@ public:
   ChartExplorer *View;
   // Starts a new curve (a start-over, a build or a load).
   void Clear();
-  // The points, in the order added (for the window's tests): of the curve, of the test line.
-  QList<QPointF> Points() const;
-  QList<QPointF> TestPoints() const;
   // Curves of earlier series drawn beside the current one, each in a colour of its own with a
   // legend entry: `name`, the training rows' points and the test rows' (perhaps none).
   struct OVERLAY {

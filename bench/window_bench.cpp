@@ -195,7 +195,7 @@ int main(int argc, char *argv[])
                            form.CheckBoxStart->setChecked(true);
                            TrainInWindow(form);
                          }));
-    curvePoints = std::max(curvePoints, int(form.Curve->Points().size()));
+    curvePoints = std::max(curvePoints, form.Curve->graph(0)->dataCount());
     loopOnly = std::min(loopOnly, Seconds([&] {
                           bool start = true;
                           TrainNetwork(Net, form.Table, longCycles, start, {});

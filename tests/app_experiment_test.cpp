@@ -79,7 +79,7 @@ private slots:
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
     QCOMPARE(Form->Chart->graphCount(), 3);
-    QVERIFY(Form->Curve->TestPoints().isEmpty());
+    QVERIFY(TestCurvePoints(*Form->Curve).isEmpty());
     QVERIFY(!Form->StringGridData->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     // The defaults train as the engine always did, and save today's file.
     QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 20));
@@ -185,8 +185,8 @@ private slots:
     QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
-    QCOMPARE(Form->Curve->TestPoints().size(), 1);
-    QCOMPARE(Form->Curve->TestPoints().first().y(), evaluation.TestNormalisedError);
+    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 1);
+    QCOMPARE(TestCurvePoints(*Form->Curve).first().y(), evaluation.TestNormalisedError);
 
     // The same rows while the data and the share stay; back to 0: everything as before.
     Form->ButtonDataClick();
@@ -258,8 +258,8 @@ private slots:
     QCOMPARE(second.Rate, 0.4);
     QCOMPARE(second.TestShare, 20.0);
     QCOMPARE(first.Seed, second.Seed);
-    QCOMPARE(second.Error, Form->Curve->Points().last().y());
-    QCOMPARE(second.TestError, Form->Curve->TestPoints().last().y());
+    QCOMPARE(second.Error, CurvePoints(*Form->Curve).last().y());
+    QCOMPARE(second.TestError, TestCurvePoints(*Form->Curve).last().y());
 
     // Ticking overlays the first series' curve, with its settings in the legend.
     QCOMPARE(Form->Curve->graphCount(), 2);

@@ -4,8 +4,8 @@
 // decimal point under a Czech locale, the Data chart's bands kept apart, and the drawing saved.
 #include "app_support.h"
 
+#include "ChartExplorer.h"
 #include "ChartTips.h"
-#include "ChartView.h"
 #include "LearningCurve.h"
 #include "NetworkView.h"
 #include "Numbers.h"
@@ -317,18 +317,18 @@ private slots:
     ShowTab(Form->Curve);
     LearningCurve &curve = *Form->Curve;
     curve.replot();
-    const QPointF second = curve.graph(0)->coordsToPixels(320, curve.Points()[1].y());
+    const QPointF second = curve.graph(0)->coordsToPixels(320, CurvePoints(curve)[1].y());
     // The current series is named by its settings, as in the legend.
     QVERIFY(curve.graph(0)->name().startsWith(QStringLiteral("1-8-1, 0.1/0.5")));
     QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
              QStringLiteral("%1\nCelkem vzorů: 320\nChyba: %2")
-                 .arg(curve.graph(0)->name(), ToQt(FormatReal(curve.Points()[1].y()))));
+                 .arg(curve.graph(0)->name(), ToQt(FormatReal(CurvePoints(curve)[1].y()))));
     // A series laid over the curve is named by its graph.
     QCPGraph *other = curve.addGraph();
     other->setName(QStringLiteral("Jiná řada"));
-    other->addData(300, curve.Points()[1].y());
+    other->addData(300, CurvePoints(curve)[1].y());
     curve.replot();
-    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, curve.Points()[1].y()))
+    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, CurvePoints(curve)[1].y()))
                 .startsWith(QStringLiteral("Jiná řada\nCelkem vzorů: 300\n")));
     // Far from every point nothing.
     QVERIFY(TipClosesAfterMove(&curve, curve.axisRect()->bottomLeft() + QPoint(2, -2)));

@@ -259,7 +259,7 @@ private slots:
     const QByteArray withNul(bytes, sizeof bytes - 1);
     WriteFile(path, withNul);
     Save(path);
-    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'").arg(path)});
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'.").arg(path)});
     QCOMPARE(ReadFile(path), withNul);
 
     // A network that is not finite: its numbers would not come back.

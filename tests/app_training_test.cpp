@@ -295,7 +295,7 @@ private slots:
     QMetaObject::invokeMethod(Form->BitBtnSave, &QPushButton::click, Qt::QueuedConnection);
     QTRY_COMPARE(Recorder->Errors.size(), 1);
     QCOMPARE(Recorder->Errors,
-             QStringList{QStringLiteral("Nelze uložit soubor '/no/such/folder/síť.ini'")});
+             QStringList{QStringLiteral("Nelze uložit soubor '/no/such/folder/síť.ini'.")});
     QCOMPARE(Form->OpenDialog.FileName, QStringLiteral("/tmp/before.ini"));
   }
 

@@ -391,11 +391,11 @@ private slots:
     QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
                                           << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
     QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}
-                                << "Nelze uložit soubor '/nonexistent/síť.ini'";
+                                << "Nelze uložit soubor '/nonexistent/síť.ini'.";
     QTest::newRow("table fails") << QStringList{"--table", "/nonexistent/t.txt"}
-                                 << "Nelze uložit soubor '/nonexistent/t.txt'";
+                                 << "Nelze uložit soubor '/nonexistent/t.txt'.";
     QTest::newRow("curve fails") << QStringList{"--curve", "/nonexistent/c.txt"}
-                                 << "Nelze uložit soubor '/nonexistent/c.txt'";
+                                 << "Nelze uložit soubor '/nonexistent/c.txt'.";
   }
 
   void errorsGiveTheWindowsMessageAndStatus()
@@ -595,13 +595,13 @@ private slots:
 
     QTest::newRow("save into a missing folder")
         << QStringList{"--save", Path("missing/net"), "--curve", curve}
-        << QString("Nelze uložit soubor '%1'").arg(Path("missing/net.ini"));
+        << QString("Nelze uložit soubor '%1'.").arg(Path("missing/net.ini"));
     QTest::newRow("save and table one file")
         << QStringList{"--save", Path("same"), "--table", Path("same.ini"), "--curve", curve}
         << QString("Volby --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
     QTest::newRow("curve through a missing folder")
         << QStringList{"--table", table, "--curve", Path("missing/../checked-table.txt")}
-        << QString("Nelze uložit soubor '%1'").arg(Path("missing/../checked-table.txt"));
+        << QString("Nelze uložit soubor '%1'.").arg(Path("missing/../checked-table.txt"));
     QTest::newRow("table and curve one file")
         << QStringList{"--table", table, "--curve", Path("./checked-table.txt")}
         << QString("Volby --table a --curve jmenují tentýž soubor '%1'.")
@@ -613,7 +613,7 @@ private slots:
         << QStringList{"--load", network, "--curve", network, "--table", table}
         << QString("Volba --curve by přepsala načtenou síť '%1'.").arg(network);
     QTest::newRow("table into a FIFO") << QStringList{"--table", fifo, "--curve", curve}
-                                       << QString("Nelze uložit soubor '%1'").arg(fifo);
+                                       << QString("Nelze uložit soubor '%1'.").arg(fifo);
     QTest::newRow("data file name with a line break")
         << QStringList{"--formula", "file=a\nb.txt", "--save", Path("lines"), "--curve", curve}
         << QString("Konec řádku nelze uložit do souboru sítě: 'file=a\nb.txt'.");
@@ -661,7 +661,7 @@ private slots:
                                 limited);
     QCOMPARE(run.Status, 1);
     QCOMPARE(QString::fromUtf8(run.Err),
-             QString("Nelze uložit soubor '%1'\n").arg(Path("big.txt")));
+             QString("Nelze uložit soubor '%1'.\n").arg(Path("big.txt")));
     QVERIFY(!QFile::exists(Path("big.txt")));
     QVERIFY(ReadAll(Path("small.ini")).contains("Network=1-2-1"));
     QVERIFY(ReadAll(Path("small-curve.txt")).startsWith("64\t"));

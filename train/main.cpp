@@ -40,7 +40,6 @@
 namespace
 {
 // The window's messages, and the program's own texts, in Windows-1250.
-const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '"; // + name + "'"
 const char *const OptionWord = "Volba ";  // + option
 const char *const OptionsWord = "Volby "; // + option + " a " + option
 const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."
@@ -217,7 +216,7 @@ std::string OutputProblem(const std::vector<OUTPUT> &outputs, const std::string 
         IsSameFile(loadFile, output.Path))
       return std::string(OptionWord) + output.Option + OverNetworkMessage + name + "'.";
     if (!CanWriteFile(output.Path))
-      return CannotSaveMessage + name + "'";
+      return CannotSaveText(name);
   }
   return {};
 }
@@ -229,7 +228,7 @@ bool WriteOutput(const OUTPUT &output)
   if (status == -2)
     Fail(NotFiniteSaveMessage);
   else if (status != 0)
-    Fail(CannotSaveMessage + ToWindows1250(output.Path) + "'");
+    Fail(CannotSaveText(ToWindows1250(output.Path)));
   return status == 0;
 }
 
