@@ -15,17 +15,14 @@
 
 struct ANSWER_COLUMNS;
 struct RUN_ANSWERS;
-class ChartExplorer;
-class DataChartTips;
+class DataChart;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
 class NetworkView;
 class QAction;
-class QCPGraph;
 class QCheckBox;
 class QCloseEvent;
-class QCustomPlot;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,10 +70,7 @@ public:
   QProgressBar *ProgressBar;
   QPushButton *ButtonVypocet;
   QLabel *LabelChyba;
-  QCustomPlot *Chart;
-  QCPGraph *Series1; // the chart's graphs: the handlers reach them by index
-  QCPGraph *Series3;
-  QCPGraph *Series2;
+  DataChart *Chart; // with its graphs Series1, Series2 and Series3
   QCheckBox *CheckBoxAuto;
   QLabel *LabelChybaNW;
   FileDialog OpenDialogData;
@@ -91,9 +85,6 @@ public:
   ExperimentLog *Pokusy;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
   NetworkView *NetView;
-  // The values under the mouse over Chart, and the row they mark.
-  DataChartTips *ChartTips;
-  QCPGraph *SeriesTest = nullptr; // the test rows' points on the Data chart, while any
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
   QLabel *LabelRychlost;
@@ -161,7 +152,6 @@ protected:
 
 private:
   DataTableModel *TableModel;
-  ChartExplorer *ChartView;        // zoom, pan, export of Chart
   double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
   double TestErrorShown = 0;       // the test rows' mean normalised error (NaN without them)
   bool FiniteBeforeRun = true;     // the network held no nan or inf when the run began
@@ -180,9 +170,7 @@ private:
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
-  void ShowChart();
   void ShowNetwork();
-  void PlaceRightJustifiedLabels();
   void CreateExperimentControls();
   bool ReadSettings();
   void ChooseTestRows();

@@ -179,8 +179,8 @@ private slots:
     for (int row = 1; row < 65; ++row)
       QCOMPARE(model->index(row - 1, 3).data(Qt::BackgroundRole).isValid(), bool(expected[row]));
     QVERIFY(!Form->LabelTestRows->isHidden());
-    QVERIFY(Form->SeriesTest);
-    QCOMPARE(Form->SeriesTest->dataCount(), 16);
+    QVERIFY(Form->Chart->SeriesTest);
+    QCOMPARE(Form->Chart->SeriesTest->dataCount(), 16);
     const EVALUATION_RESULT evaluation = EvaluateTable(Net, Form->Table, expected);
     QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
     QVERIFY(!Form->LabelChybaTest->isHidden());

@@ -227,9 +227,9 @@ private slots:
     Form->EditPo->setText(QStringLiteral("0.5"));
     Form->ButtonDataClick();
     ShowTab(Form->Chart);
-    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
     const QString tip = TipAfterMove(Form->Chart, ChartPoint(1.2, 0));
-    QCOMPARE(Form->ChartTips->MarkedRow(), 3);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 3);
     QCOMPARE(tip, QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2")
                       .arg(Cell(*Form, "Y out", 3), Cell(*Form, "Chyba", 3)));
     // The markers sit on "Y" and "Y out" of the row.
@@ -254,7 +254,7 @@ private slots:
     // Outside the axes nothing; new data forget the marked row.
     QVERIFY(TipClosesAfterMove(Form->Chart, QPoint(2, 2)));
     Form->ButtonDataClick();
-    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
   }
 
   void openTipFollowsALongRun()
@@ -267,7 +267,7 @@ private slots:
     Form->EditPocet->setText(QStringLiteral("1000000"));
     Form->ButtonNaucitClick();
     const QString before = TipAfterMove(Form->Chart, ChartPoint(3, 0));
-    const int row = Form->ChartTips->MarkedRow();
+    const int row = Form->Chart->Tips->MarkedRow();
     QCOMPARE(before.section(QLatin1Char('\n'), 0, 0),
              QStringLiteral("X: ") + Cell(*Form, "X", row));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text() != before, 10000);
@@ -295,7 +295,7 @@ private slots:
     // With a row marked on the Data chart: the neuron's output for its input.
     ShowTab(Form->Chart);
     TipAfterMove(Form->Chart, ChartPoint(2, 0));
-    const int row = Form->ChartTips->MarkedRow();
+    const int row = Form->Chart->Tips->MarkedRow();
     QCOMPARE(Cell(*Form, "X", row), QStringLiteral("2"));
     NILO_DATA input(1), output(1);
     input.Set(0, Form->Table.Number(Form->Table.FindHeader("X norm"), row));

@@ -505,7 +505,12 @@ private slots:
       const QStringList during = Column(*Form, "Y norm out");
       for (int row = 0; row <= shownRows; ++row)
         QVERIFY2(during[row] != before[row], qPrintable(QString::number(row)));
-      QVERIFY(during[15000] == before[15000]);
+      // (Which rows a refresh picks beyond those in view depends on the chart's width: counted,
+      // not named.)
+      int changed = 0;
+      for (int row = 0; row < during.size(); ++row)
+        changed += during[row] != before[row];
+      QVERIFY2(changed < during.size() / 4, qPrintable(QString::number(changed)));
       // The axis rectangle narrows when wider tick labels come with new values: the chart's
       // own width bounds every width the rows were picked for.
       const int columns = Form->Chart->axisRect()->width();

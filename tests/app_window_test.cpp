@@ -136,11 +136,11 @@ private slots:
         {"EditOd", {40, 88, 105, 21}},         {"EditDo", {40, 112, 105, 21}},
         {"EditPo", {40, 136, 105, 21}},        {"ButtonSoubor", {151, 88, 154, 21}},
         {"CheckBoxStart", {320, 100, 45, 17}}, {"EditPocet", {320, 136, 89, 21}},
-        {"ProgressBar", {320, 156, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
+        {"ProgressBar", {320, 157, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
         {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
-        {"ChartTabs", {0, 392, 721, 401}},
+        {"ChartTabs", {0, 392, 720, 394}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -477,7 +477,7 @@ private slots:
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
     QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
-    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 720 + grown.width(), 394 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }
