@@ -432,6 +432,36 @@ private slots:
     QVERIFY(inView <= 13);
   }
 
+  // However far the user zooms, the error axis keeps three labels or more, none alike.
+  void zoomedLogAxisKeepsThreeLabels_data()
+  {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("two decades") << 0.015 << 1.5;
+    QTest::newRow("between 2 and 5") << 0.021 << 0.049;
+    QTest::newRow("part of a decade") << 0.3 << 0.9;
+    QTest::newRow("a hundredth of a decade") << 0.0201 << 0.0202;
+    QTest::newRow("a millionth") << 1.00001 << 1.00002;
+  }
+
+  void zoomedLogAxisKeepsThreeLabels()
+  {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    ShowTab(Form->Curve);
+    Form->Curve->Add(100, 1);
+    Form->Curve->Add(200, 0.01);
+    Form->Curve->yAxis->setRange(low, high);
+    Form->Curve->replot();
+    const QStringList labels = LabelsInView(Form->Curve->yAxis);
+    QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ')));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString &label : labels) {
+      const double value = label.toDouble();
+      QVERIFY2(value >= low && value <= high, qPrintable(label));
+    }
+  }
+
   void axesWriteNumbersAsTheTableDoes()
   {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(",")); // the test runs under cs_CZ
