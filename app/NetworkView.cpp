@@ -190,6 +190,8 @@ void NetworkView::Paint(QPainter &painter) const
 {
   painter.fillRect(rect(), Qt::white);
   painter.setPen(Qt::black);
+  // A painter on a picture to keep starts with the application's font, not the view's.
+  painter.setFont(font());
   painter.drawText(QRectF(6, 0, width() - 12, CaptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    Caption());
   painter.setRenderHint(QPainter::Antialiasing);

@@ -34,8 +34,11 @@ bool SavePicture(const QString &fileName, QSize size, const PICTURE_PAINT &paint
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf")) {
-    // A page of the picture's size in points, drawn as vectors, as QCustomPlot::savePdf.
+    // A page of the picture's size in points, drawn as vectors, as QCustomPlot::savePdf. The
+    // writer resolves point sizes of fonts and cosmetic pens at the screen's dpi, as the window
+    // and the PNG's image do: at its own 1200 dpi the axis numbers come out 12 times too large.
     QPdfWriter writer(&buffer);
+    writer.setResolution(QImage(1, 1, QImage::Format_ARGB32_Premultiplied).logicalDpiY());
     writer.setCreator(QStringLiteral("NiloFce"));
     writer.setPageLayout(
         QPageLayout(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch),

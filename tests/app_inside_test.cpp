@@ -1,7 +1,8 @@
 // Seeing inside: the "Síť" tab's drawing against the network's weights (lines and the matrix of
 // a large network), the values under the mouse over the Data chart, the learning curve and the
 // drawing, kept live while a run trains; the learning curve's log axis labels, the axes'
-// decimal point under a Czech locale, the Data chart's bands kept apart, and the drawing saved.
+// decimal point under a Czech locale, the Data chart's bands kept apart, the drawing saved, and
+// the charts and the drawing saved as PDF with the window's text sizes.
 #include "app_support.h"
 
 #include "ChartExplorer.h"
@@ -13,9 +14,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -49,6 +55,55 @@ QStringList LabelsInView(const QCPAxis *axis)
     if (axis->range().contains(ticks[i]))
       labels << texts[i];
   return labels;
+}
+
+// A word on a PDF's page as the system's renderer lays it out: its text and its box in points.
+struct PDF_WORD {
+  QString Text;
+  QRectF Box;
+};
+
+// The page's size and words of a one-page PDF, read by poppler's pdftotext; an empty size when
+// the file cannot be read.
+QSizeF PdfWords(const QString &path, QList<PDF_WORD> &words)
+{
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+  if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+    return {};
+  QSizeF page;
+  QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    const QXmlStreamAttributes at = xml.attributes();
+    const auto number = [&at](const char *name) {
+      return at.value(QLatin1String(name)).toDouble();
+    };
+    if (xml.name() == QLatin1String("page"))
+      page = QSizeF(number("width"), number("height"));
+    if (xml.name() == QLatin1String("word")) {
+      const QRectF box(QPointF(number("xMin"), number("yMin")),
+                       QPointF(number("xMax"), number("yMax")));
+      words << PDF_WORD{xml.readElementText(), box};
+    }
+  }
+  return page;
+}
+
+// Whether a word's box is as tall and as wide as the word in `font` on the screen (or as wide and
+// as tall: an axis title turned on its side).
+bool DrawnIn(const PDF_WORD &word, const QFont &font)
+{
+  const QFontMetricsF metrics(font);
+  const double along = metrics.horizontalAdvance(word.Text), across = metrics.height();
+  const auto near = [](double size, double expected) {
+    return std::abs(size - expected) <= 0.12 * expected;
+  };
+  const QSizeF box = word.Box.size();
+  return (near(box.width(), along) && near(box.height(), across)) ||
+         (near(box.height(), along) && near(box.width(), across));
 }
 
 QByteArray FileBytes(const QString &path)
@@ -377,6 +432,36 @@ private slots:
     QVERIFY(inView <= 13);
   }
 
+  // However far the user zooms, the error axis keeps three labels or more, none alike.
+  void zoomedLogAxisKeepsThreeLabels_data()
+  {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("two decades") << 0.015 << 1.5;
+    QTest::newRow("between 2 and 5") << 0.021 << 0.049;
+    QTest::newRow("part of a decade") << 0.3 << 0.9;
+    QTest::newRow("a hundredth of a decade") << 0.0201 << 0.0202;
+    QTest::newRow("a millionth") << 1.00001 << 1.00002;
+  }
+
+  void zoomedLogAxisKeepsThreeLabels()
+  {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    ShowTab(Form->Curve);
+    Form->Curve->Add(100, 1);
+    Form->Curve->Add(200, 0.01);
+    Form->Curve->yAxis->setRange(low, high);
+    Form->Curve->replot();
+    const QStringList labels = LabelsInView(Form->Curve->yAxis);
+    QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ')));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString &label : labels) {
+      const double value = label.toDouble();
+      QVERIFY2(value >= low && value <= high, qPrintable(label));
+    }
+  }
+
   void axesWriteNumbersAsTheTableDoes()
   {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(",")); // the test runs under cs_CZ
@@ -417,6 +502,71 @@ private slots:
       highestError = std::max(highestError, point.value);
     QVERIFY(data->coordToPixel(lowestData) < error->coordToPixel(highestError));
     QVERIFY(data->range().contains(1) && error->range().lower <= highestError);
+  }
+
+  // A chart or the drawing saved as PDF shows its texts as the window does: every word on the
+  // page has the size it has in one of the fonts that the window draws that picture with, and
+  // every axis title and the drawing's header line are there.
+  void pdfShowsTheTextsAtTheWindowsSizes_data()
+  {
+    QTest::addColumn<QString>("tab");
+    for (const char *tab : {"Data", "Učení", "Síť"})
+      QTest::newRow(tab) << QString::fromUtf8(tab);
+  }
+
+  void pdfShowsTheTextsAtTheWindowsSizes()
+  {
+    QFETCH(QString, tab);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "pdftotext (poppler-utils) is missing: scripts/setup installs it");
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("20"));
+    Train(QStringLiteral("20"));
+    QWidget *page = nullptr;
+    for (int i = 0; i < Form->ChartTabs->count(); ++i)
+      if (Form->ChartTabs->tabText(i) == tab)
+        page = Form->ChartTabs->widget(i);
+    QVERIFY(page);
+    ShowTab(page);
+
+    QList<QFont> fonts;
+    QStringList texts;
+    QMenu *menu = Form->NetView->Menu;
+    if (auto *plot = qobject_cast<QCustomPlot *>(page)) {
+      menu = plot->findChild<ChartExplorer *>()->Menu;
+      for (const QCPAxis *axis : plot->axisRect()->axes())
+        if (axis->visible()) {
+          fonts << axis->tickLabelFont() << axis->labelFont();
+          texts << axis->label();
+        }
+      if (plot->legend->visible())
+        fonts << plot->legend->font();
+    } else {
+      fonts << page->font();
+      texts << Form->NetView->Caption();
+    }
+    const QString file = Folder.filePath(QStringLiteral("obrazek.pdf"));
+    Recorder->FileAnswers << file;
+    menu->actions().first()->trigger();
+    QVERIFY(Recorder->Errors.isEmpty());
+
+    QList<PDF_WORD> words;
+    QCOMPARE(PdfWords(file, words), QSizeF(page->size()));
+    const QRectF onPage(QPointF(), QSizeF(page->size()));
+    QStringList found;
+    for (const PDF_WORD &word : words) {
+      QVERIFY2(std::any_of(fonts.begin(), fonts.end(),
+                           [&word](const QFont &font) { return DrawnIn(word, font); }),
+               qPrintable(QStringLiteral("%1 in %2 x %3")
+                              .arg(word.Text)
+                              .arg(word.Box.width())
+                              .arg(word.Box.height())));
+      QVERIFY2(onPage.contains(word.Box), qPrintable(word.Text));
+      found << word.Text;
+    }
+    for (const QString &word :
+         texts.join(QLatin1Char(' ')).split(QRegularExpression(QStringLiteral("\\s+"))))
+      QVERIFY2(found.contains(word), qPrintable(word));
   }
 
   void drawingIsSavedAsPngOrPdf_data()
