@@ -481,7 +481,14 @@ void TFormBase::CreateCommands()
   for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
-  EditFce->setToolTip(QStringLiteral("Vzorec y pro x, nebo file=<soubor>; Enter: Nová data"));
+  EditFce->setToolTip(QStringLiteral(
+      "Vzorec y pro x, nebo file=<soubor>. Příkazy se oddělují ';': a=2;y=a*x^2\n"
+      "Operátory: + - * / ^ (mocnina), \\ (zbytek), @ (na násobek), % (a%b = a·b/100),\n"
+      "{ } (menší, větší z obou), = <> < > <= >= & | (1 nebo 0), a¤n (a na n desetinných míst)\n"
+      "Funkce (úhly v radiánech): sin cos tan cotg sinh cosh tanh cotgh asin acos atan,\n"
+      "acotg = 1/atan, exp ln log (desítkový), sqr = sqrt (odmocnina), abs, int (dolů),\n"
+      "pi(a) = a·π, rnd(n) = náhodné celé číslo od 0 do n-1\n"
+      "Enter: Nová data"));
   for (QLineEdit *edit : {EditOd, EditDo, EditPo})
     edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
   ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));

@@ -104,7 +104,9 @@ void TableExplorer::SaveDataAsClick()
 
 bool TableExplorer::eventFilter(QObject *watched, QEvent *event)
 {
-  if (watched == View->viewport() && event->type() == QEvent::Resize)
+  // The type first: the viewport's last events come while the view is half destroyed, when
+  // asking the view for anything is undefined.
+  if (event->type() == QEvent::Resize && watched == View->viewport())
     FitColumns();
   return QObject::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -230,6 +231,38 @@ private slots:
     QVERIFY(Form->ButtonData->toolTip().startsWith(QStringLiteral("Nová data (Enter")));
     for (const QPushButton *button : Form->findChildren<QPushButton *>())
       QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+  }
+
+  // The formula's tooltip is the calculator's short reference: its functions and operators, and
+  // what rnd gives.
+  void formulaTooltipListsTheCalculator()
+  {
+    const QString tip = Form->EditFce->toolTip();
+    for (const char *name :
+         {"sin", "cos",  "tan", "cotg", "exp",  "ln",   "asin", "acos",  "atan", "acotg", "log",
+          "sqr", "sqrt", "abs", "int",  "sinh", "cosh", "tanh", "cotgh", "rnd",  "pi"})
+      QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name))), name);
+    for (const char *symbol : {"+", "*", "/", "^", "\\", "@", "%", "{", "}", "=", "<>", "<", ">",
+                               "<=", ">=", "&", "|", "¤"})
+      QVERIFY2(tip.contains(QString::fromUtf8(symbol)), symbol);
+    QVERIFY(tip.contains(QStringLiteral("rnd(n) = náhodné celé číslo od 0 do n-1")));
+  }
+
+  // The formula box's label gives examples: each makes data as it is written there.
+  void formulaExamplesOfTheLabelMakeData()
+  {
+    QStringList examples;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression(QStringLiteral("y=[^,\\s]+")).globalMatch(Form->Label4->text()))
+      examples << match.captured();
+    QVERIFY2(examples.contains(QStringLiteral("y=sqrt(x)")), qPrintable(examples.join(' ')));
+    for (const QString &example : examples) {
+      NewData(example, "1", "4", "1");
+      QVERIFY2(Recorder->Messages.isEmpty(),
+               qPrintable(example + ": " + Recorder->Messages.join(' ')));
+    }
+    NewData(QStringLiteral("y=sqrt(x)"), "1", "4", "1");
+    QCOMPARE(Column(*Form, "Y"), QStringList({"1", "1.414213562", "1.732050808", "2"}));
   }
 
   void buildShowsSynapsesAndRestarts_data()

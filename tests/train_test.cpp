@@ -3,13 +3,13 @@
 // its progress line.
 #include "app_support.h"
 
-#include "Generation.h"
-#include "Experiment.h"
 #include "Evaluation.h"
-#include "Training.h"
+#include "Experiment.h"
+#include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
 #include "Numbers.h"
+#include "Training.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -797,6 +797,33 @@ private slots:
     std::string stored, type, shape;
     QVERIFY(LoadFromIni(net, FromQt(Path(name + ".ini")), stored, type, shape));
     QCOMPARE(shape, std::string("1-8-1"));
+  }
+
+  // Every example of the README that shows what nilofce-train prints ("$ nilofce-train ..." in an
+  // indented block, its output on the lines below) prints that, run in a folder of its own.
+  void readmeExamplesPrintWhatTheReadmeShows()
+  {
+    const QList<QByteArray> lines = ReadAll(QStringLiteral(NILO_README)).split('\n');
+    const QByteArray prompt = "    $ nilofce-train ";
+    auto isOutput = [&](const QByteArray &line) {
+      return line.startsWith("    ") && !line.startsWith(prompt) && !line.trimmed().isEmpty();
+    };
+    int examples = 0;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+      if (!lines[line].startsWith(prompt))
+        continue;
+      const QString command = QString::fromUtf8(lines[line].mid(prompt.size()));
+      QByteArray shown;
+      while (line + 1 < lines.size() && isOutput(lines[line + 1]))
+        shown += lines[++line].mid(4) + '\n';
+      QTemporaryDir folder;
+      const RESULT run = RunTrain(QProcess::splitCommand(command), {.Folder = folder.path()});
+      QVERIFY2(run.Status == 0, qPrintable(command + ": " + QString::fromUtf8(run.Err)));
+      QVERIFY2(run.Out == shown,
+               qPrintable(command + "\nprints\n" + run.Out + "README.md shows\n" + shown));
+      ++examples;
+    }
+    QVERIFY2(examples > 0, "README.md shows no nilofce-train example with its output");
   }
 
   void helpIsTheReadmes()
