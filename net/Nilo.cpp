@@ -295,6 +295,18 @@ void SeedRandomWeightsFromClock()
       static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
+const char *KernelArchitecture()
+{
+#if defined(NILO_KERNEL_ARCH)
+  return NILO_KERNEL_ARCH;
+#elif defined(__x86_64__) && defined(__gnu_linux__)
+  // The loader's choice among the kernels' clones follows the same test.
+  return __builtin_cpu_supports("x86-64-v3") ? "x86-64-v3" : "x86-64";
+#else
+  return "portable";
+#endif
+}
+
 double Sigmoid(double x, double threshold)
 {
   // The forward pass's own code, so that a neuron's Output is exactly Sigmoid of its Sum.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -362,6 +363,80 @@ std::vector<double> State(const NILO_NETWORK &net)
         s.insert(s.end(), {n.Weight[k], n.DeltaWeight[k]});
     }
   return s;
+}
+
+// FNV-1a over the bits of everything of every neuron of layers 1 up, and of SampleCount (layer
+// 0's weights are drawn by Build from the clock and never used).
+uint64_t WeightHash(const NILO_NETWORK &net)
+{
+  uint64_t hash = 14695981039346656037ULL;
+  auto add = [&hash](double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (bits >> (8 * i)) & 0xff;
+      hash *= 1099511628211ULL;
+    }
+  };
+  for (size_t L = 1; L < net.Layers.size(); ++L)
+    for (const NILO_NEURON &n : net.Layers[L].Neurons) {
+      for (double v : {n.Bias, n.DeltaBias, n.Delta, n.Sum, n.Output})
+        add(v);
+      for (int k = 0; k < n.InputCount; ++k) {
+        add(n.Weight[k]);
+        add(n.DeltaWeight[k]);
+      }
+    }
+  add(net.SampleCount);
+  return hash;
+}
+
+// 50 cycles of the default sweep (y = sin(x) on 0 … 6.3, both scaled to 0..1) with the default
+// settings from seed 2024, starting over on the first step; input neuron i gets a shifted point.
+void TrainDefault(NILO_NETWORK &net, const char *shape)
+{
+  ASSERT_TRUE(net.Build(shape));
+  SeedRandomWeights(2024);
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 64; ++i) {
+    const double x = i * 0.1;
+    xs.push_back(x / 6.3);
+    ys.push_back((std::sin(x) + 1.0) / 2.0);
+  }
+  NILO_DATA input(net.Layers[0].NeuronCount), target(1);
+  int resume = 0;
+  for (int cycle = 0; cycle < 50; ++cycle)
+    for (size_t row = 0; row < xs.size(); ++row) {
+      for (int i = 0; i < input.Size; ++i)
+        input.Set(i, xs[(row + 7 * i) % xs.size()]);
+      target.Set(0, ys[row]);
+      net.Learn(input, target, resume);
+      resume = 1;
+    }
+}
+
+// The results of plain on-line back-propagation (logistic units, today's initial weights, table
+// order) as it stood before any other method, activation or initialisation existed: every new
+// choice keeps them, to the last bit, at its default. The kernels built with fused multiply-adds
+// round differently from the plain x86-64 ones, so each has its own hashes.
+TEST(Learn, TheDefaultTrainingGivesThePinnedWeights)
+{
+  const struct {
+    const char *shape;
+    uint64_t withFma, plain;
+  } cases[] = {{"1-8-1", 0x6acc1d5421f5b9dcULL, 0x7c6bfdea97528b82ULL},
+               {"1-5-4-3-2", 0x92468427d5e96ebdULL, 0xd2ac118af3fee170ULL},
+               {"3-18-7-2", 0x8f7ad6f05f9877f0ULL, 0xe1f9fa63c68ce37fULL},
+               {"4-33-1", 0x671cf71e2d82dd19ULL, 0x1c77fb67f3d3269dULL},
+               {"1-64-64-1", 0x36265d0399a24f9eULL, 0x00f21ac6269ce3f4ULL}};
+  const std::string arch = KernelArchitecture();
+  if (arch != "x86-64-v3" && arch != "x86-64")
+    GTEST_SKIP() << "no pinned hashes for kernels built as " << arch;
+  for (const auto &c : cases) {
+    NILO_NETWORK net;
+    TrainDefault(net, c.shape);
+    EXPECT_EQ(WeightHash(net), arch == "x86-64-v3" ? c.withFma : c.plain) << c.shape;
+  }
 }
 
 TEST(Learn, StartingOverRedrawsAndCountsOneStep)

@@ -19,6 +19,10 @@ double RandomWeight();
 void SeedRandomWeights(uint64_t seed);
 void SeedRandomWeightsFromClock();
 
+// The instruction set the engine's kernels run on: "x86-64-v3" (with fused multiply-adds),
+// "x86-64" or "portable". Results differ between them in the last bits.
+const char *KernelArchitecture();
+
 // 1 / (exp(threshold - x) + 1); 0.0 when the exponential overflows.
 double Sigmoid(double x, double threshold);
 
