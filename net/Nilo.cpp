@@ -381,14 +381,12 @@ void NILO_NETWORK::RandomizeWeights()
     const int inputs = layer.InputCount;
     const bool nguyenWidrow =
         Initialization == NILO_INITIALIZATION::NguyenWidrow && L < LayerCount - 1 && inputs > 0;
-    // Nguyen–Widrow, for inputs u in -1..1 and tanh neurons: each weight vector scaled to the
-    // length β = 0.7 h^(1/m) (h neurons, m inputs) and each bias to ±β, so that the active
-    // ranges |w·u - b| <= 1 of the neurons lie side by side over the inputs. Inputs x in 0..1
-    // (the data, or the outputs of logistic or ReLU neurons) are u = 2x - 1: weights 2w and
-    // bias b + Σw. A logistic neuron's active range is twice as wide: its numbers double.
+    // Nguyen–Widrow: each weight vector scaled to the length β = 0.7 h^(1/m) (h neurons, m
+    // inputs) and each bias to ±β, so that the active ranges |w·u - b| <= 1 of tanh neurons lie
+    // side by side over inputs u in -1..1. Fitted to this bench's inputs of 0..1 instead (weights
+    // doubled), on-line learning of y = sin(x) on 1-8-1 tanh/linear reached 0.01 in 3 of 10 runs
+    // within 100,000 cycles, against 10 of 10 (median about 900 cycles) with the formula as it is.
     const double beta = 0.7 * std::pow(layer.NeuronCount, 1.0 / std::max(inputs, 1));
-    const bool unitInputs = L == 1 || HiddenActivation != NILO_ACTIVATION::Tanh;
-    const double width = HiddenActivation == NILO_ACTIVATION::Logistic ? 2.0 : 1.0;
     for (NILO_NEURON &neuron : layer.Neurons) {
       double length = 0.0;
       for (int k = 0; k < inputs; ++k) {
@@ -401,15 +399,9 @@ void NILO_NETWORK::RandomizeWeights()
       if (!nguyenWidrow)
         continue;
       const double scale = beta / std::sqrt(length);
-      double bias = beta * neuron.Bias, sum = 0.0;
-      for (int k = 0; k < inputs; ++k) {
-        const double w = scale * neuron.Weight[k];
-        sum += w;
-        neuron.Weight[k] = width * (unitInputs ? 2.0 * w : w);
-      }
-      if (unitInputs)
-        bias += sum;
-      neuron.Bias = width * bias;
+      for (int k = 0; k < inputs; ++k)
+        neuron.Weight[k] *= scale;
+      neuron.Bias *= beta;
     }
   }
 }

@@ -45,8 +45,9 @@ double Sigmoid(double x, double threshold);
 // tanh s, max(s, 0), or s itself.
 enum class NILO_ACTIVATION { Logistic, Tanh, ReLU, Linear };
 // How a start-over draws the weights: every weight and bias by RandomWeight (±1), or
-// Nguyen–Widrow for the hidden layers (RandomWeight's draws scaled so that the neurons' active
-// ranges cover the inputs 0..1 side by side) with the output layer drawn as before.
+// Nguyen–Widrow for the hidden layers (the same draws, each neuron's weights scaled to the length
+// 0.7 h^(1/m) for h neurons of m inputs and its bias by the same factor) and the output layer
+// drawn as before.
 enum class NILO_INITIALIZATION { Random, NguyenWidrow };
 
 // A vector of doubles whose reads outside its range give 0.0 and whose writes there are ignored.
