@@ -437,8 +437,8 @@ NILO_CYCLE_END NILO_TRAINER::STATE::Online(NILO_NETWORK &net, const NILO_ROWS &r
                                            const NILO_CYCLE_WATCH &watch)
 {
   // The first output of the step's forward pass stays in the output layer after Learn.
-  const double *answer =
-      net.Layers.back().NeuronCount > 0 ? net.Layers.back().Output.Data() : nullptr;
+  const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
+  const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
   NILO_DATA input(rows.Inputs), target(rows.Targets);
   for (const int row : order) {
     if (watch.KeepGoing && !watch.KeepGoing())

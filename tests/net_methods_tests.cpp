@@ -479,6 +479,30 @@ TEST(Trainer, AsksToGoOnOftenAndStopsAtOnce)
     }
 }
 
+TEST(Trainer, LeavesNetworksWithNothingToLearnAsTheyAre)
+{
+  // No layers, one layer, and an empty output layer: nothing to learn, nothing read out of range.
+  // A hidden layer of no neurons leaves the output neuron its bias, which every method moves.
+  const TABLE t = MakeTable(10);
+  for (const TRAINING_METHOD method : AllMethods)
+    for (const auto &[shape, learns] : {std::pair{"", false}, std::pair{"3", false},
+                                        std::pair{"1-3-0", false}, std::pair{"2-x-1", true}}) {
+      SCOPED_TRACE(testing::Message() << int(method) << " " << shape);
+      NILO_NETWORK net;
+      net.Build(shape);
+      const std::vector<double> before = Written(net);
+      NILO_TRAINER trainer(2);
+      TRAINING_METHOD_SETTINGS settings;
+      settings.Method = method;
+      EXPECT_EQ(trainer.Cycle(net, t.Rows(), TableOrder(t.Count), settings, {}),
+                NILO_CYCLE_END::Done);
+      const std::vector<double> after = Written(net);
+      EXPECT_EQ(std::vector<double>(after.begin() + 1, after.end()) !=
+                    std::vector<double>(before.begin() + 1, before.end()),
+                learns);
+    }
+}
+
 TEST(Trainer, OnlineStepsFollowTheOrder)
 {
   const TABLE t = MakeTable(40);
