@@ -2,8 +2,8 @@
 // steps of 0.1, both columns scaled to 0..1) with the same algorithm: on-line back-propagation,
 // learning rate 0.1, momentum 0.5, logistic activation. Prints one line per shape with the
 // median time per learning step of each and their ratio. Then one line per training method:
-// its cycle over 10,000 rows on all cores and on one, and the longest time between two of the
-// cycle's questions whether to go on (what a stop may have to wait).
+// its cycle over 10,000 rows on all cores, on two and on one, and the longest time between two
+// of the cycle's questions whether to go on (what a stop may have to wait).
 #include "Nilo.h"
 #include "NiloMethods.h"
 #include "Timing.h"
@@ -92,9 +92,9 @@ struct Workload {
   int cycles;
 };
 
-// One cycle of `method` from a seeded start on `threads` threads: its seconds and the longest
-// gap between two questions whether to go on (from the start of the cycle to the first, between
-// two, and from the last to the end).
+// The second cycle of `method` from a seeded start on `threads` threads: its seconds and the
+// longest gap between two questions whether to go on (from the start of the cycle to the first,
+// between two, and from the last to the end).
 struct CYCLE_TIME {
   double Seconds, LongestGap;
 };
@@ -123,6 +123,8 @@ CYCLE_TIME TimeCycle(const char *shape, TRAINING_METHOD method, int threads,
     last = std::chrono::steady_clock::now();
     return true;
   };
+  trainer.Cycle(net, rows, order, settings, {}); // the threads started, the memory in place
+  last = std::chrono::steady_clock::now();
   const auto start = last;
   trainer.Cycle(net, rows, order, settings, watch);
   longest = std::max(longest, Seconds(last));
@@ -132,7 +134,7 @@ CYCLE_TIME TimeCycle(const char *shape, TRAINING_METHOD method, int threads,
 void MethodCycles()
 {
   // 10,000 rows of the default function; Levenberg–Marquardt on the largest network of this
-  // kind within its limit.
+  // kind within its limit (1-64-64-1 has 4,353 weights).
   std::vector<double> x, y;
   for (int i = 0; i < 10000; ++i) {
     x.push_back(i / 9999.0);
@@ -146,20 +148,22 @@ void MethodCycles()
   } methods[] = {{"online", "1-64-64-1", TRAINING_METHOD::Online, 5},
                  {"rprop", "1-64-64-1", TRAINING_METHOD::Rprop, 5},
                  {"adam", "1-64-64-1", TRAINING_METHOD::Adam, 5},
-                 {"lm", "1-36-36-1", TRAINING_METHOD::LevenbergMarquardt, 3}};
+                 {"lm", "1-29-29-1", TRAINING_METHOD::LevenbergMarquardt, 3}};
   for (const auto &m : methods) {
-    std::vector<double> all, one, gaps;
+    std::vector<double> all, two, one, gaps;
     for (int r = 0; r < m.repeats; ++r) { // alternating, as above
-      const CYCLE_TIME a = TimeCycle(m.shape, m.method, cores, x, y);
-      const CYCLE_TIME b = TimeCycle(m.shape, m.method, 1, x, y);
-      all.push_back(a.Seconds);
-      one.push_back(b.Seconds);
-      gaps.insert(gaps.end(), {a.LongestGap, b.LongestGap});
+      for (auto [threads, times] : {std::pair{cores, &all}, {2, &two}, {1, &one}}) {
+        const CYCLE_TIME t = TimeCycle(m.shape, m.method, threads, x, y);
+        times->push_back(t.Seconds);
+        gaps.push_back(t.LongestGap);
+      }
     }
     std::printf("engine method=%s shape=%s rows=%zu cores=%d cycle_ms_all_cores=%.1f "
-                "cycle_ms_one_core=%.1f speedup=%.2f longest_check_gap_ms=%.1f\n",
-                m.name, m.shape, x.size(), cores, Median(all) * 1e3, Median(one) * 1e3,
-                Median(one) / Median(all), *std::max_element(gaps.begin(), gaps.end()) * 1e3);
+                "cycle_ms_two_cores=%.1f cycle_ms_one_core=%.1f speedup_all_cores=%.2f "
+                "speedup_two_cores=%.2f longest_check_gap_ms=%.1f\n",
+                m.name, m.shape, x.size(), cores, Median(all) * 1e3, Median(two) * 1e3,
+                Median(one) * 1e3, Median(one) / Median(all), Median(one) / Median(two),
+                *std::max_element(gaps.begin(), gaps.end()) * 1e3);
     std::fflush(stdout);
   }
 }

@@ -323,12 +323,11 @@ struct NILO_TRAINER::STATE {
         std::clamp<size_t>((size_t(1) << 20) / std::max<size_t>(Layout.Size, 1), 1, RowsPerCheck));
   }
 
-  // Chunks taken side by side: each needs a flat vector of its own, at most 256 MB in all.
+  // Chunks worked in one go: each needs a flat vector of its own, at most 256 MB in all.
   int WaveOf(int chunks) const
   {
     const size_t budget = (size_t(256) << 20) / sizeof(double) / std::max<size_t>(Layout.Size, 1);
-    return static_cast<int>(
-        std::max<size_t>(1, std::min({budget, size_t(Workers.Size()), size_t(chunks)})));
+    return static_cast<int>(std::max<size_t>(1, std::min(budget, size_t(chunks))));
   }
 
   bool Descent(const NILO_NETWORK &net, const NILO_ROWS &rows, std::span<const int> subset,
@@ -351,7 +350,8 @@ struct NILO_TRAINER::STATE {
 
 // Total = Σ over the rows of `subset` of each row's descent, in fixed chunks of ChunkRows rows,
 // each summed in row order from zero and added to the total in chunk order; the chunks of a
-// wave are worked side by side. `errors` gets the rows' errors, added the same way.
+// wave are worked side by side, as the cores take them. `errors` gets the rows' errors, added
+// the same way.
 bool NILO_TRAINER::STATE::Descent(const NILO_NETWORK &net, const NILO_ROWS &rows,
                                   std::span<const int> subset, const NILO_CYCLE_WATCH &watch,
                                   ROW_ERRORS &errors)
@@ -540,46 +540,62 @@ NILO_CYCLE_END NILO_TRAINER::STATE::LevenbergMarquardt(NILO_NETWORK &net, const 
     return NILO_CYCLE_END::Done;
   Normal.setZero(weights, weights);
   Gradient.setZero(weights);
-  // Blocks of rows of JᵀJ with about the same number of elements in the lower triangle each.
-  const int blocks = std::clamp(weights / 64, 1, 32);
+  // Blocks of rows of JᵀJ with about the same number of elements in the lower triangle each,
+  // several per core, so that a busy core holds the others up little.
+  const int blocks = std::clamp(weights / 32, 1, 64);
   std::vector<int> edges(blocks + 1);
   for (int b = 0; b <= blocks; ++b)
     edges[b] = static_cast<int>(std::lround(weights * std::sqrt(double(b) / blocks)));
 
-  const int chunkRows = RowsPerCheck;
-  ROW_ERRORS before;
-  PASS &pass = Passes[0];
+  // A chunk of the Jacobian is four pieces of RowsPerCheck rows, worked side by side (each row's
+  // columns are its own), then added to JᵀJ by blocks side by side.
+  const int pieceRows = RowsPerCheck, chunkRows = 4 * pieceRows;
   const int last = net.LayerCount - 1;
+  ROW_ERRORS before;
+  PartialErrors.resize(std::max<size_t>(PartialErrors.size(), 4));
   for (int begin = 0; begin < rows.Count; begin += chunkRows) {
     const int count = std::min(chunkRows, rows.Count - begin);
+    const int pieces = (count + pieceRows - 1) / pieceRows;
     JacobianT.resize(weights, static_cast<Eigen::Index>(count) * outputs);
     Residuals.resize(static_cast<Eigen::Index>(count) * outputs);
-    ROW_ERRORS chunk;
-    for (int r = 0; r < count; ++r) {
-      const int row = begin + r;
-      Forward(net, rows, row, pass);
-      const ROW_ERRORS errors = OutputDeltas(net, rows, row, pass);
-      chunk.Absolute += errors.Absolute;
-      chunk.Squared += errors.Squared;
-      for (int j = 0; j < outputs; ++j) {
-        const Eigen::Index column = static_cast<Eigen::Index>(r) * outputs + j;
-        Residuals(column) = Target(rows, row, j) - pass.Output[last][j];
-        // d answer_j / d weights: back-propagation from a Delta of f'(Sum) on output j alone.
-        for (int n = 0; n < outputs; ++n)
-          pass.Delta[last][n] =
-              n == j ? Derivative(net.OutputActivation, pass.Sum[last][n], pass.Output[last][n])
-                     : 0.0;
-        std::fill(pass.Descent.begin(), pass.Descent.end(), 0.0);
-        Backward(net, Layout, pass, pass.Descent.data());
-        for (int i = 0; i < weights; ++i)
-          JacobianT(i, column) = pass.Descent[Layout.Live[i]];
-      }
+    bool kept = Workers.Run(
+        pieces,
+        [&](int piece, int worker) {
+          PASS &pass = Passes[worker];
+          ROW_ERRORS sum;
+          for (int r = piece * pieceRows; r < std::min(count, (piece + 1) * pieceRows); ++r) {
+            const int row = begin + r;
+            Forward(net, rows, row, pass);
+            const ROW_ERRORS errors = OutputDeltas(net, rows, row, pass);
+            sum.Absolute += errors.Absolute;
+            sum.Squared += errors.Squared;
+            for (int j = 0; j < outputs; ++j) {
+              const Eigen::Index column = static_cast<Eigen::Index>(r) * outputs + j;
+              Residuals(column) = Target(rows, row, j) - pass.Output[last][j];
+              // d answer_j / d weights: back-propagation from a Delta of f'(Sum) on output j.
+              for (int n = 0; n < outputs; ++n)
+                pass.Delta[last][n] = n == j ? Derivative(net.OutputActivation, pass.Sum[last][n],
+                                                          pass.Output[last][n])
+                                             : 0.0;
+              std::fill(pass.Descent.begin(), pass.Descent.end(), 0.0);
+              Backward(net, Layout, pass, pass.Descent.data());
+              for (int i = 0; i < weights; ++i)
+                JacobianT(i, column) = pass.Descent[Layout.Live[i]];
+            }
+          }
+          PartialErrors[piece] = sum;
+        },
+        watch.KeepGoing);
+    if (!kept)
+      return NILO_CYCLE_END::Stopped;
+    for (int piece = 0; piece < pieces; ++piece) {
+      before.Absolute += PartialErrors[piece].Absolute;
+      before.Squared += PartialErrors[piece].Squared;
+      if (watch.Errors)
+        watch.Errors(PartialErrors[piece].Absolute,
+                     std::min(count, (piece + 1) * pieceRows) - piece * pieceRows);
     }
-    before.Absolute += chunk.Absolute;
-    before.Squared += chunk.Squared;
-    if (watch.Errors)
-      watch.Errors(chunk.Absolute, count);
-    const bool kept = Workers.Run(
+    kept = Workers.Run(
         blocks,
         [&](int b, int) {
           const int top = edges[b], height = edges[b + 1] - edges[b], width = edges[b + 1];

@@ -222,16 +222,16 @@ TEST(FitNetwork, EveryMethodStopsAtTheGoalAndAtTheWatch)
 TEST(MethodProblem, RefusesLevenbergMarquardtAboveItsLimitByName)
 {
   const ROWS rows = TrainingRows(DefaultTable());
-  for (const auto &[shape, weights] : {std::pair{"1-499-1", 1498}, std::pair{"1-500-1", 1501}}) {
+  for (const auto &[shape, weights] : {std::pair{"1-333-1", 1000}, std::pair{"1-334-1", 1003}}) {
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build(shape));
     ASSERT_EQ(NILO_TRAINER::WeightCount(net), weights);
     for (const TRAINING_METHOD method : AllMethods) {
-      const bool refused = method == TRAINING_METHOD::LevenbergMarquardt && weights > 1500;
+      const bool refused = method == TRAINING_METHOD::LevenbergMarquardt && weights > 1000;
       EXPECT_EQ(MethodProblem(net, method),
                 refused ? "Levenberg\x96Marquardt zvl\xE1"
                           "dne s\xED\x9D nejv\xFD\x9A"
-                          "e s 1500 vahami, tato jich m\xE1 1501; pro v\xECt\x9A\xED s\xED\x9D "
+                          "e s 1000 vahami, tato jich m\xE1 1003; pro v\xECt\x9A\xED s\xED\x9D "
                           "zvolte RPROP nebo Adam."
                         : "")
           << shape << " " << int(method);

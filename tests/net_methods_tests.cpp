@@ -365,7 +365,7 @@ TEST(LevenbergMarquardt, IsRefusedAboveItsWeightLimit)
 {
   const TABLE t = MakeTable(5);
   NILO_TRAINER trainer(1);
-  for (const auto &[shape, refused] : {std::pair{"2-299-2", false}, std::pair{"2-300-2", true}}) {
+  for (const auto &[shape, refused] : {std::pair{"2-199-2", false}, std::pair{"2-200-2", true}}) {
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build(shape));
     const int64_t weights = NILO_TRAINER::WeightCount(net);

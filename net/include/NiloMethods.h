@@ -62,10 +62,11 @@ enum class NILO_CYCLE_END {
 class NILO_TRAINER
 {
 public:
-  // Above this many weights (biases included) one Levenberg–Marquardt step takes over about a
-  // second on a table of a thousand rows, and its linear solve alone too long for a stop to
-  // take effect within 0.2 s (fit_bench prints the step of the largest allowed network).
-  static constexpr int64_t MaxLevenbergMarquardtWeights = 1500;
+  // Above this many weights (biases included) the linear solve of a Levenberg–Marquardt step,
+  // which no stop can cut short, takes too long for a stop to take effect within 0.2 s on a
+  // busy machine, and one step over a thousand rows takes about a second on one core
+  // (engine_bench prints the step of a network near the limit).
+  static constexpr int64_t MaxLevenbergMarquardtWeights = 1000;
   static constexpr int RowsPerCheck = 256;
   // The weights and biases of layers 1 up.
   static int64_t WeightCount(const NILO_NETWORK &net);
