@@ -282,7 +282,10 @@ void Measure(const char *problem, const char *method, const char *network,
   std::vector<RUN> runs(Seeds + 1);
   bool wanted[TargetCount];
   std::fill(std::begin(wanted), std::end(wanted), true);
-  RunSeeds(make, 1, SeedsBeforeGivingUp, wanted, runs);
+  // The first five runs decide which targets the others go for; a sixth keeps the second
+  // core busy meanwhile, and counts only for the targets that stay.
+  const unsigned firstRound = (SeedsBeforeGivingUp + Cores - 1) / Cores * Cores;
+  RunSeeds(make, 1, firstRound, wanted, runs);
   int counted[TargetCount];
   bool any = false;
   for (int t = 0; t < TargetCount; ++t) {
@@ -292,7 +295,7 @@ void Measure(const char *problem, const char *method, const char *network,
     any = any || wanted[t];
   }
   if (any)
-    RunSeeds(make, SeedsBeforeGivingUp + 1, Seeds, wanted, runs);
+    RunSeeds(make, firstRound + 1, Seeds, wanted, runs);
 
   std::vector<double> cycleSeconds;
   for (int seed = 1; seed <= (any ? Seeds : SeedsBeforeGivingUp); ++seed)

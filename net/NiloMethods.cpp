@@ -174,13 +174,13 @@ template <class F> void ForEachArray(NILO_NETWORK &net, const LAYOUT &layout, F 
 // ---- One row's passes ----
 
 // The sums, outputs and deltas of one row's passes, layer by layer in lanes, the error sums of
-// a layer, and one row's descent (a row of the Jacobian). One per worker.
+// a layer, and for Levenberg–Marquardt one row's descent (a row of the Jacobian). One per worker.
 struct PASS {
   std::vector<NILO_ARRAY> Sum, Output, Delta;
   NILO_ARRAY Error;
   std::vector<double> Descent;
 
-  void Allocate(const NILO_NETWORK &net, const LAYOUT &layout)
+  void Allocate(const NILO_NETWORK &net, const LAYOUT &layout, bool jacobian)
   {
     Sum.resize(net.Layers.size());
     Output.resize(net.Layers.size());
@@ -194,7 +194,7 @@ struct PASS {
       widest = std::max(widest, net.Layers[L].NeuronCount);
     }
     Error.Allocate(widest);
-    Descent.assign(layout.Size, 0.0);
+    Descent.assign(jacobian ? layout.Size : 0, 0.0);
   }
 };
 
@@ -300,17 +300,20 @@ struct NILO_TRAINER::STATE {
     Passes.clear();
     Passes.resize(Workers.Size());
     for (PASS &pass : Passes)
-      pass.Allocate(net, Layout);
+      pass.Allocate(net, Layout, method == TRAINING_METHOD::LevenbergMarquardt);
     Total.assign(Layout.Size, 0.0);
     Forget();
   }
 
+  // Only the method's own memory takes room: on a large network each array is large.
   void Forget()
   {
-    Steps.assign(Layout.Size, RpropFirstStep);
-    Previous.assign(Layout.Size, 0.0);
-    FirstMoment.assign(Layout.Size, 0.0);
-    SecondMoment.assign(Layout.Size, 0.0);
+    const size_t rprop = Method == TRAINING_METHOD::Rprop ? Layout.Size : 0;
+    const size_t adam = Method == TRAINING_METHOD::Adam ? Layout.Size : 0;
+    Steps.assign(rprop, RpropFirstStep);
+    Previous.assign(rprop, 0.0);
+    FirstMoment.assign(adam, 0.0);
+    SecondMoment.assign(adam, 0.0);
     Updates = 0;
     Damping = FirstDamping;
   }
