@@ -47,7 +47,7 @@ struct NILO_CYCLE_WATCH {
   // there. Until it has said yes once, no weight has been read.
   std::function<bool()> KeepGoing;
   // |target - answer| of the first output summed over `rows` rows, the answers of the forward
-  // passes the method made before changing the weights; in row order.
+  // passes the method made before changing the weights; in the order the rows were taken.
   std::function<void(double errorSum, int rows)> Errors;
 };
 
