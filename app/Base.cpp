@@ -659,8 +659,10 @@ void TFormBase::ButtonDataClick()
     // other characters (a picked or dropped "данные.txt", or one typed) opens as it reads.
     const QString formula = EditFce->text();
     const auto fileName = [&formula](const std::string &) { return ToFileSystem(formula.mid(5)); };
-    result = GenerateData(Table, FromQt(formula), FromQt(EditOd->text()), FromQt(EditDo->text()),
-                          FromQt(EditPo->text()), fileName);
+    result = GenerateData(
+        Table,
+        {FromQt(formula), FromQt(EditOd->text()), FromQt(EditDo->text()), FromQt(EditPo->text())},
+        fileName);
   }
   if (!result.Message.empty())
     ShowMessage(this, ToQt(result.Message));
@@ -824,7 +826,7 @@ void TFormBase::StartRun()
     TableModel->CellsChanged();
     ButtonVypocetClick(); // the labels and the chart show the new split before the run
   }
-  TRAINING_SETTINGS settings{&TestRows, Experiment.Goal, {}};
+  TRAINING_SETTINGS settings{Experiment.Goal, {}};
   if (startOver) {
     // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
     // again for the same layer sizes.
@@ -852,7 +854,7 @@ void TFormBase::StartRun()
   FiniteBeforeRun = NetworkIsFinite(Net);
   RunAnswerColumns.reset();
   ShowRunning(true);
-  Run->Start(Net, Table, cycles, start, settings);
+  Run->Start(Net, TrainingData(Table, TestRows), cycles, start, settings);
 }
 
 void TFormBase::ButtonZastavitClick()
@@ -996,8 +998,8 @@ void TFormBase::BitBtnSaveClick()
   if (formula.startsWith(QLatin1String("file=")))
     formula = QStringLiteral("file=") +
               FromFileSystem(DataPathForNetworkFile(ToFileSystem(formula.mid(5)), fileName));
-  const std::string name = NetworkNameText(FromQt(formula), FromQt(EditOd->text()),
-                                           FromQt(EditDo->text()), FromQt(EditPo->text()));
+  const std::string name = NetworkNameText(
+      {FromQt(formula), FromQt(EditOd->text()), FromQt(EditDo->text()), FromQt(EditPo->text())});
   const int saved = SaveToIni(Net, fileName, name, "", stored);
   if (saved == -2) {
     ShowMessage(this, ToQt(NotFiniteSaveMessage));
@@ -1053,8 +1055,8 @@ void TFormBase::LoadNetwork(const QString &fileName)
     LastSeedSizes = LayerSizes(Net);
   }
   // A data file found beside the network file opens by its stored name from there.
-  const std::string dataFolder = DataFolderBesideNetworkFile(
-      source.Formula, ToFileSystem(OpenDialog.FileName), FileSystemName);
+  const std::string dataFolder =
+      DataFolderBesideNetworkFile(source, ToFileSystem(OpenDialog.FileName), FileSystemName);
   if (!dataFolder.empty())
     QDir::setCurrent(FromFileSystem(dataFolder));
   ButtonDataClick();

@@ -52,9 +52,10 @@ TrainingRun::~TrainingRun()
   delete Worker;
 }
 
-void TrainingRun::Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
+void TrainingRun::Start(NILO_NETWORK &net, TRAINING_DATA data, int cycles, bool start,
                         const TRAINING_SETTINGS &settings)
 {
+  Data = std::move(data);
   Cycles = cycles;
   StartTicked = start;
   Settings = settings;
@@ -75,10 +76,10 @@ void TrainingRun::Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, b
   }
   SinceStart.start();
 
-  Worker = QThread::create([this, &net, &grid, cycles] {
+  Worker = QThread::create([this, &net, cycles] {
     try {
       End = TrainNetwork(
-          net, grid, cycles, StartTicked, [&](int done) { return CycleDone(net, grid, done); }, &Watch,
+          net, Data, cycles, StartTicked, [&](int done) { return CycleDone(net, done); }, &Watch,
           Settings);
     } catch (...) {
       Failed = std::current_exception();
@@ -126,13 +127,13 @@ void TrainingRun::WorkerEnded()
 }
 
 // On the worker, after every cycle: whether to go on.
-bool TrainingRun::CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
+bool TrainingRun::CycleDone(NILO_NETWORK &net, int done)
 {
   CyclesDone.store(done, std::memory_order_relaxed);
   if (Stopping)
     return false;
   if (done < Cycles) // the last cycle's point comes from the evaluation that ends the run
-    AddCurvePointIfDue(net, grid, done);
+    AddCurvePointIfDue(net, done);
   return true;
 }
 
@@ -176,7 +177,7 @@ bool TrainingRun::KeepGoing(NILO_NETWORK &net)
   return true;
 }
 
-void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
+void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, int done)
 {
   const double now = Seconds();
   if (now - LastPointAt < PointInterval)
@@ -187,9 +188,7 @@ void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, 
   if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
   double testError = NAN;
-  const TEST_ROWS none;
-  const double error =
-      MeanNormalisedError(net, grid, Settings.TestRows ? *Settings.TestRows : none, &testError);
+  const double error = MeanNormalisedError(net, Data, &testError);
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
@@ -230,7 +229,7 @@ QString TrainingRun::ProgressText(bool ended) const
   if (Stopping)
     return text + QStringLiteral(", zastavuji…");
   if (done > 0)
-    text += QStringLiteral(", zbývá ") + Duration(Seconds() / done * (Cycles - done));
+    text += QStringLiteral(", zbývá ") + Duration(SecondsLeft(Seconds(), done, Cycles));
   if (const double error = RecentError; error >= 0)
     text += QStringLiteral(", chyba ") + QString::number(error, 'g', 4);
   return text;

@@ -38,7 +38,7 @@ public:
   // Starts a run of `cycles` cycles (cycles >= 0) from the current weights, or from fresh ones
   // when `start` is set, and returns at once. The test rows `settings` names stay as they are
   // until Finished.
-  void Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
+  void Start(NILO_NETWORK &net, TRAINING_DATA data, int cycles, bool start,
              const TRAINING_SETTINGS &settings = {});
   // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
@@ -81,6 +81,7 @@ private:
   int Cycles = 0;
   bool StartTicked = false;
   TRAINING_SETTINGS Settings;
+  TRAINING_DATA Data; // the worker's until Finished
   TRAINING_END End = TRAINING_END::Done;
   std::exception_ptr Failed;
 
@@ -109,9 +110,9 @@ private:
   // The worker's own: what its curve points have cost.
   double LastPointAt = 0, PointsSeconds = 0, LastPointSeconds = 0;
 
-  bool CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
+  bool CycleDone(NILO_NETWORK &net, int done);
   bool KeepGoing(NILO_NETWORK &net);
-  void AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
+  void AddCurvePointIfDue(NILO_NETWORK &net, int done);
   void Tick();
   void WorkerEnded();
   void TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds);

@@ -8,16 +8,16 @@
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
-#include "Evaluation.h"
-#include "Training.h"
 #include "Dialogs.h"
 #include "DriverWaits.h"
 #include "Encoding.h"
 #include "EngineTraining.h"
+#include "Evaluation.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "Numbers.h"
+#include "Training.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
@@ -199,7 +199,7 @@ int main(int argc, char *argv[])
     curvePoints = std::max(curvePoints, int(form.Curve->Points().size()));
     loopOnly = std::min(loopOnly, Seconds([&] {
                           bool start = true;
-                          TrainNetwork(Net, form.Table, longCycles, start, {});
+                          TrainNetwork(Net, TrainingData(form.Table, {}), longCycles, start, {});
                           EvaluateTable(Net, form.Table);
                         }));
   }

@@ -2,13 +2,13 @@
 // error, the log of runs with its overlaid curves, and the settings in the network file.
 #include "app_support.h"
 
-#include "Experiment.h"
-#include "Evaluation.h"
-#include "Training.h"
 #include "DataTableModel.h"
+#include "Evaluation.h"
+#include "Experiment.h"
 #include "ExperimentLog.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
+#include "Training.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -51,9 +51,9 @@ class ExperimentTest : public WindowFixture
     net.Momentum = momentum;
     bool start = true;
     TRAINING_SETTINGS settings;
-    settings.TestRows = testRows;
     settings.Seed = Form->LastSeed;
-    TrainNetwork(net, Form->Table, cycles, start, {}, nullptr, settings);
+    TrainNetwork(net, TrainingData(Form->Table, testRows ? *testRows : TEST_ROWS()), cycles, start,
+                 {}, nullptr, settings);
     return Weights(net);
   }
 
@@ -86,7 +86,7 @@ private slots:
     Recorder->FileAnswers << Folder.filePath("plain.ini");
     Form->BitBtnSaveClick();
     std::string today;
-    QVERIFY(NetworkFileText(Net, "", NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), "", today));
+    QVERIFY(NetworkFileText(Net, "", NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), "", today));
     QFile saved(Folder.filePath("plain.ini"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray::fromStdString(today));
@@ -157,7 +157,7 @@ private slots:
     expected.LearningRate = 0.2;
     expected.Momentum = 0.9;
     bool start = false;
-    TrainNetwork(expected, Form->Table, 5, start, {});
+    TrainNetwork(expected, TrainingData(Form->Table, {}), 5, start, {});
     Form->EditRychlost->setText("0.2");
     Form->EditMoment->setText("0.9");
     Train("5");

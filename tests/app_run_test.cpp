@@ -6,9 +6,9 @@
 
 #include "ChartView.h"
 #include "Evaluation.h"
-#include "Training.h"
 #include "LearningCurve.h"
 #include "Numbers.h"
+#include "Training.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -411,7 +411,7 @@ private slots:
     TRAINING_SETTINGS settings;
     settings.Seed = Form->LastSeed; // the seed the window's start-over recorded
     QVERIFY(settings.Seed);
-    TrainNetwork(reference, Form->Table, cycles, start, {}, nullptr, settings);
+    TrainNetwork(reference, TrainingData(Form->Table, {}), cycles, start, {}, nullptr, settings);
     QCOMPARE(Net.SampleCount, reference.SampleCount);
     NILO_DATA input(1), output(1), expected(1);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {

@@ -130,7 +130,7 @@ TEST_F(NetFileTest, DefaultNetworkWritesItsKeysInOrder)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
   const fs::path path = Folder / "net.ini";
-  EXPECT_EQ(SaveToIni(net, path.string(), NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), ""), 0);
+  EXPECT_EQ(SaveToIni(net, path.string(), NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), ""), 0);
   const std::string text = ReadBytes(path);
 
   // CR LF after every line, no bare LF.
@@ -259,7 +259,7 @@ TEST_F(NetFileTest, DataSourceSurvivesInTheNameValue)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-2-1"));
     const fs::path path = Folder / "source.ini";
-    ASSERT_EQ(SaveToIni(net, path.string(), NetworkNameText(c.formula, c.from, c.to, c.step), ""),
+    ASSERT_EQ(SaveToIni(net, path.string(), NetworkNameText({c.formula, c.from, c.to, c.step}), ""),
               0);
     EXPECT_EQ(ValueOf(Lines(ReadBytes(path)), "Name"), c.nameValue);
 

@@ -3,13 +3,13 @@
 // its progress line.
 #include "app_support.h"
 
-#include "Generation.h"
-#include "Experiment.h"
 #include "Evaluation.h"
-#include "Training.h"
+#include "Experiment.h"
+#include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
 #include "Numbers.h"
+#include "Training.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -151,14 +151,14 @@ private slots:
     TRAINING_SETTINGS settings;
     settings.Seed = 7;
     DATA_TABLE grid;
-    const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
+    const GENERATION_RESULT data = GenerateData(grid, {"a=2;y=a*x*x", "-1", "1", "0.25"});
     QVERIFY(data.Message.empty());
     NormalizeTable(grid);
     bool start = true;
     EVALUATION_RESULT evaluation;
     QByteArray curve;
     for (int r = 0; r < 3; ++r) {
-      TrainNetwork(net, grid, 40, start, {}, nullptr, settings);
+      TrainNetwork(net, TrainingData(grid, {}), 40, start, {}, nullptr, settings);
       evaluation = EvaluateTable(net, grid);
       const std::string meanError =
           evaluation.LabelChybaNW.substr(std::string("Chyba Y norm out ").size());
@@ -166,7 +166,7 @@ private slots:
           QByteArray::fromStdString(FormatSampleCount(net.SampleCount) + "\t" + meanError + "\n");
     }
     std::string file;
-    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file,
+    QVERIFY(NetworkFileText(net, "", NetworkNameText({"a=2;y=a*x*x", "-1", "1", "0.25"}), "", file,
                             experiment));
 
     QCOMPARE(ReadAll(Path("seeded.ini")), QByteArray::fromStdString(file));

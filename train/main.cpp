@@ -10,15 +10,15 @@
 // converted to it and the messages back (iconv); on any other locale the bytes pass unchanged.
 // File names from the command line are opened as they are, as the window opens the names its
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
-#include "Generation.h"
-#include "Experiment.h"
 #include "Evaluation.h"
-#include "Training.h"
+#include "Experiment.h"
 #include "Export.h"
+#include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
 #include "Numbers.h"
 #include "SafeFile.h"
+#include "Training.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -41,8 +41,8 @@ namespace
 {
 // The window's messages, and the program's own texts, in Windows-1250.
 const char *const CannotSaveMessage = "Nelze ulo\x9Eit soubor '"; // + name + "'"
-const char *const OptionWord = "Volba ";  // + option
-const char *const OptionsWord = "Volby "; // + option + " a " + option
+const char *const OptionWord = "Volba ";                          // + option
+const char *const OptionsWord = "Volby ";                         // + option + " a " + option
 const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."
 const char *const OverDataMessage = " by p\xF8"
                                     "epsala datov\xFD soubor '"; // + name + "'."
@@ -141,7 +141,7 @@ public:
     const double done = double(run - 1) * Cycles + cycle;
     const double total = double(Runs) * Cycles;
     const double elapsed = std::chrono::duration<double>(now - Began).count();
-    const long left = long(elapsed / done * (total - done) + 0.5);
+    const long long left = SecondsLeft(elapsed, done, total);
     const std::string line = std::string(ProgressRun) + std::to_string(run) + "/" +
                              std::to_string(Runs) + ProgressCycle + std::to_string(cycle) + "/" +
                              std::to_string(Cycles) + ProgressLeft + std::to_string(left) + " s";
@@ -256,7 +256,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
     const DATA_SOURCE source = DataSourceFromName(name);
     if (!given("--formula")) {
       formula = source.Formula;
-      dataFolder = DataFolderBesideNetworkFile(formula, options.Load, FromWindows1250);
+      dataFolder = DataFolderBesideNetworkFile(source, options.Load, FromWindows1250);
     }
     from = given("--from") ? from : source.From;
     to = given("--to") ? to : source.To;
@@ -319,7 +319,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!saveName.empty())
     outputs.push_back({"--save", saveName, [&] {
                          return SaveToIni(net, saveName,
-                                          NetworkNameText(storedFormula, from, to, step), "",
+                                          NetworkNameText({storedFormula, from, to, step}), "",
                                           experiment);
                        }});
   TEST_ROWS testRows; // chosen once the data is made
@@ -335,7 +335,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   if (!problem.empty())
     return Fail(problem);
 
-  const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, fileSystemName);
+  const GENERATION_RESULT data = GenerateData(grid, {formula, from, to, step}, fileSystemName);
   // As in the window: the generation's message, and the refusal of a table left without data.
   if (!data.Message.empty())
     Fail(data.Message);
@@ -346,13 +346,14 @@ int Run(const OPTIONS &options, const CLI::App &app)
   NormalizeTable(grid);
   testRows = ChooseTestRows(grid.RowCount(), experiment.TestShare);
   EVALUATION_RESULT evaluation = EvaluateTable(net, grid, testRows);
-  const TRAINING_SETTINGS settings{&testRows, experiment.Goal, experiment.Seed};
+  const TRAINING_SETTINGS settings{experiment.Goal, experiment.Seed};
+  const TRAINING_DATA trainingData = TrainingData(grid, testRows);
 
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
   bool goalReached = false;
   for (int run = 1; run <= options.Runs && !StopWatch.Attention && !goalReached; ++run) {
     goalReached = TrainNetwork(
-                      net, grid, options.Cycles, start,
+                      net, trainingData, options.Cycles, start,
                       [&](int cycle) {
                         progress.CycleDone(run, cycle);
                         return true;
