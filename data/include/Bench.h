@@ -9,6 +9,8 @@
 // job leaves the bench as it was. Texts are Windows-1250 bytes; file names are the file system's.
 #pragma once
 
+#include "Cancel.h"
+#include "DataSource.h"
 #include "DataTable.h"
 #include "Evaluation.h"
 #include "Experiment.h"
@@ -17,7 +19,6 @@
 #include "Nilo.h"
 #include "Training.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,28 +26,25 @@
 #include <string>
 #include <vector>
 
-// Set from anywhere, a signal handler included, to end a job at its next row, line or step.
-using CANCEL = std::atomic<bool>;
-
-// Turns the Windows-1250 name of a data file (what the formula names after "file=") into the
-// name to open; the front end knows the encoding of the text it took the name from.
-using FILE_NAMER = std::function<std::string(const std::string &)>;
+// CANCEL (Cancel.h): set from anywhere, a signal handler included, to end a job at its next row,
+// line or step. FILE_NAMER (DataSource.h): turns the Windows-1250 name of a data file into the
+// name to open.
 
 // ---- Make data: a new table from a source, normalised, its test rows chosen and the network's
 // answers written (the work of "Nová data").
 struct DATA_JOB {
   DATA_SOURCE Source;
-  FILE_NAMER FileName;                    // empty: the name's bytes are opened as they are
-  double TestShare = 0;                   // EXPERIMENT::TestShare
-  std::shared_ptr<NILO_NETWORK> Net;      // a copy, answering on the new table
+  FILE_NAMER FileName;               // empty: the name's bytes are opened as they are
+  double TestShare = 0;              // EXPERIMENT::TestShare
+  std::shared_ptr<NILO_NETWORK> Net; // a copy, answering on the new table
 };
 struct DATA_MADE {
-  std::string Message;      // to show first (a sweep cut short, a calculator error, a data file
-                            // that cannot be read); empty when none
-  bool Kept = false;        // nothing to take: the data file could not be read, or cancelled
+  std::string Message; // to show first (a sweep cut short, a calculator error, a data file
+                       // that cannot be read); empty when none
+  bool Kept = false;   // nothing to take: the data file could not be read, or cancelled
   bool Cancelled = false;
   DATA_SOURCE Source;
-  DATA_TABLE Table;         // after a calculator error: the rows made before it, as today
+  DATA_TABLE Table; // after a calculator error: the rows made before it, as today
   TEST_ROWS TestRows;
   EVALUATION_RESULT Evaluation;
   std::shared_ptr<NILO_NETWORK> Net; // the copy after answering (the last row's outputs stay in
@@ -92,11 +90,12 @@ struct RUN_TEXTS {
   bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
 };
 struct RUN_PLAN {
-  std::string Refusal;           // the first box that cannot make a run, or an empty table
+  std::string Refusal; // the first box that cannot make a run, or an empty table
   int Cycles = 0;
-  bool Start = false;            // the run starts over (Start ticked, cycles > 0)
-  bool TestRowsChanged = false;  // the settings hold out other rows: evaluate before the run
-  TRAINING_SETTINGS Settings;    // the goal and, for a start-over, the seed it draws from
+  bool Start = false;           // the run starts over (Start ticked, cycles > 0)
+  bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
+  bool TestRowsChanged = false; // the settings hold out other rows: evaluate before the run
+  TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
 };
 struct RUN_JOB {
   std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
@@ -107,7 +106,7 @@ struct RUN_JOB {
 };
 struct RUN_DONE {
   TRAINING_END End = TRAINING_END::Done;
-  bool StartLeft = false;            // no step was made: "Start" stays ticked
+  bool StartLeft = false; // no step was made: "Start" stays ticked
   std::shared_ptr<NILO_NETWORK> Net;
 };
 // TrainNetwork on the job's copies; `cycleDone` and `watch` as TrainNetwork takes them.
@@ -119,19 +118,20 @@ class NILO_BENCH
 public:
   NILO_NETWORK Net;
   DATA_TABLE Table;
-  DATA_SOURCE Source;       // what the table was made from
-  EXPERIMENT Experiment;    // the settings of the last plan or load (rate, momentum: in Net)
-  TEST_ROWS TestRows;       // the rows Experiment.TestShare holds out of Table
+  DATA_SOURCE Source;           // what the table was made from
+  EXPERIMENT Experiment;        // the settings of the last plan or load (rate, momentum: in Net)
+  TEST_ROWS TestRows;           // the rows Experiment.TestShare holds out of Table
   EVALUATION_RESULT Evaluation; // of the table as it stands
   // The seed of the last start-over and the layer sizes it drew for: "Stejný start" draws it
   // again while the sizes stay.
   std::optional<uint32_t> LastSeed;
   std::vector<int> LastSeedSizes;
-  std::string NetworkFile;  // loaded from or last saved to; empty for a new network
+  std::string NetworkFile;      // loaded from or last saved to; empty for a new network
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
 
-  // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network.
-  std::string Build(const std::string &shape);
+  // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
+  // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
+  std::string Build(const std::string &shape, std::optional<uint32_t> seed = {});
 
   // The jobs' inputs, copied from the bench.
   DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
@@ -151,9 +151,10 @@ public:
 
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
   // or the message to show. A data file is stored relative to the network file's folder.
-  // `displayName` names the file in the message; `dataFileName` as for DataJob.
+  // `displayName` names the file in the message; `dataFileName` as for DataJob, and
+  // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
-                   const FILE_NAMER &dataFileName = {});
+                   const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
 
   // The synchronous forms, for nilofce-train: the job and its Take on this thread.
   DATA_MADE MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName = {},
@@ -162,3 +163,13 @@ public:
   LOADED LoadNow(const std::string &fileName, const std::string &displayName,
                  const FILE_NAMER &dataFileName = {}, const CANCEL *cancel = nullptr);
 };
+
+// The layer sizes of the network, the input layer first.
+std::vector<int> LayerSizes(const NILO_NETWORK &net);
+
+// Why a network file at `fileName` cannot store `source` (a line break in one of its texts, or in
+// the data file's name as the file would store it, the namers as for NILO_BENCH::Save): the
+// message that Save gives, for checking before long work; empty when it can.
+std::string StoredSourceProblem(const DATA_SOURCE &source, const std::string &fileName,
+                                const FILE_NAMER &dataFileName = {},
+                                const FILE_NAMER &storedFileName = {});
