@@ -202,26 +202,28 @@ private slots:
 
     // The window loads the file: every cell and label as the program evaluated it.
     DialogRecorder recorder;
-    TFormBase form;
+    const std::unique_ptr<TFormBase> window = OpenedWindow();
+    TFormBase &form = *window;
+    QVERIFY(WaitedForWork(form));
     recorder.FileAnswers << saved;
     form.BitBtnLoadClick();
+    QVERIFY(WaitedForWork(form));
     QCOMPARE(form.EditFce->text(), QStringLiteral("y=x"));
     QCOMPARE(form.EditNet->text(), QStringLiteral("1-3-2-1"));
     const QByteArray loadedTable = ReadAll(Path("l.txt"));
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(loadedTable, header));
+      QCOMPARE(Column(header), TableColumn(loadedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
                  form.LabelCelkem->text() + "\n",
              QString::fromUtf8(loaded.Out));
 
     // Seven cycles in the window from the loaded weights: the program's run and save.
     form.EditPocet->setText(QStringLiteral("7"));
-    QSignalSpy ended(form.Run, &TrainingRun::Finished);
     form.ButtonNaucitClick();
-    QVERIFY(ended.wait(60000));
+    QVERIFY(WaitedForWork(form));
     const QByteArray trainedTable = ReadAll(Path("t.txt"));
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(trainedTable, header));
+      QCOMPARE(Column(header), TableColumn(trainedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
                  form.LabelCelkem->text() + "\n",
              QString::fromUtf8(trained.Out));
@@ -258,27 +260,29 @@ private slots:
 
     // ... and the window with the same boxes and the same start: the same files and labels.
     DialogRecorder recorder;
-    TFormBase form;
+    const std::unique_ptr<TFormBase> window = OpenedWindow();
+    TFormBase &form = *window;
+    QVERIFY(WaitedForWork(form));
     form.EditNet->setText("1-4-1");
     form.ButtonBuildClick();
+    QVERIFY(WaitedForWork(form));
     form.EditRychlost->setText("0.3");
     form.EditMoment->setText("0.25");
     form.EditTestovaci->setText("20");
     form.EditCilova->setText("0.0001");
     form.CheckBoxStejnyStart->setChecked(true);
-    form.LastSeed = 4000000000u;
-    form.LastSeedSizes = {1, 4, 1};
+    Bench.LastSeed = 4000000000u;
+    Bench.LastSeedSizes = {1, 4, 1};
     form.EditPocet->setText("30");
     for (int r = 0; r < 2; ++r) {
-      QSignalSpy ended(form.Run, &TrainingRun::Finished);
       form.ButtonNaucitClick();
-      QVERIFY(ended.wait(60000));
+      QVERIFY(WaitedForWork(form));
     }
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(table, header));
+      QCOMPARE(Column(header), TableColumn(table, header));
     QStringList marks;
-    for (int row = 1; row < form.Table.RowCount(); ++row)
-      marks << (form.TestRows[row] ? "1" : "0");
+    for (int row = 1; row < Bench.Table.RowCount(); ++row)
+      marks << (Bench.TestRows[row] ? "1" : "0");
     QCOMPARE(marks, test);
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\n" +
                  form.LabelChybaTest->text() + "\nCelkem vzorů " + form.LabelCelkem->text() + "\n",
