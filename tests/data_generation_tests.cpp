@@ -1,4 +1,5 @@
 // Building the table from a formula sweep or a data file.
+#include "Export.h"
 #include "Generation.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,26 @@ TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
   EXPECT_EQ(Load(grid, "\n\r\n").Message, "");
   ExpectSingleEmptyRow(grid);
   EXPECT_FALSE(TableHasData(grid));
+}
+
+TEST_F(DataFileTest, CancelledGenerationAndNormalisationLeaveTheTableAsItWas)
+{
+  DATA_TABLE grid;
+  ASSERT_EQ(GenerateData(grid, {"y=x", "0", "2", "1"}).Message, "");
+  const std::string before = TableText(grid);
+  CANCEL cancel = true;
+  for (const DATA_SOURCE &source :
+       {DATA_SOURCE{"y=x*x", "0", "5", "1"}, DATA_SOURCE{"file=" + Write("d.txt", "1\t2\n")}}) {
+    const GENERATION_RESULT result = GenerateData(grid, source, {}, &cancel);
+    EXPECT_TRUE(result.Cancelled && result.TableKept) << source.Formula;
+    EXPECT_EQ(result.Message, "");
+    EXPECT_EQ(TableText(grid), before) << source.Formula;
+  }
+  EXPECT_FALSE(NormalizeTable(grid, &cancel));
+  EXPECT_EQ(TableText(grid), before);
+  cancel = false;
+  EXPECT_TRUE(NormalizeTable(grid, &cancel));
+  EXPECT_EQ(Column(grid, "X norm"), (std::vector<std::string>{"0", "0.5", "1"}));
 }
 
 TEST(TableHasData, OnlyTheEmptyDataSetHasNone)

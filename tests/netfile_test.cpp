@@ -567,6 +567,30 @@ TEST_F(NetFileTest, ShapeTooLargeToBuildChangesNothing)
   }
 }
 
+TEST_F(NetFileTest, CancelledLoadChangesNothing)
+{
+  NILO_NETWORK saved;
+  ASSERT_TRUE(saved.Build("1-4-1"));
+  SaveDefault(saved, Folder / "net.ini");
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  std::string before;
+  ASSERT_TRUE(NetworkFileText(net, "", "", "", before));
+  std::string name = "n", type = "t", shape = "s";
+  LOAD_RESULT result;
+  CANCEL cancel = true;
+  EXPECT_FALSE(
+      LoadFromIni(net, (Folder / "net.ini").string(), name, type, shape, &result, &cancel));
+  EXPECT_EQ(result.Status, LOAD_STATUS::Cancelled);
+  EXPECT_EQ(name + type + shape, "nts");
+  std::string after;
+  ASSERT_TRUE(NetworkFileText(net, "", "", "", after));
+  EXPECT_EQ(after, before);
+  cancel = false;
+  EXPECT_TRUE(LoadFromIni(net, (Folder / "net.ini").string(), name, type, shape, &result, &cancel));
+  EXPECT_EQ(shape, "1-4-1");
+}
+
 } // namespace
 
 namespace

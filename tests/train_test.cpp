@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -100,6 +102,36 @@ QStringList TableColumn(const QByteArray &table, const char *header)
 }
 
 const char *const Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+// A file of `head` followed by `line` repeated to about `bytes` bytes.
+void WriteLongFile(const QString &path, const QByteArray &head, const QByteArray &line,
+                   qint64 bytes)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    qFatal("cannot write %s", qPrintable(path));
+  file.write(head);
+  const QByteArray block = line.repeated(int((1 << 20) / line.size()));
+  for (qint64 written = 0; written < bytes; written += block.size())
+    file.write(block);
+}
+
+// Whether the process has the file open, or holds more than `bytes` of memory: it is reading it
+// (a network file is read whole, then parsed with the file closed).
+bool IsReading(qint64 pid, const QString &path, qint64 bytes)
+{
+  const QString target = QFileInfo(path).canonicalFilePath();
+  const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QFileInfo &descriptor :
+       descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (descriptor.symLinkTarget() == target)
+      return true;
+  QFile memory(QStringLiteral("/proc/%1/statm").arg(pid));
+  if (!memory.open(QIODevice::ReadOnly))
+    return false;
+  const QList<QByteArray> pages = memory.readAll().split(' ');
+  return pages.size() > 1 && pages[1].toLongLong() * sysconf(_SC_PAGESIZE) > bytes;
+}
 } // namespace
 
 class TrainTest : public QObject
@@ -794,6 +826,63 @@ private slots:
     std::string stored, type, shape;
     QVERIFY(LoadFromIni(net, FromQt(Path(name + ".ini")), stored, type, shape));
     QCOMPARE(shape, std::string("1-8-1"));
+  }
+
+  // Reading either file to its end takes the program that ignored the first signal while it read
+  // more than a second (3 s and 1.5 s measured): a signal then must end it without a result.
+  void firstSignalEndsALoadOrADataFileWritingNothing_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("memory"); // held once the file is being read
+    QTest::addColumn<int>("signal");
+    const QString network = Path("long.ini"), data = Path("long.txt");
+    WriteLongFile(network,
+                  "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
+                  "Network=1-8-1\r\n",
+                  ";\r\n", 300 << 20);
+    WriteLongFile(data, "0\t0\n1\t1\n", "\n", 320 << 20);
+    QTest::newRow("loading, SIGTERM")
+        << QStringList{"--load", network} << network << qint64(64 << 20) << int(SIGTERM);
+    QTest::newRow("reading data, SIGTERM")
+        << QStringList{"--formula", "file=" + data} << data << qint64(1LL << 40) << int(SIGTERM);
+    QTest::newRow("reading data, SIGINT")
+        << QStringList{"--formula", "file=" + data} << data << qint64(1LL << 40) << int(SIGINT);
+  }
+
+  void firstSignalEndsALoadOrADataFileWritingNothing()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(qint64, memory);
+    QFETCH(int, signal);
+    const QStringList outputs{Path("signalled.ini"), Path("signalled.txt"),
+                              Path("signalled-curve.txt")};
+    for (const QString &output : outputs)
+      QFile::remove(output);
+    QProcess process;
+    StartTrain(process,
+               arguments + QStringList{"--save", outputs[0], "--table", outputs[1], "--curve",
+                                       outputs[2], "--runs", "0"},
+               {});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsReading(process.processId(), file, memory)) {
+      QVERIFY2(process.state() == QProcess::Running && waited.elapsed() < 60000,
+               "the program never read the file");
+      usleep(1000);
+    }
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(kill(pid_t(process.processId()), signal), 0);
+    const RESULT run = Finished(process);
+    qInfo("ended %lld ms after the signal", ending.elapsed());
+    QCOMPARE(run.Status, 128 + signal);
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(run.Err, QByteArray());
+    for (const QString &output : outputs)
+      QVERIFY2(!QFile::exists(output), qPrintable(output));
   }
 
   void helpIsTheReadmes()
