@@ -4,6 +4,7 @@
 #include "BenchWorker.h"
 #include "ChartTips.h"
 #include "ChartView.h"
+#include "DataChartPoints.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "Evaluation.h"
@@ -656,10 +657,11 @@ void TFormBase::ButtonDataClick()
   const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
                            FromQt(EditPo->text())};
   StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
+  LetGoOfChartPoints();
   Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text())));
 }
 
-void TFormBase::DataMade(DATA_MADE &made)
+void TFormBase::DataMade(DATA_MADE &made, DATA_CHART_POINTS &points)
 {
   if (!made.Message.empty())
     ShowMessage(this, ToQt(made.Message));
@@ -673,7 +675,9 @@ void TFormBase::DataMade(DATA_MADE &made)
     TableModel->EndReset();
     ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
     ChartTips->Forget();
-    ShowEvaluation();
+    ShowEvaluation(std::move(points));
+  } else {
+    ShowChart(TablePoints()); // the table's own points again
   }
   if (!LoadWarning.empty())
     ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
@@ -706,15 +710,16 @@ void TFormBase::Answered(ANSWERS &answers)
   } else {
     Bench.TakeAnswers(std::move(answers));
     TableModel->CellsChanged();
-    ShowEvaluation();
+    ShowEvaluation(TablePoints());
   }
   if (RunAfterAnswers)
     BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
   WorkEnded();
 }
 
-// The labels, the chart and the drawing show the bench's evaluation of its table.
-void TFormBase::ShowEvaluation()
+// The labels, the chart (`points`, of the bench's table) and the drawing show the bench's
+// evaluation of its table.
+void TFormBase::ShowEvaluation(DATA_CHART_POINTS points)
 {
   const EVALUATION_RESULT &result = Bench.Evaluation;
   LabelChyba->setText(ToQt(result.LabelChyba));
@@ -723,41 +728,35 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   ShowTestRows();
-  ShowChart();
+  ShowChart(std::move(points));
   ShowNetwork();
 }
 
-void TFormBase::ShowChart()
+// The graphs let go of their points before new ones are made: a million rows' points take
+// 48 MB (window_bench's peak_rss_mb line). The chart keeps its picture until it is drawn anew.
+void TFormBase::LetGoOfChartPoints()
 {
-  const DATA_TABLE &table = Bench.Table;
-  const CHART_SERIES series = ChartSeriesFromTable(table);
-  double CHART_POINT::*const values[] = {&CHART_POINT::Y, &CHART_POINT::YOut, &CHART_POINT::Error};
-  for (int graph = 0; graph < 3; ++graph) {
-    const auto container = Chart->graph(graph)->data();
-    const double CHART_POINT::*value = values[graph];
-    // Sorted by X already, equal X in table order: the graph must not sort again (its sort
-    // is not stable). The same number of points is written over the graph's own ones (each
-    // evaluation of unchanged data), sparing a fresh allocation of megabytes.
-    if (container->size() == int(series.size())) {
-      auto point = container->begin();
-      for (const CHART_POINT &source : series)
-        *point++ = QCPGraphData(source.X, source.*value);
-      continue;
-    }
-    QVector<QCPGraphData> points;
-    points.reserve(qsizetype(series.size()));
-    for (const CHART_POINT &source : series)
-      points.append(QCPGraphData(source.X, source.*value));
-    Chart->graph(graph)->data()->set(points, true); // shared with the graph, not copied
-  }
-  if (SeriesTest) {
-    QVector<QCPGraphData> testPoints;
-    const int xCol = table.FindHeader("X"), yCol = table.FindHeader("Y");
-    for (int row = 1; row < int(Bench.TestRows.size()); ++row)
-      if (Bench.TestRows[row])
-        testPoints.append(QCPGraphData(table.Number(xCol, row), table.Number(yCol, row)));
-    SeriesTest->data()->set(testPoints);
-  }
+  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
+    if (graph)
+      graph->data()->set(QVector<QCPGraphData>());
+}
+
+// The points of the bench's table, made here.
+DATA_CHART_POINTS TFormBase::TablePoints()
+{
+  LetGoOfChartPoints();
+  return DataChartPoints(Bench.Table, Bench.TestRows);
+}
+
+void TFormBase::ShowChart(DATA_CHART_POINTS points)
+{
+  // In the chart's order already: the graphs must not sort again (their sort is not stable).
+  // The vectors are shared with the graphs, not copied.
+  Series1->data()->set(points.Y, true);
+  Series2->data()->set(points.YOut, true);
+  Series3->data()->set(points.Error, true);
+  if (SeriesTest)
+    SeriesTest->data()->set(points.Test, true);
   ChartView->Refresh();
 }
 
@@ -914,7 +913,7 @@ void TFormBase::RunFinished(RUN_END &end)
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
     TableModel->CellsChanged();
-    ShowEvaluation();
+    ShowEvaluation(TablePoints());
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;

@@ -13,6 +13,7 @@
 #include <string>
 
 struct ANSWER_COLUMNS;
+struct DATA_CHART_POINTS;
 struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
@@ -183,7 +184,7 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
-  void DataMade(DATA_MADE &made);
+  void DataMade(DATA_MADE &made, DATA_CHART_POINTS &points);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
   void JobFailed(std::exception_ptr failure);
@@ -192,8 +193,10 @@ private:
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
-  void ShowEvaluation();
-  void ShowChart();
+  void ShowEvaluation(DATA_CHART_POINTS points);
+  void ShowChart(DATA_CHART_POINTS points);
+  void LetGoOfChartPoints();
+  DATA_CHART_POINTS TablePoints();
   void ShowNetwork();
   void ShowTestRows();
   void PlaceRightJustifiedLabels();

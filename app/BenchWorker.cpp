@@ -3,6 +3,14 @@
 #include <QThread>
 #include <memory>
 
+namespace
+{
+struct DATA_SHOWN {
+  DATA_MADE Made;
+  DATA_CHART_POINTS Points; // of the new table; none when there is nothing to take
+};
+} // namespace
+
 BenchWorker::BenchWorker(QObject *parent) : QObject(parent) {}
 
 BenchWorker::~BenchWorker()
@@ -29,8 +37,8 @@ template <class Work> void BenchWorker::Start(Work work)
     }
   });
   Report = [this, result] {
-    if constexpr (std::is_same_v<RESULT, DATA_MADE>)
-      emit DataMade(*result);
+    if constexpr (std::is_same_v<RESULT, DATA_SHOWN>)
+      emit DataMade(result->Made, result->Points);
     else if constexpr (std::is_same_v<RESULT, LOADED>)
       emit Loaded(*result);
     else
@@ -42,7 +50,12 @@ template <class Work> void BenchWorker::Start(Work work)
 
 void BenchWorker::MakeData(DATA_JOB job)
 {
-  Start([job = std::move(job)](const CANCEL &cancel) { return ::MakeData(job, &cancel); });
+  Start([job = std::move(job)](const CANCEL &cancel) {
+    DATA_SHOWN shown{::MakeData(job, &cancel), {}};
+    if (!shown.Made.Kept)
+      shown.Points = DataChartPoints(shown.Made.Table, shown.Made.TestRows);
+    return shown;
+  });
 }
 
 void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName)

@@ -1,10 +1,12 @@
-// One long step of the bench on a thread of its own: making data, loading a network file or
-// evaluating the table. A job works on the copies it was given and touches no widget; its result
-// comes back in a signal on the window's thread, where the window takes it into the bench.
+// One long step of the bench on a thread of its own: making data (and the Data chart's points of
+// the new table), loading a network file or evaluating the table. A job works on the copies it
+// was given and touches no widget; its result comes back in a signal on the window's thread,
+// where the window takes it into the bench.
 // Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
 #include "Bench.h"
+#include "DataChartPoints.h"
 
 #include <QObject>
 #include <exception>
@@ -28,7 +30,7 @@ public:
 
 signals:
   // The job's result; the receiver may take its values. Busy is false again.
-  void DataMade(DATA_MADE &made);
+  void DataMade(DATA_MADE &made, DATA_CHART_POINTS &points);
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
   // In place of the result: what the job threw (out of memory, say).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -146,9 +147,25 @@ double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double 
   return MeanDifference(data.Y, answers, data.TestRows, false);
 }
 
-// The points of `count` data rows, the i-th being row `rowAt(i)`.
-template <class RowAt>
-static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, size_t count, RowAt rowAt)
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
+{
+  // Each point goes in after any point of equal X: a stable order by X.
+  const int xCol = grid.FindHeader("X");
+  const auto byX = [&](int a, int b) { return grid.Number(xCol, a) < grid.Number(xCol, b); };
+  if (!std::is_sorted(rows.begin(), rows.end(), byX))
+    std::stable_sort(rows.begin(), rows.end(), byX);
+  return rows;
+}
+
+std::vector<int> RowsInChartOrder(const DATA_TABLE &grid)
+{
+  std::vector<int> rows(size_t(std::max(grid.RowCount() - 1, 0)));
+  std::iota(rows.begin(), rows.end(), 1);
+  return InChartOrder(grid, std::move(rows));
+}
+
+// The points of the data rows `rows`, which are in the chart's order.
+static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, const std::vector<int> &rows)
 {
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
@@ -156,26 +173,19 @@ static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, size_t count, RowAt row
   const int errorCol = grid.FindHeader("Chyba");
 
   CHART_SERIES series;
-  series.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const int row = rowAt(i);
+  series.reserve(rows.size());
+  for (const int row : rows)
     series.push_back({grid.Number(xCol, row), grid.Number(yCol, row), grid.Number(yOutCol, row),
                       grid.Number(errorCol, row)});
-  }
-  // Each point goes in after any point of equal X: a stable order by X over table order.
-  const auto byX = [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; };
-  if (!std::is_sorted(series.begin(), series.end(), byX))
-    std::stable_sort(series.begin(), series.end(), byX);
   return series;
 }
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid)
 {
-  return SeriesOfRows(grid, size_t(std::max(grid.RowCount() - 1, 0)),
-                      [](size_t i) { return int(i) + 1; });
+  return SeriesOfRows(grid, RowsInChartOrder(grid));
 }
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows)
 {
-  return SeriesOfRows(grid, rows.size(), [&rows](size_t i) { return rows[i]; });
+  return SeriesOfRows(grid, InChartOrder(grid, rows));
 }

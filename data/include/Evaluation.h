@@ -63,3 +63,7 @@ using CHART_SERIES = std::vector<CHART_POINT>;
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid);
 // The same for the data rows `rows` only.
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows);
+// The data rows `rows` in the chart's order: ascending "X", rows of equal X in the order given.
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows);
+// Every data row of the table in the chart's order.
+std::vector<int> RowsInChartOrder(const DATA_TABLE &grid);
