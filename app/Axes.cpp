@@ -1,12 +1,23 @@
 #include "Axes.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace
+{
+int InView(const QVector<double> &ticks, const QCPRange &range)
+{
+  return int(std::count_if(ticks.begin(), ticks.end(),
+                           [&range](double tick) { return range.contains(tick); }));
+}
+} // namespace
 
 QVector<double> DecadeTicker::createTickVector(double, const QCPRange &range)
 {
   QVector<double> ticks;
+  LinearStep = 0;
   if (!(range.lower > 0) || !(range.upper > range.lower) || !std::isfinite(range.upper))
     return ticks;
   // One decade below and above the view: the ticker keeps one tick outside on each side, and
@@ -14,16 +25,46 @@ QVector<double> DecadeTicker::createTickVector(double, const QCPRange &range)
   const int first = int(std::floor(std::log10(range.lower))) - 1;
   const int last = int(std::ceil(std::log10(range.upper))) + 1;
   const double decades = std::log10(range.upper / range.lower);
-  if (decades < 2) {
-    for (int k = first; k <= last; ++k)
-      for (double m : {1.0, 2.0, 5.0})
-        ticks << m * std::pow(10.0, k);
-    return ticks;
-  }
   const int step = int(std::ceil(decades / MostLabels));
   for (int k = first - (first % step + step) % step; k <= last + step; k += step)
     ticks << std::pow(10.0, k);
+  if (InView(ticks, range) >= FewestLabels)
+    return ticks;
+
+  ticks.clear();
+  for (int k = first; k <= last; ++k)
+    for (double m : {1.0, 2.0, 5.0})
+      ticks << m * std::pow(10.0, k);
+  if (InView(ticks, range) >= FewestLabels)
+    return ticks;
+
+  // Steps of 10, 5, 2, 1, 0.5... times the power of ten above the view's span, down to the first
+  // that puts enough ticks in view; one more on each side.
+  double linear = std::pow(10.0, std::ceil(std::log10(range.size())));
+  const auto inView = [&range](double step) {
+    return std::floor(range.upper / step) - std::ceil(range.lower / step) + 1;
+  };
+  for (int i = 0; inView(linear) < FewestLabels; ++i)
+    linear /= i % 3 == 1 ? 2.5 : 2;
+  ticks.clear();
+  for (double n = std::ceil(range.lower / linear) - 1; n <= std::floor(range.upper / linear) + 1;
+       ++n)
+    if (n > 0)
+      ticks << n * linear;
+  LinearStep = linear;
   return ticks;
+}
+
+QString DecadeTicker::getTickLabel(double tick, const QLocale &locale, QChar formatChar,
+                                   int precision)
+{
+  if (LinearStep > 0) {
+    // The digits from the label's first one down to the step's.
+    const int digits =
+        int(std::floor(std::log10(tick)) - std::floor(std::log10(LinearStep) + 1e-9)) + 1;
+    precision = std::max(precision, digits);
+  }
+  return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
 }
 
 QVector<double> DecadeTicker::createSubTickVector(int, const QVector<double> &ticks)

@@ -2,9 +2,9 @@
 
 #include "Axes.h"
 #include "BenchWorker.h"
+#include "ChartExplorer.h"
 #include "ChartTips.h"
-#include "ChartView.h"
-#include "DataChartPoints.h"
+#include "DataChart.h"
 #include "DataTableModel.h"
 #include "Encoding.h"
 #include "Evaluation.h"
@@ -16,10 +16,12 @@
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "Pictures.h"
+#include "RefreshRows.h"
 #include "SafeFile.h"
-#include "TableView.h"
+#include "TableExplorer.h"
 #include "Training.h"
 #include "TrainingRun.h"
+#include "WindowFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +47,7 @@
 #include <qcustomplot.h>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
 // Constructed in this order before the application object, destroyed in reverse after it.
 NILO_BENCH Bench;
@@ -61,78 +64,174 @@ namespace
 // The client area as the form lays it out; anchored controls follow the difference.
 constexpr int DesignWidth = 720;
 constexpr int DesignHeight = 786;
-constexpr int SynapseRightEdge = 616;       // LabelSynapse grows to the left from here
-constexpr int ChybaRightMargin = 720 - 710; // LabelChyba keeps this gap to the right edge
-constexpr int GridRowHeight = 18;           // the string grid's default sizes
+constexpr int GridRowHeight = 18; // the string grid's default sizes
 constexpr int GridColWidth = 96;
-// On a screen lower than the form the chart gives way down to this height, then the table down
-// to a header and four rows, then the chart again.
-constexpr int SmallestChartHeight = 200;
+// On a screen lower than the form the tabs give way down to this height, then the table down
+// to a header and four rows, then the tabs again.
+constexpr int SmallestTabsHeight = 200;
 constexpr int SmallestGridHeight = 5 * GridRowHeight + 2;
+
+// How a control follows the size of the client area.
+enum class FOLLOWS {
+  Nothing,        // stays where the form puts it
+  Grid,           // the table: wider with the window, lower once the tabs have given way
+  UnderGrid,      // a label under the table: keeps its distance to it
+  UnderGridRight, // the same, and its distance to the right edge
+  Tabs,           // wider with the window, from under those labels to the window's bottom edge
+};
+// How a control is sized: by its rectangle, or a label to its text from the rectangle's top
+// left corner or, right-justified, growing to the left from its top right one.
+enum class SIZED { Rect, Text, TextLeftward };
+struct FORM_PLACE {
+  const char *Name; // the control's objectName
+  QRect Rect;       // in the client area of the form's size
+  SIZED Sized = SIZED::Rect;
+  FOLLOWS Follows = FOLLOWS::Nothing;
+};
+
+// Every control of the form, where the form puts it: read when the controls are made and
+// whenever the window's size changes.
+constexpr FORM_PLACE FormPlaces[] = {
+    {"Label1", {8, 8, 0, 0}, SIZED::Text},
+    {"LabelSynapse", {566, 8, 50, 13}, SIZED::TextLeftward},
+    {"EditNet", {8, 24, 609, 21}},
+    {"ButtonBuild", {624, 24, 89, 21}},
+    {"Label4", {8, 48, 0, 0}, SIZED::Text},
+    {"EditFce", {8, 64, 609, 21}},
+    {"ButtonData", {624, 64, 89, 21}},
+    {"Label5", {8, 92, 0, 0}, SIZED::Text},
+    {"EditOd", {40, 88, 105, 21}},
+    {"Label6", {8, 116, 0, 0}, SIZED::Text},
+    {"EditDo", {40, 112, 105, 21}},
+    {"Label7", {8, 140, 0, 0}, SIZED::Text},
+    {"EditPo", {40, 136, 105, 21}},
+    {"ButtonSoubor", {151, 88, 154, 21}},
+    // The learning settings in the free space left of "Start" and the cycle count.
+    {"LabelRychlost", {151, 116, 0, 0}, SIZED::Text},
+    {"EditRychlost", {232, 112, 73, 21}},
+    {"LabelMoment", {151, 140, 0, 0}, SIZED::Text},
+    {"EditMoment", {232, 136, 73, 21}},
+    {"CheckBoxStejnyStart", {320, 85, 100, 15}}, // under EditFce, not over its lowest row
+    {"CheckBoxStart", {320, 100, 45, 17}},
+    {"Label9", {320, 120, 0, 0}, SIZED::Text},
+    {"EditPocet", {320, 136, 89, 21}},
+    {"ProgressBar", {320, 157, 89, 6}}, // under EditPocet, not over its lowest pixel row
+    {"Label3", {424, 96, 0, 0}, SIZED::Text},
+    {"LabelCelkem", {504, 96, 0, 0}, SIZED::Text},
+    {"ButtonNaucit", {423, 136, 90, 21}},
+    {"CheckBoxAuto", {424, 160, 49, 17}},
+    {"ButtonVypocet", {528, 136, 89, 21}},
+    {"BitBtnLoad", {624, 96, 41, 21}},
+    {"BitBtnSave", {672, 96, 41, 21}},
+    {"ImageIkona", {680, 128, 33, 33}},
+    // The row above the table: its title, the test share, the goal and the test rows' tint.
+    {"Label8", {8, 168, 0, 0}, SIZED::Text},
+    {"LabelTestovaci", {200, 168, 0, 0}, SIZED::Text},
+    {"EditTestovaci", {292, 164, 40, 19}},
+    {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
+    {"EditCilova", {548, 164, 69, 19}},
+    {"LabelTestRows", {623, 168, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
+    {"StringGridData", {8, 184, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
+    {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    {"ChartTabs", {0, 392, 720, 394}, SIZED::Rect, FOLLOWS::Tabs},
+};
+
+constexpr const FORM_PLACE &PlaceOf(std::string_view name)
+{
+  for (const FORM_PLACE &place : FormPlaces)
+    if (name == place.Name)
+      return place;
+  throw std::logic_error("a control without a place in the form");
+}
+
+constexpr QRect GridPlace = PlaceOf("StringGridData").Rect;
+constexpr QRect TabsPlace = PlaceOf("ChartTabs").Rect;
+// The tabs fill the client area's width and reach its bottom edge, no further.
+static_assert(TabsPlace.left() == 0 && TabsPlace.width() == DesignWidth &&
+              TabsPlace.top() + TabsPlace.height() == DesignHeight);
+
+// The control's rectangle in a client area of `client` size (for a label sized to its text, the
+// corner that it keeps).
+QRect FormRect(const FORM_PLACE &place, QSize client)
+{
+  const int wider = client.width() - DesignWidth, shortBy = DesignHeight - client.height();
+  const int tabsGive = std::clamp(shortBy, 0, TabsPlace.height() - SmallestTabsHeight);
+  const int gridGives = std::clamp(shortBy - tabsGive, 0, GridPlace.height() - SmallestGridHeight);
+  const QRect &rect = place.Rect;
+  switch (place.Follows) {
+  case FOLLOWS::Nothing:
+    break;
+  case FOLLOWS::Grid:
+    return rect.adjusted(0, 0, wider, -gridGives);
+  case FOLLOWS::UnderGrid:
+    return rect.translated(0, -gridGives);
+  case FOLLOWS::UnderGridRight:
+    return rect.translated(wider, -gridGives);
+  case FOLLOWS::Tabs: {
+    const int top = rect.top() - gridGives;
+    return QRect(rect.left(), top, rect.width() + wider, client.height() - top);
+  }
+  }
+  return rect;
+}
+
+// Puts `control` where the form's table says, for a client area of `client` size.
+void Put(QWidget *control, QSize client)
+{
+  const FORM_PLACE &place = PlaceOf(control->objectName().toStdString());
+  const QRect rect = FormRect(place, client);
+  if (place.Sized == SIZED::Rect) {
+    control->setGeometry(rect);
+    return;
+  }
+  control->adjustSize();
+  control->move(place.Sized == SIZED::Text ? rect.left()
+                                           : rect.left() + rect.width() - control->width(),
+                rect.top());
+}
+
 // A window manager's title bar and borders, while the window has none yet to measure.
 const QSize FrameAllowance(16, 48);
 
-QFont WindowFont(bool bold = false)
-{
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  font.setBold(bold);
-  return font;
-}
-
-template <class Control>
-Control *Place(QWidget *form, const char *name, int left, int top, int width, int height)
+// A control of the form, at its place in the form's table.
+template <class Control> Control *Place(QWidget *form, const char *name)
 {
   auto *control = new Control(form);
   control->setObjectName(QLatin1String(name));
-  control->setGeometry(left, top, width, height);
+  Put(control, form->size());
   return control;
 }
 
-QLabel *PlaceLabel(QWidget *form, const char *name, int left, int top, const QString &caption)
+QLabel *PlaceLabel(QWidget *form, const char *name, const QString &caption)
 {
   auto *label = new QLabel(caption, form);
   label->setObjectName(QLatin1String(name));
-  label->move(left, top);
-  label->adjustSize();
+  Put(label, form->size());
   return label;
 }
 
-QLineEdit *PlaceEdit(QWidget *form, const char *name, int left, int top, int width,
-                     const QString &text)
+QLineEdit *PlaceEdit(QWidget *form, const char *name, const QString &text)
 {
-  auto *edit = Place<QLineEdit>(form, name, left, top, width, 21);
+  auto *edit = Place<QLineEdit>(form, name);
   edit->setFont(WindowFont(true));
   edit->setText(text);
   return edit;
 }
 
-// A button's caption, tooltip and state come from the command it stands for (ShowCommand).
-QPushButton *PlaceButton(QWidget *form, const char *name, int left, int top, int width)
+QCheckBox *PlaceCheckBox(QWidget *form, const char *name, const QString &caption)
 {
-  return Place<QPushButton>(form, name, left, top, width, 21);
-}
-
-QCheckBox *PlaceCheckBox(QWidget *form, const char *name, int left, int top, int width,
-                         const QString &caption)
-{
-  auto *box = Place<QCheckBox>(form, name, left, top, width, 17);
+  auto *box = Place<QCheckBox>(form, name);
   box->setText(caption);
   return box;
 }
 
+// A label of the form shows `text`, sized to it where the form's table puts it.
 void SetLabel(QLabel *label, const QString &text)
 {
   label->setText(text);
-  label->adjustSize();
-}
-
-// A right-justified label: it grows to the left, its right edge stays in place.
-void SetLabelRight(QLabel *label, int rightEdge)
-{
-  label->adjustSize();
-  label->move(rightEdge - label->width(), label->y());
+  Put(label, label->parentWidget()->size());
 }
 
 QAction *MakeCommand(QWidget *form, const QString &text, const QKeySequence &keys = {},
@@ -226,53 +325,52 @@ TFormBase::~TFormBase()
 
 void TFormBase::CreateControls()
 {
-  Label1 = PlaceLabel(this, "Label1", 8, 8,
+  Label1 = PlaceLabel(this, "Label1",
                       QStringLiteral("Tvar neuronové sítě (např.: 1-5-1, 1 vstup x a 1 výstup y)"));
-  LabelSynapse = PlaceLabel(this, "LabelSynapse", 566, 8, QStringLiteral("Synapse 0"));
-  SetLabelRight(LabelSynapse, SynapseRightEdge);
-  EditNet = PlaceEdit(this, "EditNet", 8, 24, 609, QString());
-  ButtonBuild = PlaceButton(this, "ButtonBuild", 624, 24, 89);
+  LabelSynapse = PlaceLabel(this, "LabelSynapse", QStringLiteral("Synapse 0"));
+  EditNet = PlaceEdit(this, "EditNet", QString());
+  // A button's caption, tooltip and state come from the command it stands for (ShowCommand).
+  ButtonBuild = Place<QPushButton>(this, "ButtonBuild");
 
-  Label4 = PlaceLabel(this, "Label4", 8, 48,
+  Label4 = PlaceLabel(this, "Label4",
                       QStringLiteral("Funkce (např.: y=sin(x), y=sqrt(x), y=x/2 apod. nebo "
                                      "file=<cesta k souboru> - X a Y oddělené TAB na "
                                      "jednotlivých řádcích)"));
-  EditFce = PlaceEdit(this, "EditFce", 8, 64, 609, QStringLiteral("y=sin(x)"));
-  ButtonData = PlaceButton(this, "ButtonData", 624, 64, 89);
+  EditFce = PlaceEdit(this, "EditFce", QStringLiteral("y=sin(x)"));
+  ButtonData = Place<QPushButton>(this, "ButtonData");
 
-  Label5 = PlaceLabel(this, "Label5", 8, 92, QStringLiteral("X od"));
-  EditOd = PlaceEdit(this, "EditOd", 40, 88, 105, QStringLiteral("0"));
-  Label6 = PlaceLabel(this, "Label6", 8, 116, QStringLiteral("X do"));
-  EditDo = PlaceEdit(this, "EditDo", 40, 112, 105, QStringLiteral("6.3"));
-  Label7 = PlaceLabel(this, "Label7", 8, 140, QStringLiteral("X po"));
-  EditPo = PlaceEdit(this, "EditPo", 40, 136, 105, QStringLiteral("0.1"));
-  ButtonSoubor = PlaceButton(this, "ButtonSoubor", 151, 88, 154);
+  Label5 = PlaceLabel(this, "Label5", QStringLiteral("X od"));
+  EditOd = PlaceEdit(this, "EditOd", QStringLiteral("0"));
+  Label6 = PlaceLabel(this, "Label6", QStringLiteral("X do"));
+  EditDo = PlaceEdit(this, "EditDo", QStringLiteral("6.3"));
+  Label7 = PlaceLabel(this, "Label7", QStringLiteral("X po"));
+  EditPo = PlaceEdit(this, "EditPo", QStringLiteral("0.1"));
+  ButtonSoubor = Place<QPushButton>(this, "ButtonSoubor");
 
-  CheckBoxStart = PlaceCheckBox(this, "CheckBoxStart", 320, 100, 45, QStringLiteral("Start"));
-  Label9 = PlaceLabel(this, "Label9", 320, 120, QStringLiteral("Provést cyklů"));
-  EditPocet = PlaceEdit(this, "EditPocet", 320, 136, 89, QStringLiteral("1000"));
+  CheckBoxStart = PlaceCheckBox(this, "CheckBoxStart", QStringLiteral("Start"));
+  Label9 = PlaceLabel(this, "Label9", QStringLiteral("Provést cyklů"));
+  EditPocet = PlaceEdit(this, "EditPocet", QStringLiteral("1000"));
   EditPocet->setValidator(new QRegularExpressionValidator(
       QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditPocet));
-  ProgressBar = Place<QProgressBar>(this, "ProgressBar", 320, 156, 89, 6);
+  ProgressBar = Place<QProgressBar>(this, "ProgressBar");
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   ProgressBar->setTextVisible(false);
 
-  Label3 = PlaceLabel(this, "Label3", 424, 96, QStringLiteral("Celkem vzorů"));
-  LabelCelkem = PlaceLabel(this, "LabelCelkem", 504, 96, QStringLiteral("0"));
-  ButtonNaucit = PlaceButton(this, "ButtonNaucit", 423, 136, 90);
-  CheckBoxAuto = PlaceCheckBox(this, "CheckBoxAuto", 424, 160, 49, QStringLiteral("Auto"));
-  ButtonVypocet = PlaceButton(this, "ButtonVypocet", 528, 136, 89);
+  Label3 = PlaceLabel(this, "Label3", QStringLiteral("Celkem vzorů"));
+  LabelCelkem = PlaceLabel(this, "LabelCelkem", QStringLiteral("0"));
+  ButtonNaucit = Place<QPushButton>(this, "ButtonNaucit");
+  CheckBoxAuto = PlaceCheckBox(this, "CheckBoxAuto", QStringLiteral("Auto"));
+  ButtonVypocet = Place<QPushButton>(this, "ButtonVypocet");
 
-  BitBtnLoad = PlaceButton(this, "BitBtnLoad", 624, 96, 41);
-  BitBtnSave = PlaceButton(this, "BitBtnSave", 672, 96, 41);
-  ImageIkona = Place<QLabel>(this, "ImageIkona", 680, 128, 33, 33);
+  BitBtnLoad = Place<QPushButton>(this, "BitBtnLoad");
+  BitBtnSave = Place<QPushButton>(this, "BitBtnSave");
+  ImageIkona = Place<QLabel>(this, "ImageIkona");
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
 
-  Label8 =
-      PlaceLabel(this, "Label8", 8, 168, QStringLiteral("Data (použitá lineární normalizace)"));
-  StringGridData = Place<QTableView>(this, "StringGridData", 8, 184, 705, 185);
+  Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
+  StringGridData = Place<QTableView>(this, "StringGridData");
   TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
   StringGridData->setItemDelegate(new DataCellDelegate(StringGridData));
@@ -292,11 +390,10 @@ void TFormBase::CreateControls()
   StringGridData->setWordWrap(false);
   new TableExplorer(StringGridData, Bench.Table, EditFce);
 
-  LabelChybaNW = PlaceLabel(this, "LabelChybaNW", 8, 376, QStringLiteral("Chyba"));
-  LabelChyba = PlaceLabel(this, "LabelChyba", 680, 376, QStringLiteral("Chyba"));
+  LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
+  LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
   CreateChart();
   CreateExperimentControls();
-  PlaceRightJustifiedLabels();
 
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
@@ -372,7 +469,14 @@ void TFormBase::CreateCommands()
   for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
-  EditFce->setToolTip(QStringLiteral("Vzorec y pro x, nebo file=<soubor>; Enter: Nová data"));
+  EditFce->setToolTip(QStringLiteral(
+      "Vzorec y pro x, nebo file=<soubor>. Příkazy se oddělují ';': a=2;y=a*x^2\n"
+      "Operátory: + - * / ^ (mocnina), \\ (zbytek), @ (na násobek), % (a%b = a·b/100),\n"
+      "{ } (menší, větší z obou), = <> < > <= >= & | (1 nebo 0), a¤n (a na n desetinných míst)\n"
+      "Funkce (úhly v radiánech): sin cos tan cotg sinh cosh tanh cotgh asin acos atan,\n"
+      "acotg = 1/atan, exp ln log (desítkový), sqr = sqrt (odmocnina), abs, int (dolů),\n"
+      "pi(a) = a·π, rnd(n) = náhodné celé číslo od 0 do n-1\n"
+      "Enter: Nová data"));
   for (QLineEdit *edit : {EditOd, EditDo, EditPo})
     edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
   ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));
@@ -410,18 +514,18 @@ void TFormBase::CreateCommands()
 
 void TFormBase::CreateChart()
 {
-  ChartTabs = Place<QTabWidget>(this, "ChartTabs", 0, 392, 721, 401);
+  ChartTabs = Place<QTabWidget>(this, "ChartTabs");
   ChartTabs->setDocumentMode(true);
   // The run's progress in the tab row's free width, its right edge at the table's: room for
   // counts of nine digits and the time left, clear of every other control.
   LabelPrubeh = new QLabel(ChartTabs);
   LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
   LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  LabelPrubeh->setContentsMargins(0, 0, 721 - (8 + 705), 0);
+  LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
+                                  0);
   LabelPrubeh->setFixedWidth(480);
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
-  Chart = new QCustomPlot;
-  Chart->setObjectName(QStringLiteral("Chart"));
+  Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
   Curve = new LearningCurve;
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
@@ -430,80 +534,14 @@ void TFormBase::CreateChart()
   NetView = new NetworkView;
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
-    const int row = ChartTips->MarkedRow();
+    const int row = Chart->Tips->MarkedRow();
     x = Bench.Table.Number(Bench.Table.FindHeader("X"), row);
     xNorm = Bench.Table.Number(Bench.Table.FindHeader("X norm"), row);
     return row > 0;
   };
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
-  for (QCustomPlot *plot : {Chart, static_cast<QCustomPlot *>(Curve)})
-    WriteNumbersAsTable(plot);
+  WriteNumbersAsTable(Curve);
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
-  Chart->setBackground(Qt::white);
-  // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
-  // per pixel column, but each of them steep) takes seconds to draw with its joins.
-  Chart->setPlottingHint(QCP::phFastPolylines, true);
-  // Nothing is drawn on the overlay layer (no selection rectangle): drawn with the others into
-  // one paint buffer, each replot clears and composites one window-sized buffer instead of two.
-  Chart->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
-
-  QFont titleFont(QStringLiteral("Liberation Sans"));
-  titleFont.setStyleHint(QFont::SansSerif);
-  titleFont.setPixelSize(11);
-  titleFont.setBold(true);
-  const std::pair<QCPAxis *, QString> titles[] = {{Chart->xAxis, QStringLiteral("X")},
-                                                  {Chart->yAxis, QStringLiteral("Y a Y out")},
-                                                  {Chart->yAxis2, QStringLiteral("Chyba")}};
-  for (const auto &[axis, title] : titles) {
-    axis->setLabel(title);
-    axis->setLabelFont(titleFont);
-    axis->setLabelColor(Qt::black);
-  }
-  Chart->yAxis2->setVisible(true);
-  Chart->yAxis2->grid()->setVisible(true);
-  Chart->yAxis2->grid()->setPen(QPen(QColor(255, 128, 128), 0, Qt::DashDotDotLine));
-
-  // Index 0 "Y", 1 "Y out", 2 "Chyba": the order in which the evaluation fills them.
-  const struct {
-    QCPGraph *&graph;
-    QString title;
-    QColor colour;
-    int width;
-    QCPAxis *valueAxis;
-  } series[] = {{Series1, QStringLiteral("Y"), Qt::yellow, 4, Chart->yAxis},
-                {Series2, QStringLiteral("Y out"), QColor(0, 128, 255), 2, Chart->yAxis},
-                {Series3, QStringLiteral("Chyba"), Qt::red, 1, Chart->yAxis2}};
-  for (const auto &s : series) {
-    s.graph = Chart->addGraph(Chart->xAxis, s.valueAxis);
-    s.graph->setName(s.title);
-    s.graph->setPen(QPen(s.colour, s.width));
-    s.graph->setLineStyle(QCPGraph::lsLine);
-    s.graph->setScatterStyle(QCPScatterStyle::ssNone);
-    s.graph->setAdaptiveSampling(true);
-  }
-  // The error of a million noisy points is a solid band: drawn behind "Y" and "Y out", it hides
-  // neither of them.
-  Chart->addLayer(QStringLiteral("errors"), Chart->layer(QStringLiteral("main")),
-                  QCustomPlot::limBelow);
-  Series3->setLayer(QStringLiteral("errors"));
-
-  // The legend in a row of its own below the axes, as wide as its entries, centred between
-  // two empty cells.
-  Chart->legend->setVisible(true);
-  Chart->legend->setIconSize(30, 10);
-  Chart->legend->setFont(font());
-  Chart->legend->setFillOrder(QCPLegend::foColumnsFirst);
-  auto *legendRow = new QCPLayoutGrid;
-  Chart->plotLayout()->addElement(1, 0, legendRow);
-  Chart->plotLayout()->setRowStretchFactor(1, 0.001);
-  // The chart reaches 7 pixels below the client area: the bottom margin keeps the legend in view.
-  legendRow->setMargins(QMargins(5, 0, 5, 12));
-  legendRow->addElement(0, 0, new QCPLayoutElement(Chart));
-  legendRow->addElement(0, 1, Chart->legend);
-  legendRow->addElement(0, 2, new QCPLayoutElement(Chart));
-  Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
-  ChartView = new ChartExplorer(Chart, [this] { FitDataChart(Chart); });
-  ChartTips = new DataChartTips(Chart, Bench.Table);
 }
 
 // The settings in the free space of the form, none of its controls moved: rate and momentum
@@ -511,34 +549,30 @@ void TFormBase::CreateChart()
 // in the row above the table.
 void TFormBase::CreateExperimentControls()
 {
-  CheckBoxStejnyStart =
-      PlaceCheckBox(this, "CheckBoxStejnyStart", 320, 84, 100, QStringLiteral("Stejný start"));
-  CheckBoxStejnyStart->resize(100, 16);
+  CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
   CheckBoxStejnyStart->setToolTip(
       QStringLiteral("Další start znovu vylosuje tytéž váhy jako minulý (při stejném tvaru sítě)"));
-  LabelRychlost = PlaceLabel(this, "LabelRychlost", 151, 116, QStringLiteral("Rychlost učení"));
-  EditRychlost = PlaceEdit(this, "EditRychlost", 232, 112, 73, QStringLiteral("0.1"));
-  LabelMoment = PlaceLabel(this, "LabelMoment", 151, 140, QStringLiteral("Moment"));
-  EditMoment = PlaceEdit(this, "EditMoment", 232, 136, 73, QStringLiteral("0.5"));
-  LabelTestovaci = PlaceLabel(this, "LabelTestovaci", 200, 168, QStringLiteral("Testovací data %"));
-  EditTestovaci = PlaceEdit(this, "EditTestovaci", 292, 164, 40, QStringLiteral("0"));
-  EditTestovaci->resize(40, 19);
+  LabelRychlost = PlaceLabel(this, "LabelRychlost", QStringLiteral("Rychlost učení"));
+  EditRychlost = PlaceEdit(this, "EditRychlost", QStringLiteral("0.1"));
+  LabelMoment = PlaceLabel(this, "LabelMoment", QStringLiteral("Moment"));
+  EditMoment = PlaceEdit(this, "EditMoment", QStringLiteral("0.5"));
+  LabelTestovaci = PlaceLabel(this, "LabelTestovaci", QStringLiteral("Testovací data %"));
+  EditTestovaci = PlaceEdit(this, "EditTestovaci", QStringLiteral("0"));
   LabelTestRows = PlaceLabel(
-      this, "LabelTestRows", 338, 168,
+      this, "LabelTestRows",
       QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> "
                      "testovací řádky")
           .arg(DataTableModel::TestRowColour.name()));
   LabelTestRows->hide();
-  LabelCilova = PlaceLabel(this, "LabelCilova", 480, 168, QStringLiteral("Cílová chyba"));
-  EditCilova = PlaceEdit(this, "EditCilova", 548, 164, 69, QString());
-  EditCilova->resize(69, 19);
+  LabelCilova = PlaceLabel(this, "LabelCilova", QStringLiteral("Cílová chyba"));
+  EditCilova = PlaceEdit(this, "EditCilova", QString());
   EditCilova->setToolTip(
       QStringLiteral("Běh skončí, jakmile průměrná chyba Y norm out trénovacích řádků za cyklus "
                      "klesne na tuto hodnotu; prázdné = bez cíle; Enter: Naučit"));
   EditTestovaci->setToolTip(
       QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
                      "Enter: Naučit"));
-  LabelChybaTest = PlaceLabel(this, "LabelChybaTest", 196, 376, QString());
+  LabelChybaTest = PlaceLabel(this, "LabelChybaTest", QString());
   LabelChybaTest->hide();
   TableModel->ShowTestRows(&Bench.TestRows);
 }
@@ -546,20 +580,9 @@ void TFormBase::CreateExperimentControls()
 void TFormBase::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
-  const int grow = width() - DesignWidth, growDown = height() - DesignHeight;
-  const int chartGives = std::clamp(-growDown, 0, 401 - SmallestChartHeight);
-  const int gridGives = std::clamp(-growDown - chartGives, 0, 185 - SmallestGridHeight);
-  StringGridData->setGeometry(8, 184, 705 + grow, 185 - gridGives);
-  LabelChybaNW->move(8, 376 - gridGives);
-  LabelChyba->move(LabelChyba->x(), 376 - gridGives);
-  ChartTabs->setGeometry(0, 392 - gridGives, 721 + grow, 401 + growDown + gridGives);
-  PlaceRightJustifiedLabels();
-}
-
-void TFormBase::PlaceRightJustifiedLabels()
-{
-  SetLabelRight(LabelSynapse, SynapseRightEdge);
-  SetLabelRight(LabelChyba, width() - ChybaRightMargin);
+  for (const FORM_PLACE &place : FormPlaces)
+    if (place.Follows != FOLLOWS::Nothing)
+      Put(findChild<QWidget *>(QLatin1String(place.Name), Qt::FindDirectChildrenOnly), size());
 }
 
 void TFormBase::FormCanResize(int &NewWidth, int &NewHeight, [[maybe_unused]] bool &Resize)
@@ -624,8 +647,7 @@ void TFormBase::ButtonBuildClick()
 
 void TFormBase::ShowSynapseCount()
 {
-  LabelSynapse->setText(QStringLiteral("Synapse %1").arg(Net.SynapseCount));
-  SetLabelRight(LabelSynapse, SynapseRightEdge);
+  SetLabel(LabelSynapse, QStringLiteral("Synapse %1").arg(Net.SynapseCount));
   ShowNetwork();
 }
 
@@ -657,7 +679,9 @@ void TFormBase::ButtonDataClick()
   const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
                            FromQt(EditPo->text())};
   StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
-  LetGoOfChartPoints();
+  // The graphs let go of their points while new data is made: with the table shown, the new one
+  // and its points, they would be a third copy of a million rows.
+  Chart->LetGoOfPoints();
   Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text())));
 }
 
@@ -673,11 +697,11 @@ void TFormBase::DataMade(DATA_MADE &made, DATA_CHART_POINTS &points)
     TableModel->BeginReset();
     Bench.TakeData(std::move(made));
     TableModel->EndReset();
-    ChartView->ForgetUserView(); // the new data may lie outside the part the user zoomed to
-    ChartTips->Forget();
-    ShowEvaluation(std::move(points));
+    Chart->NewData();
+    Chart->Show(std::move(points));
+    ShowEvaluation();
   } else {
-    ShowChart(TablePoints()); // the table's own points again
+    Chart->ShowTable(); // the table's own points again
   }
   if (!LoadWarning.empty())
     ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
@@ -710,77 +734,25 @@ void TFormBase::Answered(ANSWERS &answers)
   } else {
     Bench.TakeAnswers(std::move(answers));
     TableModel->CellsChanged();
-    ShowEvaluation(TablePoints());
+    Chart->ShowTable();
+    ShowEvaluation();
   }
   if (RunAfterAnswers)
     BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
   WorkEnded();
 }
 
-// The labels, the chart (`points`, of the bench's table) and the drawing show the bench's
-// evaluation of its table.
-void TFormBase::ShowEvaluation(DATA_CHART_POINTS points)
+// The labels and the drawing show the bench's evaluation of its table (and the chart, which the
+// callers fill, its points).
+void TFormBase::ShowEvaluation()
 {
   const EVALUATION_RESULT &result = Bench.Evaluation;
-  LabelChyba->setText(ToQt(result.LabelChyba));
-  PlaceRightJustifiedLabels();
+  SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
-  ShowTestRows();
-  ShowChart(std::move(points));
+  LabelTestRows->setVisible(!Bench.TestRows.empty());
   ShowNetwork();
-}
-
-// The graphs let go of their points before new ones are made: a million rows' points take
-// 48 MB (window_bench's peak_rss_mb line). The chart keeps its picture until it is drawn anew.
-void TFormBase::LetGoOfChartPoints()
-{
-  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
-    if (graph)
-      graph->data()->set(QVector<QCPGraphData>());
-}
-
-// The points of the bench's table, made here.
-DATA_CHART_POINTS TFormBase::TablePoints()
-{
-  LetGoOfChartPoints();
-  return DataChartPoints(Bench.Table, Bench.TestRows);
-}
-
-void TFormBase::ShowChart(DATA_CHART_POINTS points)
-{
-  // In the chart's order already: the graphs must not sort again (their sort is not stable).
-  // The vectors are shared with the graphs, not copied.
-  Series1->data()->set(points.Y, true);
-  Series2->data()->set(points.YOut, true);
-  Series3->data()->set(points.Error, true);
-  if (SeriesTest)
-    SeriesTest->data()->set(points.Test, true);
-  ChartView->Refresh();
-}
-
-// The legend of the test rows' tint and their points on the Data chart, a graph (and a legend
-// entry) only while there are any.
-void TFormBase::ShowTestRows()
-{
-  const bool shown = !Bench.TestRows.empty();
-  LabelTestRows->setVisible(shown);
-  if (shown == (SeriesTest != nullptr))
-    return;
-  if (shown) {
-    SeriesTest = Chart->addGraph(Chart->xAxis, Chart->yAxis);
-    SeriesTest->setName(QStringLiteral("Test"));
-    SeriesTest->setLineStyle(QCPGraph::lsNone);
-    SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
-                                                QPen(QColor(230, 120, 0), 1.5),
-                                                QBrush(DataTableModel::TestRowColour), 6));
-  } else {
-    Chart->removeGraph(SeriesTest);
-    SeriesTest = nullptr;
-  }
-  Chart->legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  Chart->legend->setMaximumSize(Chart->legend->minimumOuterSizeHint());
 }
 
 // "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
@@ -913,7 +885,8 @@ void TFormBase::RunFinished(RUN_END &end)
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
     TableModel->CellsChanged();
-    ShowEvaluation(TablePoints());
+    Chart->ShowTable();
+    ShowEvaluation();
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
@@ -964,27 +937,15 @@ void TFormBase::AskForAnswers()
 {
   const DATA_TABLE &table = Bench.Table;
   const int dataRows = table.RowCount() - 1;
-  std::vector<int> rows;
-  if (const int marked = ChartTips->MarkedRow(); marked > 0) // its tooltip stays live
-    rows.push_back(marked);
-  const int firstShown = StringGridData->rowAt(0);
-  if (firstShown >= 0) {
-    int lastShown = StringGridData->rowAt(StringGridData->viewport()->height() - 1);
-    if (lastShown < 0)
-      lastShown = dataRows - 1;
-    for (int row = firstShown; row <= lastShown; ++row)
-      rows.push_back(row + 1);
+  // The table's rows in view, as data rows: to the last one when the view reaches below it.
+  int firstInView = StringGridData->rowAt(0) + 1, lastInView = 0;
+  if (firstInView > 0) {
+    const int lastShown = StringGridData->rowAt(StringGridData->viewport()->height() - 1);
+    lastInView = lastShown < 0 ? dataRows : lastShown + 1;
   }
-  const int columns = std::max(Chart->axisRect()->width(), 1);
-  if (dataRows <= columns) {
-    for (int row = 1; row <= dataRows; ++row)
-      rows.push_back(row);
-  } else {
-    for (int column = 0; column < columns; ++column)
-      rows.push_back(1 + int(double(column) * dataRows / columns));
-  }
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  // The marked row among them: its tooltip stays live.
+  std::vector<int> rows = RefreshRows(Chart->Tips->MarkedRow(), firstInView, lastInView, dataRows,
+                                      Chart->axisRect()->width());
 
   const int xNormCol = table.FindHeader("X norm");
   std::vector<double> inputs;
@@ -1004,15 +965,7 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
     WriteAnswer(Bench.Table, *RunAnswerColumns, answers.Rows[i], answers.Answers[i]);
   TableModel->CellsChanged();
 
-  const CHART_SERIES points = ChartSeriesFromTable(Bench.Table, answers.Rows);
-  for (int graph : {1, 2}) {
-    QVector<QCPGraphData> data;
-    data.reserve(qsizetype(points.size()));
-    for (const CHART_POINT &point : points)
-      data.append(QCPGraphData(point.X, graph == 1 ? point.YOut : point.Error));
-    Chart->graph(graph)->data()->set(data, true);
-  }
-  ChartView->Refresh();
+  Chart->ShowRows(answers.Rows);
   if (answers.Network)
     NetView->Show(*answers.Network);
 }
@@ -1045,6 +998,10 @@ void TFormBase::BitBtnSaveClick()
           Bench.Save(fileName, FromQt(SaveDialog.FileName), CheckBoxStejnyStart->isChecked(),
                      FileNamer(EditFce->text()), storedFileName);
       !problem.empty()) {
+    // A file that could not be written is shown as every save shows it; a network or a source
+    // that a network file cannot keep is said in a message.
+    if (problem == CannotSaveText(FromQt(SaveDialog.FileName)))
+      throw std::runtime_error(problem);
     ShowMessage(this, ToQt(problem));
     return;
   }

@@ -17,17 +17,14 @@ struct DATA_CHART_POINTS;
 struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
-class ChartExplorer;
-class DataChartTips;
+class DataChart;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
 class NetworkView;
 class QAction;
-class QCPGraph;
 class QCheckBox;
 class QCloseEvent;
-class QCustomPlot;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -75,10 +72,7 @@ public:
   QProgressBar *ProgressBar;
   QPushButton *ButtonVypocet;
   QLabel *LabelChyba;
-  QCustomPlot *Chart;
-  QCPGraph *Series1; // the chart's graphs: the handlers reach them by index
-  QCPGraph *Series3;
-  QCPGraph *Series2;
+  DataChart *Chart; // with its graphs Series1, Series2 and Series3
   QCheckBox *CheckBoxAuto;
   QLabel *LabelChybaNW;
   FileDialog OpenDialogData;
@@ -93,9 +87,6 @@ public:
   ExperimentLog *Pokusy;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
   NetworkView *NetView;
-  // The values under the mouse over Chart, and the row they mark.
-  DataChartTips *ChartTips;
-  QCPGraph *SeriesTest = nullptr; // the test rows' points on the Data chart, while any
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
   QLabel *LabelRychlost;
@@ -165,7 +156,6 @@ protected:
 
 private:
   DataTableModel *TableModel;
-  ChartExplorer *ChartView;    // zoom, pan, export of Chart
   bool FiniteBeforeRun = true; // the network held no nan or inf when the run began
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
@@ -193,13 +183,8 @@ private:
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
-  void ShowEvaluation(DATA_CHART_POINTS points);
-  void ShowChart(DATA_CHART_POINTS points);
-  void LetGoOfChartPoints();
-  DATA_CHART_POINTS TablePoints();
+  void ShowEvaluation();
   void ShowNetwork();
-  void ShowTestRows();
-  void PlaceRightJustifiedLabels();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();

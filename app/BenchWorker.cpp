@@ -53,7 +53,7 @@ void BenchWorker::MakeData(DATA_JOB job)
   Start([job = std::move(job)](const CANCEL &cancel) {
     DATA_SHOWN shown{::MakeData(job, &cancel), {}};
     if (!shown.Made.Kept)
-      shown.Points = DataChartPoints(shown.Made.Table, shown.Made.TestRows);
+      shown.Points = DataChart::Points(shown.Made.Table, shown.Made.TestRows);
     return shown;
   });
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Bench.h"
-#include "DataChartPoints.h"
+#include "DataChart.h"
 
 #include <QObject>
 #include <exception>

@@ -36,8 +36,10 @@ private:
 };
 
 // Draws a cell as the string grid does: its text, clipped, on the selection colour when the cell
-// is selected or current, else on the row's background (a test row's tint). Several times cheaper
-// than the styled default, which matters because every training run redraws the table.
+// is selected or current, else on the row's background (a test row's tint). Every new table and
+// every training run redraw the rows in view: window_bench's line task=data-default ("Nová data"
+// on the defaults, drawn) takes 2.7 ms with this delegate against 3.9 ms with the styled default
+// (median of five runs each, alternated).
 class DataCellDelegate : public QStyledItemDelegate
 {
 public:

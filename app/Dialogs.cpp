@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Encoding.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -100,6 +101,19 @@ bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &war
   if (!warning.isEmpty())
     text += QLatin1Char(' ') + warning;
   return Dialogs().Question(parent, text + QStringLiteral("\nChcete jej nahradit?"));
+}
+
+void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save)
+{
+  if (!dialog.Execute(parent))
+    return;
+  const QString fileName = save.FileToWrite ? save.FileToWrite(dialog.FileName) : dialog.FileName;
+  if (!ConfirmReplace(parent, fileName, save.Warning ? save.Warning(fileName) : QString()))
+    return;
+  if (save.Write(fileName))
+    return;
+  // The name goes in as Qt text, so that a character Windows-1250 lacks still shows.
+  Dialogs().Error(ToQt(CannotSaveText("%1")).arg(fileName));
 }
 
 std::string ExceptionDisplayText(std::string message)

@@ -49,6 +49,20 @@ void ShowMessage(QWidget *parent, const QString &text);
 // replace it; `warning`, when given, says what the user should know first.
 bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &warning = {});
 
+// What a "... jako..." command writes, and how.
+struct SAVE_AS {
+  // Writes the file; false when it could not be written.
+  std::function<bool(const QString &fileName)> Write;
+  // The file to write for the name the user chose (an extension added, say); the name itself
+  // when not given.
+  std::function<QString(const QString &chosen)> FileToWrite = {};
+  // What the user should know before that file is replaced; nothing when not given.
+  std::function<QString(const QString &fileName)> Warning = {};
+};
+// The "... jako..." commands: asks for a file with `dialog`, asks before replacing a file that is
+// there (ConfirmReplace), writes it and tells the user when it could not be written.
+void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save);
+
 // The display text of an exception's message: a full stop is appended when the last byte sorts
 // after '.' (a letter or a digit, say).
 std::string ExceptionDisplayText(std::string message);

@@ -8,9 +8,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -19,6 +22,15 @@ const QStringList Headers = {QStringLiteral("Tvar"),         QStringLiteral("Ryc
                              QStringLiteral("Data"),         QStringLiteral("Seed"),
                              QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"),
                              QStringLiteral("Chyba test"),   QStringLiteral("Čas s")};
+
+constexpr int DataColumn = 4; // the free text: the column that gives way to the others
+
+// The table's header of a column: a header longer than its numbers breaks into lines at its
+// spaces, so that every column fits the log's width at the window's start size.
+QString TableLabel(const QString &header)
+{
+  return header.size() > 8 ? QString(header).replace(QLatin1Char(' '), QLatin1Char('\n')) : header;
+}
 
 QString Number(double value)
 {
@@ -56,11 +68,20 @@ ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
   setObjectName(QStringLiteral("Pokusy"));
   Table = new QTableWidget(0, int(Headers.size()), this);
   Table->setObjectName(QStringLiteral("TablePokusy"));
-  Table->setHorizontalHeaderLabels(Headers);
+  QStringList labels;
+  for (const QString &header : Headers)
+    labels << TableLabel(header);
+  Table->setHorizontalHeaderLabels(labels);
   Table->verticalHeader()->hide();
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Table->horizontalHeader()->setStretchLastSection(true);
+  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Every column as wide as its contents; the data source takes the width that is left (its
+  // whole text in the tooltip), so that the last columns stay in view.
+  QHeaderView *header = Table->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(DataColumn, QHeaderView::Stretch);
+  header->setStretchLastSection(false);
   connect(Table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
     if (item->column() == 0)
       emit TickedChanged();
@@ -74,9 +95,22 @@ ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
   save->setObjectName(QStringLiteral("ButtonPokusyUlozit"));
   save->setToolTip(QStringLiteral("Uloží řádky pokusů do textového souboru"));
   connect(save, &QPushButton::clicked, this, &ExperimentLog::SaveAsClick);
+  Remove = new QPushButton(QStringLiteral("Odstranit"), this);
+  Remove->setObjectName(QStringLiteral("ButtonPokusyOdstranit"));
+  Remove->setToolTip(QStringLiteral("Odstraní vybrané řádky pokusů"));
+  connect(Remove, &QPushButton::clicked, this, &ExperimentLog::RemoveClick);
+  ClearAll = new QPushButton(QStringLiteral("Vymazat vše"), this);
+  ClearAll->setObjectName(QStringLiteral("ButtonPokusyVymazat"));
+  ClearAll->setToolTip(QStringLiteral("Odstraní všechny řádky pokusů"));
+  connect(ClearAll, &QPushButton::clicked, this, &ExperimentLog::ClearAllClick);
+  connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ExperimentLog::EnableButtons);
+  EnableButtons();
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(copy);
   buttons->addWidget(save);
+  buttons->addWidget(Remove);
+  buttons->addWidget(ClearAll);
   buttons->addStretch();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -98,6 +132,47 @@ void ExperimentLog::StartSeries(const EXPERIMENT_LINE &line)
   Table->item(Current, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
   Table->item(Current, 0)->setCheckState(Qt::Unchecked);
   ShowLine(Current);
+  EnableButtons();
+}
+
+void ExperimentLog::RemoveLines(const QList<int> &lines)
+{
+  // From the last, so that the indices of the others hold.
+  QList<int> removed = lines;
+  std::sort(removed.begin(), removed.end(), std::greater<>());
+  for (int line : removed) {
+    Entries.removeAt(line);
+    Table->removeRow(line);
+    // The runs after a removed current series start a line of their own.
+    if (line == Current)
+      Current = -1;
+    else if (line < Current)
+      --Current;
+  }
+  EnableButtons();
+  emit TickedChanged(); // a removed line's curve goes too
+}
+
+void ExperimentLog::RemoveClick()
+{
+  QList<int> selected;
+  for (const QModelIndex &row : Table->selectionModel()->selectedRows())
+    selected << row.row();
+  RemoveLines(selected);
+}
+
+void ExperimentLog::ClearAllClick()
+{
+  QList<int> all;
+  for (int line = 0; line < Entries.size(); ++line)
+    all << line;
+  RemoveLines(all);
+}
+
+void ExperimentLog::EnableButtons()
+{
+  Remove->setEnabled(Table->selectionModel()->hasSelection());
+  ClearAll->setEnabled(!Entries.isEmpty());
 }
 
 void ExperimentLog::RunEnded(double samples, double error, double testError, double seconds)
@@ -127,6 +202,7 @@ void ExperimentLog::ShowLine(int line)
   const QStringList cells = Cells(Entries[line]);
   for (int col = 0; col < cells.size(); ++col)
     Table->item(line, col)->setText(cells[col]);
+  Table->item(line, DataColumn)->setToolTip(cells[DataColumn]);
 }
 
 QList<EXPERIMENT_LINE> ExperimentLog::Ticked() const
@@ -158,8 +234,7 @@ void ExperimentLog::CopyClick()
 
 void ExperimentLog::SaveAsClick()
 {
-  if (!SaveDialog.Execute(this) || !ConfirmReplace(this, SaveDialog.FileName))
-    return;
-  if (!WriteFileSafely(ToFileSystem(SaveDialog.FileName), FromQt(Text())))
-    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
+  SaveAs(this, SaveDialog, {.Write = [this](const QString &fileName) {
+           return WriteFileSafely(ToFileSystem(fileName), FromQt(Text()));
+         }});
 }

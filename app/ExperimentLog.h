@@ -1,6 +1,7 @@
 // The tab "Pokusy": one line per series of training runs from a start-over (or from a load),
 // with its settings and results, for the session. Ticked lines lay their learning curves over
-// the current one in "Učení"; the lines can be copied as TAB-separated text and saved.
+// the current one in "Učení"; the lines can be copied as TAB-separated text and saved, and
+// removed.
 #pragma once
 
 #include "Dialogs.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <optional>
 
+class QPushButton;
 class QTableWidget;
 
 struct EXPERIMENT_LINE {
@@ -46,6 +48,9 @@ public:
   QString Text() const;
   void CopyClick();
   void SaveAsClick();
+  // "Odstranit": the selected lines go, with their curves; "Vymazat vše": every line goes.
+  void RemoveClick();
+  void ClearAllClick();
 
   QTableWidget *Table;
   FileDialog SaveDialog; // "Uložit pokusy jako..."
@@ -56,5 +61,9 @@ signals:
 private:
   QList<EXPERIMENT_LINE> Entries;
   int Current = -1;
+  QPushButton *Remove, *ClearAll;
+
   void ShowLine(int line);
+  void RemoveLines(const QList<int> &lines);
+  void EnableButtons();
 };

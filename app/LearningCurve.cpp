@@ -1,7 +1,8 @@
 #include "LearningCurve.h"
 
 #include "Axes.h"
-#include "ChartView.h"
+#include "ChartExplorer.h"
+#include "WindowFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,7 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   setObjectName(QStringLiteral("Curve"));
   setBackground(Qt::white);
 
-  QFont titleFont(QStringLiteral("Liberation Sans"));
-  titleFont.setStyleHint(QFont::SansSerif);
-  titleFont.setPixelSize(11);
-  titleFont.setBold(true);
+  const QFont titleFont = WindowFont(true);
   xAxis->setLabel(QStringLiteral("Celkem vzorů"));
   yAxis->setLabel(QStringLiteral("Chyba Y norm out"));
   for (QCPAxis *axis : {xAxis, yAxis}) {
@@ -30,20 +28,41 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   yAxis->setNumberFormat(QStringLiteral("gb"));
   yAxis->grid()->setSubGridVisible(true);
 
-  QCPGraph *curve = addGraph();
-  curve->setPen(QPen(QColor(0, 128, 255), 2));
-  curve->setLineStyle(QCPGraph::lsLine);
-  curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
-  QCPGraph *test = addGraph();
-  SetName(QStringLiteral("Učení")); // the series' names in the legend and under the mouse
-  test->setPen(QPen(QColor(230, 120, 0), 2, Qt::DashLine));
-  test->setLineStyle(QCPGraph::lsLine);
-  test->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));
+  AddSeries(QColor(0, 128, 255), Qt::SolidLine);
+  AddSeries(QColor(230, 120, 0), Qt::DashLine);
   legend->setFont(titleFont);
   legend->setIconSize(30, 10);
-  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  legend->setRowSpacing(0); // many ticked series take many rows: the entries' margins suffice
+  // While the legend is shown, it has a row of its own below the axes, centred between two
+  // empty cells: over the axes it would cover the curves.
+  LegendRow = new QCPLayoutGrid;
+  // The tab's page reaches 7 pixels below the window's client area, as the Data chart's does.
+  LegendRow->setMargins(QMargins(5, 0, 5, 12));
+  LegendRow->addElement(0, 0, new QCPLayoutElement(this));
+  LegendRow->addElement(0, 1, legend);
+  LegendRow->addElement(0, 2, new QCPLayoutElement(this));
+  SetName(QStringLiteral("Učení")); // the series' names in the legend and under the mouse
   ShowLegendIfNeeded();
   View = new ChartExplorer(this, [this] { FitAll(); });
+}
+
+LearningCurve::~LearningCurve()
+{
+  // Out of the plot's layout, the legend's row is the curve's to delete.
+  if (!LegendRow->layout())
+    delete LegendRow;
+}
+
+// Every point is marked, so that a series of one point shows too: a line needs two.
+QCPGraph *LearningCurve::AddSeries(const QColor &colour, Qt::PenStyle style)
+{
+  QCPGraph *series = addGraph();
+  series->setPen(QPen(colour, 2, style));
+  series->setLineStyle(QCPGraph::lsLine);
+  series->setScatterStyle(QCPScatterStyle(
+      style == Qt::SolidLine ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssCircle, 4));
+  return series;
 }
 
 // A logarithmic axis has no place for 0 or for numbers that are not finite.
@@ -76,9 +95,8 @@ void LearningCurve::SetOverlays(const QList<OVERLAY> &overlays)
   for (const OVERLAY &overlay : overlays) {
     const QColor colour = colours[index++ % std::size(colours)];
     const auto add = [&](const QList<QPointF> &points, Qt::PenStyle style, const QString &name) {
-      QCPGraph *graph = addGraph();
+      QCPGraph *graph = AddSeries(colour, style);
       graph->setName(name);
-      graph->setPen(QPen(colour, 2, style));
       for (const QPointF &point : points)
         if (Drawable(point.y()))
           graph->addData(point.x(), point.y());
@@ -95,6 +113,7 @@ void LearningCurve::SetName(const QString &name)
 {
   graph(0)->setName(name);
   graph(1)->setName(QStringLiteral("%1 (test)").arg(name));
+  FitLegendColumns();
 }
 
 // The legend names the lines once there is more than the one curve: a test line or overlays.
@@ -105,7 +124,42 @@ void LearningCurve::ShowLegendIfNeeded()
     graph(1)->addToLegend();
   else
     graph(1)->removeFromLegend();
-  legend->setVisible(test || graphCount() > 2);
+  const bool shown = test || graphCount() > 2;
+  legend->setVisible(shown);
+  // An element hidden in a layout keeps its room: the row leaves the layout with the legend.
+  if (shown && !LegendRow->layout()) {
+    plotLayout()->addElement(1, 0, LegendRow);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+  } else if (!shown && LegendRow->layout()) {
+    plotLayout()->take(LegendRow);
+    plotLayout()->simplify();
+  }
+  FitLegendColumns();
+}
+
+// The legend's entries in as many columns as the curve's width holds, each as wide as the
+// widest entry, and the legend no wider than its columns, so that it stays centred.
+void LearningCurve::FitLegendColumns()
+{
+  int widest = 1;
+  for (int i = 0; i < legend->itemCount(); ++i)
+    if (const QCPAbstractLegendItem *entry = legend->item(i))
+      widest = std::max(widest, entry->minimumOuterSizeHint().width());
+  const QMargins around = LegendRow->margins() + legend->margins();
+  const int room = width() - around.left() - around.right();
+  const int columns =
+      std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
+  if (columns != legend->wrap()) {
+    legend->setWrap(columns);
+    legend->setFillOrder(QCPLegend::foColumnsFirst, true); // the entries again, in the new rows
+  }
+  legend->setMaximumSize(legend->minimumOuterSizeHint());
+}
+
+void LearningCurve::resizeEvent(QResizeEvent *event)
+{
+  FitLegendColumns();
+  QCustomPlot::resizeEvent(event);
 }
 
 void LearningCurve::FitAll()
@@ -140,22 +194,4 @@ void LearningCurve::showEvent(QShowEvent *event)
 {
   replot();
   QCustomPlot::showEvent(event);
-}
-
-static QList<QPointF> PointsOf(const QCPGraph *graph)
-{
-  QList<QPointF> points;
-  for (const QCPGraphData &point : *graph->data())
-    points << QPointF(point.key, point.value);
-  return points;
-}
-
-QList<QPointF> LearningCurve::Points() const
-{
-  return PointsOf(graph(0));
-}
-
-QList<QPointF> LearningCurve::TestPoints() const
-{
-  return PointsOf(graph(1));
 }

@@ -1,7 +1,8 @@
 // The learning curve: the mean normalised error, the value that "Chyba Y norm out" shows,
 // against SampleCount, on a logarithmic error axis. The window adds a point after every
 // training run, and a long run adds some on its way (TrainingRun). It offers the Data chart's
-// zoom and menu, and keeps the part the user zoomed to while points come.
+// zoom and menu, and keeps the part the user zoomed to while points come. Every point is
+// marked; the legend, shown once there is more than the one curve, lies below the axes.
 #pragma once
 
 #include <cmath>
@@ -13,6 +14,7 @@ class LearningCurve : public QCustomPlot
 {
 public:
   explicit LearningCurve(QWidget *parent = nullptr);
+  ~LearningCurve() override;
 
   // A point of the curve, and of the test rows' line beside it when testError is a number; the
   // view is drawn again once the window's events go on.
@@ -20,9 +22,6 @@ public:
   ChartExplorer *View;
   // Starts a new curve (a start-over, a build or a load).
   void Clear();
-  // The points, in the order added (for the window's tests): of the curve, of the test line.
-  QList<QPointF> Points() const;
-  QList<QPointF> TestPoints() const;
   // Curves of earlier series drawn beside the current one, each in a colour of its own with a
   // legend entry: `name`, the training rows' points and the test rows' (perhaps none).
   struct OVERLAY {
@@ -35,9 +34,14 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
+  QCPLayoutGrid *LegendRow; // below the axes: the legend between two empty cells
+
+  QCPGraph *AddSeries(const QColor &colour, Qt::PenStyle style);
   void FitAll();
   void ReplotIfShown();
   void ShowLegendIfNeeded();
+  void FitLegendColumns();
 };

@@ -1,13 +1,10 @@
 #include "NetworkView.h"
 
 #include "ChartTips.h"
-#include "ChartView.h"
 #include "Encoding.h"
 #include "Numbers.h"
+#include "PictureMenu.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -87,17 +84,7 @@ NetworkView::NetworkView(QWidget *parent) : QWidget(parent)
   setPalette(colours);
   Tip = new LiveTip(this, [this](QPoint at) { return TipAt(at); });
 
-  Menu = new QMenu(this);
-  Menu->addAction(QStringLiteral("Uložit graf jako..."), this, [this] {
-    SavePictureAs(this, SaveDialog, size(), [this](QCPPainter &painter) { Paint(painter); });
-  });
-  Menu->addAction(QStringLiteral("Kopírovat graf"), this,
-                  [this] { QGuiApplication::clipboard()->setPixmap(grab()); });
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint &at) { Menu->popup(mapToGlobal(at)); });
-  SaveDialog.Save = true;
-  SaveDialog.Filter = QStringLiteral("Obrázky PNG (*.png);;Dokumenty PDF (*.pdf)");
+  Menu = AddPictureMenu(this, SaveDialog, [this](QCPPainter &painter) { Paint(painter); });
 }
 
 void NetworkView::Show(const NILO_NETWORK &net)
@@ -203,6 +190,8 @@ void NetworkView::Paint(QPainter &painter) const
 {
   painter.fillRect(rect(), Qt::white);
   painter.setPen(Qt::black);
+  // A painter on a picture to keep starts with the application's font, not the view's.
+  painter.setFont(font());
   painter.drawText(QRectF(6, 0, width() - 12, CaptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    Caption());
   painter.setRenderHint(QPainter::Antialiasing);
@@ -376,9 +365,4 @@ QString NetworkView::NeuronTip(int layer, int neuron)
                 .arg(Number(x), Number(Shown.Layers[layer].Neurons[neuron].Output));
   }
   return text;
-}
-
-bool NetworkView::Save(const QString &fileName)
-{
-  return SavePicture(fileName, size(), [this](QCPPainter &painter) { Paint(painter); });
 }

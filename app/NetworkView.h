@@ -41,8 +41,6 @@ public:
   QString TipAt(QPoint at);
   // The "X" and "X norm" of the row marked on the Data chart; false when none is.
   std::function<bool(double &x, double &xNorm)> MarkedInput;
-  // The drawing as "Uložit graf jako..." writes it: PDF or PNG.
-  bool Save(const QString &fileName);
 
   QMenu *Menu;           // the context menu: save or copy the drawing
   FileDialog SaveDialog; // "Uložit graf jako..."

@@ -31,7 +31,6 @@
 #include <cfloat>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -97,14 +96,14 @@ void SetSource(TFormBase &form, const char *formula, const char *from, const cha
 // The sweep as the data generation makes it, without the table.
 void CalculatorSweep(const std::string &formula, double from, double to, double step)
 {
-  auto calc = std::make_unique<CALC>(); // large: kept off the stack
-  const CALC_PROGRAM program = calc->Compile(formula);
+  CALC calc;
+  const CALC_PROGRAM program = calc.Compile(formula);
   double sum = 0;
   for (double x = from; x <= to; x += step) {
-    calc->Vars.SetValue("x", FormatReal(x));
-    calc->ErrorCode = 0;
-    calc->Execute(program);
-    const std::string &y = calc->Vars.GetValue("y");
+    calc.Vars.SetValue("x", FormatReal(x));
+    calc.ErrorCode = 0;
+    calc.Execute(program);
+    const std::string &y = calc.Vars.GetValue("y");
     sum += std::clamp(CALC_VAR::TextToNumber(y), -DBL_MAX, DBL_MAX);
   }
   if (sum == 1.2345) // keeps the work from being optimised away
@@ -237,7 +236,7 @@ int main(int argc, char *argv[])
                            form.CheckBoxStart->setChecked(true);
                            TrainInWindow(form);
                          }));
-    curvePoints = std::max(curvePoints, int(form.Curve->Points().size()));
+    curvePoints = std::max(curvePoints, form.Curve->graph(0)->dataCount());
     loopOnly = std::min(loopOnly, Seconds([&] {
                           bool start = true;
                           TrainNetwork(Net, TrainingData(Bench.Table, {}), longCycles, start, {});

@@ -67,6 +67,13 @@ bool Power(double x, double y, double &result)
   return true;
 }
 
+// The square root, under both of its names.
+bool SquareRoot(double, double r, double &result)
+{
+  result = std::sqrt(r);
+  return !(r < 0);
+}
+
 double Random(double bound)
 {
   const double limit = std::trunc(std::fabs(bound)); // beyond 32 bits: the largest int
@@ -95,7 +102,7 @@ const CALC_OPERATION Operations[] = {
     {"atan", 9, 255, 1, COMPUTE(true, std::atan(r)), NumericError},
     {"acotg", 10, 255, 1, COMPUTE(true, 1.0 / std::atan(r)), NumericError},
     {"log", 11, 255, 1, COMPUTE(!(r <= 0), std::log10(r)), NumericError},
-    {"sqr", 12, 255, 1, COMPUTE(!(r < 0), std::sqrt(r)), NumericError},
+    {"sqr", 12, 255, 1, SquareRoot, NumericError},
     {"abs", 13, 255, 1, COMPUTE(true, std::fabs(r)), NumericError},
     {"int", 14, 255, 1, COMPUTE(true, std::floor(r)), NumericError},
     {"sinh", 15, 255, 1, COMPUTE(true, std::sinh(r)), NumericError},
@@ -107,6 +114,8 @@ const CALC_OPERATION Operations[] = {
     {"use2", 21, 255, 1, nullptr, NoHostFunction},
     {"use3", 22, 255, 1, nullptr, NoHostFunction},
     {"pi", 23, 255, 1, COMPUTE(true, r * 3.141592653589793), NumericError},
+    // The name most languages give the square root, which the window offers as an example.
+    {"sqrt", 12, 255, 1, SquareRoot, NumericError},
     // Operators. Code 245, the end of an expression, only applies every pending entry.
     {"<>", 226, 249, 2, COMPUTE(true, l != r), NumericError},
     {"\xA4", 227, 200, 2, COMPUTE(!(r < 0 || r >= 16), l), NumericError}, // l to r decimals

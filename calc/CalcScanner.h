@@ -23,7 +23,8 @@ enum CALC_ERROR : unsigned char { // the codes of CalcMessages that the calculat
 };
 
 // One row of the table: how an operator or a function is written, how strongly it binds, and
-// what it computes from its left operand l and right operand r (a function's argument is r).
+// what it computes from its left operand l and right operand r (a function's argument is r). A
+// function known by two names has a row for each, with one code.
 struct CALC_OPERATION {
   std::string_view Symbol; // a function's name, or the operator's characters
   unsigned char Code;      // the documented operation code: 1..23 functions, 226..247 operators

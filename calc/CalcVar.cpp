@@ -7,7 +7,9 @@
 int CALC_VAR::IndexOf(std::string_view name) const
 {
   // A formula's few names are found faster by looking at each than by hashing the one asked
-  // for (the sweep looks up x and y at every point).
+  // for (the sweep looks up x and y at every point). bench/calc_bench, its line
+  // "calc formula=a=2;y=a*x^2+sin(x)/3": 523 ns a point against 625 with the hash lookup alone
+  // (medians of nine runs alternated with that build; 554 against 685 in a second series).
   constexpr size_t FewNames = 8;
   if (NameList.size() > FewNames) {
     const auto found = Positions.find(name);

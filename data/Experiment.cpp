@@ -51,11 +51,7 @@ const char *const GoalMessage =
 // other text and for numbers that are not finite.
 bool SettingNumber(const std::string &text, double &value)
 {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos)
-    return false;
-  const std::string number =
-      ReplaceAll(text.substr(first, text.find_last_not_of(" \t") - first + 1), ",", ".");
+  const std::string number = ReplaceAll(Trim(text), ",", ".");
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
 }
@@ -73,7 +69,7 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
     return MomentumMessage;
   if (!SettingNumber(texts.TestShare, share) || !(share >= 0 && share < 100))
     return TestShareMessage;
-  const bool noGoal = texts.Goal.find_first_not_of(" \t") == std::string::npos;
+  const bool noGoal = Trim(texts.Goal).empty();
   if (!noGoal && (!SettingNumber(texts.Goal, goal) || !(goal > 0)))
     return GoalMessage;
   net.LearningRate = rate;

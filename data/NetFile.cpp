@@ -67,24 +67,10 @@ template <class Store> void ReadWeightList(std::string_view list, int count, Sto
 
 // ---- The INI text, line by line ----
 // One reading of the INI rules serves both the loader and the writer, so that a saved network
-// always reads back: lines end at CR LF, LF or CR; blanks (space, tab) around names and values
-// are ignored; "[name]" starts a section; a line whose first character is ";" or "#" is a
+// always reads back: lines end at CR LF, LF or CR; blanks (as Trim counts them) around names and
+// values are ignored; "[name]" starts a section; a line whose first character is ";" or "#" is a
 // comment; "key=value" is a key; names compare without regard to ASCII case; a key given twice
 // in the section counts with its last value.
-
-bool IsBlank(char c)
-{
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 struct CaseHash {
   size_t operator()(std::string_view text) const
@@ -112,19 +98,19 @@ struct INI_LINE {
 
 INI_LINE ReadIniLine(std::string_view content)
 {
-  const std::string_view line = Trimmed(content);
+  const std::string_view line = Trim(content);
   if (line.starts_with('[')) {
     const size_t close = line.find(']');
     if (close != std::string_view::npos)
-      return {INI_LINE::Section, Trimmed(line.substr(1, close - 1)), {}};
+      return {INI_LINE::Section, Trim(line.substr(1, close - 1)), {}};
   }
   const size_t equals = line.find('=');
   if (line.starts_with(';') || line.starts_with('#') || equals == std::string_view::npos)
     return {INI_LINE::Other, {}, {}};
-  const std::string_view key = Trimmed(line.substr(0, equals));
+  const std::string_view key = Trim(line.substr(0, equals));
   if (key.empty())
     return {INI_LINE::Other, {}, {}};
-  return {INI_LINE::Key, key, Trimmed(line.substr(equals + 1))};
+  return {INI_LINE::Key, key, Trim(line.substr(equals + 1))};
 }
 
 // Calls visit(content, lineEnd) for every line of the text: `content` without its line end,
@@ -316,7 +302,7 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
       text.append(content);
     }
     text.append(lineEnd);
-    if (insertHere && inSection && !Trimmed(content).empty()) {
+    if (insertHere && inSection && !Trim(content).empty()) {
       insertAt = text.size();
       insertNeedsLineEnd = lineEnd.empty();
     }
@@ -381,7 +367,7 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   loaded.Momentum = setting("Momentum", NILO_NETWORK::DefaultMomentum);
   found.Experiment.TestShare = setting("TestShare", 0);
   found.Experiment.Goal = setting("GoalError", 0);
-  const std::string_view seed = Trimmed(ValueOf(keys, "Seed"));
+  const std::string_view seed = Trim(ValueOf(keys, "Seed"));
   uint32_t seedValue = 0;
   const auto [seedEnd, seedError] =
       std::from_chars(seed.data(), seed.data() + seed.size(), seedValue);
@@ -496,9 +482,7 @@ std::string DataFolderBesideNetworkFile(const DATA_SOURCE &source, const std::st
   struct stat info;
   if (name.empty() || name.starts_with('/') || stat(name.c_str(), &info) == 0)
     return {};
-  const size_t slash = networkFile.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : networkFile.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder = FolderOf(networkFile);
   return stat((folder + "/" + name).c_str(), &info) == 0 ? folder : std::string();
 }
 

@@ -36,6 +36,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -51,14 +52,6 @@ const char *const CopyPrefix = ".NiloFce-copy~";
 // A save holds its temporary locked from a moment after making it until it is gone; one that is
 // unlocked and this old belongs to no running save.
 constexpr time_t StaleAfterSeconds = 5 * 60;
-
-std::string FolderOf(const std::string &path)
-{
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return ".";
-  return path.substr(0, slash == 0 ? 1 : slash);
-}
 
 std::string NameOf(const std::string &path)
 {
@@ -178,27 +171,16 @@ public:
   std::string Path;
 };
 
-// A left-over temporary of this program beside a file called `name`: one of a save by rename,
-// or one of the old saves that numbered them (`name`.~0 to `name`.~99).
-bool IsOwnTemporary(const std::string &entry, const std::string &name)
-{
-  if (entry.starts_with(TemporaryPrefix))
-    return true;
-  const std::string old = name + ".~";
-  return entry.size() > old.size() && entry.size() <= old.size() + 2 && entry.starts_with(old) &&
-         entry.find_first_not_of("0123456789", old.size()) == std::string::npos;
-}
-
-// Removes what died saves left beside the file. A running save holds its temporary locked, and
-// a temporary it has only just made is young: both stay.
-void ClearStaleTemporaries(const std::string &folder, const std::string &name)
+// Removes the temporaries that died saves by rename left in `folder`. A running save holds its
+// temporary locked, and a temporary it has only just made is young: both stay.
+void ClearStaleTemporaries(const std::string &folder)
 {
   DIR *listing = opendir(folder.c_str());
   if (!listing)
     return;
   const time_t staleBefore = std::time(nullptr) - StaleAfterSeconds;
   while (const dirent *entry = readdir(listing)) {
-    if (!IsOwnTemporary(entry->d_name, name))
+    if (!std::string_view(entry->d_name).starts_with(TemporaryPrefix))
       continue;
     const int descriptor = openat(dirfd(listing), entry->d_name,
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -394,6 +376,19 @@ std::optional<bool> ReplaceByRename(const std::string &target, const std::string
 
 } // namespace
 
+std::string FolderOf(const std::string &path)
+{
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string CannotSaveText(const std::string &fileName)
+{
+  return "Nelze ulo\x9Eit soubor '" + fileName + "'.";
+}
+
 bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
                      struct stat &info, const CANCEL *cancel)
 {
@@ -419,7 +414,7 @@ bool Replace(const std::string &path, uint64_t maxOldSize, bool mergesOld,
   std::string target;
   if (!FollowLinks(path, target))
     return false;
-  ClearStaleTemporaries(FolderOf(target), NameOf(target));
+  ClearStaleTemporaries(FolderOf(target));
 
   struct stat old;
   const int descriptor = OpenLocked(target, old);
@@ -506,7 +501,3 @@ bool IsSameFile(const std::string &a, const std::string &b)
                    : targets[0] == targets[1];
 }
 
-std::string CannotSaveText(const std::string &fileName)
-{
-  return "Nelze ulo\x9Eit soubor '" + fileName + "'";
-}

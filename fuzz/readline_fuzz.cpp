@@ -9,15 +9,16 @@
 namespace
 {
 
-// CR, LF, CR LF and LF CR end a line; NUL is dropped; a last line without an end still counts.
-std::vector<std::string> ExpectedLines(const std::string &bytes)
+// CR, LF, CR LF and LF CR end a line; NUL is dropped (or kept when `keepNul`); a last line
+// without an end still counts.
+std::vector<std::string> ExpectedLines(const std::string &bytes, bool keepNul = false)
 {
   std::vector<std::string> lines;
   std::string line;
   bool pending = false;
   for (size_t i = 0; i < bytes.size(); ++i) {
     char c = bytes[i];
-    if (c == '\0')
+    if (c == '\0' && !keepNul)
       continue;
     if (c == '\r' || c == '\n') {
       char pair = c == '\r' ? '\n' : '\r';
@@ -59,16 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CHECK(ReadLine(file, line) == -1);
   CHECK(lines == ExpectedLines(bytes));
 
-  // With a length limit, the lines up to the first longer one come out, then -2.
+  // With a length limit, the lines up to the first longer one come out, then -2; a line's
+  // length counts its NULs. Past the lines there may be a run of NULs alone, which ends the
+  // file when it is within the limit.
   const size_t limit = size / 4;
+  const std::vector<std::string> rawLines = ExpectedLines(bytes, true);
+  CHECK(rawLines.size() == lines.size() || rawLines.size() == lines.size() + 1);
   file.OpenBytes(bytes);
-  for (const std::string &expected : lines) {
+  for (size_t i = 0; i < rawLines.size(); ++i) {
     const ptrdiff_t count = ReadLine(file, line, limit);
-    if (expected.size() > limit) {
+    if (rawLines[i].size() > limit) {
       CHECK(count == -2);
       return 0;
     }
-    CHECK(count == static_cast<ptrdiff_t>(expected.size()) && line == expected);
+    if (i == lines.size())
+      CHECK(count == -1);
+    else
+      CHECK(count == static_cast<ptrdiff_t>(lines[i].size()) && line == lines[i]);
   }
   CHECK(ReadLine(file, line, limit) == -1);
   return 0;

@@ -2,6 +2,7 @@
 
 #include "Fields.h"
 #include "Numbers.h"
+#include "Texts.h"
 
 #include <algorithm>
 #include <bit>
@@ -254,17 +255,6 @@ KERNEL void BackwardLayer(double *weights, double *deltaWeights, double *bias, d
 #undef STORE
 #undef LOAD
 
-// Removes leading and trailing characters of code 32 or less.
-std::string_view TrimControls(std::string_view text)
-{
-  auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && isBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 } // namespace
 
 // ---- Free functions ----
@@ -418,10 +408,7 @@ void NILO_LAYER::Allocate(int n, int m)
 void NILO_LAYER::Create(int n, int m)
 {
   Allocate(n, m);
-  // Draw order: each neuron is made with a random bias; giving it its inputs then clears it
-  // (a new bias) and draws its weights in input order.
-  for (NILO_NEURON &neuron : Neurons)
-    neuron.Bias = RandomWeight();
+  // Draw order: neuron by neuron, its bias first, then its weights in input order.
   for (NILO_NEURON &neuron : Neurons) {
     neuron.Bias = RandomWeight();
     for (int k = 0; k < InputCount; ++k)
@@ -514,7 +501,7 @@ bool NILO_NETWORK::ParseShape(const std::string &shape, std::vector<int> &sizes)
   std::string field;
   for (size_t start = 0; start != std::string_view::npos;) {
     start = NextField(text, start, '-', field, '"');
-    if (TrimControls(field).empty())
+    if (Trim(field).empty())
       break;
     const int n = IntegerIn(field);
     if (!sizes.empty())

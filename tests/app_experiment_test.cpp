@@ -1,5 +1,7 @@
 // The window's experiments: rate and momentum, held-out test rows, the same start again, a goal
-// error, the log of runs with its overlaid curves, and the settings in the network file.
+// error, the log of runs with its overlaid curves (a series of one run as a marker, the legend
+// clear of every curve), its lines removed and its columns in view, and the settings in the
+// network file.
 #include "app_support.h"
 
 #include "DataTableModel.h"
@@ -13,10 +15,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cmath>
 #include <qcustomplot.h>
 
 namespace
@@ -79,7 +84,7 @@ private slots:
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
     QCOMPARE(Form->Chart->graphCount(), 3);
-    QVERIFY(Form->Curve->TestPoints().isEmpty());
+    QVERIFY(TestCurvePoints(*Form->Curve).isEmpty());
     QVERIFY(!Form->StringGridData->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     // The defaults train as the engine always did, and save today's file.
     QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 20));
@@ -179,14 +184,14 @@ private slots:
     for (int row = 1; row < 65; ++row)
       QCOMPARE(model->index(row - 1, 3).data(Qt::BackgroundRole).isValid(), bool(expected[row]));
     QVERIFY(!Form->LabelTestRows->isHidden());
-    QVERIFY(Form->SeriesTest);
-    QCOMPARE(Form->SeriesTest->dataCount(), 16);
+    QVERIFY(Form->Chart->SeriesTest);
+    QCOMPARE(Form->Chart->SeriesTest->dataCount(), 16);
     const EVALUATION_RESULT evaluation = EvaluateTable(Net, Bench.Table, expected);
     QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
-    QCOMPARE(Form->Curve->TestPoints().size(), 1);
-    QCOMPARE(Form->Curve->TestPoints().first().y(), evaluation.TestNormalisedError);
+    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 1);
+    QCOMPARE(TestCurvePoints(*Form->Curve).first().y(), evaluation.TestNormalisedError);
 
     // The same rows while the data and the share stay; back to 0: everything as before.
     Form->ButtonDataClick();
@@ -244,6 +249,175 @@ private slots:
     QCOMPARE(Net.SampleCount, 4 * 64.0);
   }
 
+  // A series of one run is one point: it shows as a marker, in its colour, where the point is.
+  void seriesOfOneRunShowsAsAMarker()
+  {
+    Form->CheckBoxStejnyStart->setChecked(true);
+    StartOver("10");
+    Form->EditRychlost->setText("0.5");
+    StartOver("10");
+    Train("10");
+    Form->Pokusy->SetTicked(0, true);
+    LearningCurve &curve = *Form->Curve;
+    QCOMPARE(curve.graphCount(), 3);
+    QCOMPARE(curve.graph(2)->dataCount(), 1);
+    Form->ChartTabs->setCurrentWidget(&curve);
+    curve.replot();
+    const QImage picture = curve.toPixmap().toImage();
+    const QCPGraphData point = *curve.graph(2)->data()->constBegin();
+    const QPoint at = curve.graph(2)->coordsToPixels(point.key, point.value).toPoint();
+    const QColor colour = curve.graph(2)->pen().color();
+    int marked = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        marked += picture.pixelColor(at + QPoint(dx, dy)) == colour;
+    QVERIFY2(marked >= 4, qPrintable(QString::number(marked)));
+  }
+
+  // The legend lies where no curve runs, whatever the curves do and however many are ticked:
+  // no point of any line, sampled along it as drawn, falls inside it, and it stays whole in view.
+  void legendCoversNoCurve()
+  {
+    LearningCurve &curve = *Form->Curve;
+    Form->ChartTabs->setCurrentWidget(&curve);
+    for (int run = 1; run <= 5; ++run)
+      curve.Add(run * 1000, std::pow(10.0, -run));
+    // Lines along the top and the bottom of the view and across it, each with a test line.
+    const QList<QPointF> top = {{1000, 0.1}, {5000, 0.1}}, bottom = {{1000, 1e-5}, {5000, 1e-5}};
+    const QList<QPointF> across = {{1000, 1e-5}, {5000, 0.1}};
+    QList<LearningCurve::OVERLAY> overlays;
+    for (int n = 0; n < 6; ++n)
+      overlays.append({QStringLiteral("1-8-1, 0.%1/0.5, test 20 %, seed 1234567890").arg(n),
+                       n % 3 == 0   ? top
+                       : n % 3 == 1 ? bottom
+                                    : across,
+                       across});
+    for (const qsizetype count : {1, 3, 6}) {
+      curve.SetOverlays(overlays.mid(0, count));
+      curve.replot();
+      QVERIFY(curve.legend->visible());
+      for (int g = 0; g < curve.graphCount(); ++g) // all but the current curve's empty test line
+        QCOMPARE(curve.legend->hasItemWithPlottable(curve.graph(g)), g != 1);
+      const QRect legend = curve.legend->outerRect();
+      QVERIFY2(curve.rect().contains(legend), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                                             .arg(legend.width())
+                                                             .arg(legend.height())
+                                                             .arg(legend.x())
+                                                             .arg(legend.y())));
+      QVERIFY(curve.axisRect()->height() > curve.height() / 2);
+      for (int g = 0; g < curve.graphCount(); ++g) {
+        QCPGraph *graph = curve.graph(g);
+        QPointF before;
+        for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd();
+             ++point) {
+          const QPointF at = graph->coordsToPixels(point->key, point->value);
+          for (int step = 0; step <= 50 && point != graph->data()->constBegin(); ++step)
+            QVERIFY2(!legend.contains((before + (at - before) * step / 50.0).toPoint()),
+                     qPrintable(graph->name()));
+          before = at;
+        }
+      }
+    }
+  }
+
+  // "Odstranit" takes the selected lines away, with their curves; the runs of a removed series
+  // start a line of their own, those of the current one go on in its line wherever it moved to.
+  // "Vymazat vše" leaves none. Each button is enabled only when it has lines to remove.
+  void linesAreRemovedAndCleared()
+  {
+    ExperimentLog *log = Form->Pokusy;
+    auto *remove = log->findChild<QPushButton *>("ButtonPokusyOdstranit");
+    auto *clear = log->findChild<QPushButton *>("ButtonPokusyVymazat");
+    QVERIFY(remove && clear);
+    QCOMPARE(remove->text(), QStringLiteral("Odstranit"));
+    QCOMPARE(clear->text(), QStringLiteral("Vymazat vše"));
+    QVERIFY(!remove->isEnabled());
+    QVERIFY(!clear->isEnabled());
+    for (const char *rate : {"0.1", "0.2", "0.3", "0.4"}) {
+      Form->EditRychlost->setText(rate);
+      StartOver("2");
+    }
+    QVERIFY(clear->isEnabled());
+    log->SetTicked(0, true);
+    log->SetTicked(2, true);
+    QCOMPARE(Form->Curve->graphCount(), 4);
+    const auto select = [log](std::initializer_list<int> lines) {
+      log->Table->clearSelection();
+      for (int line : lines)
+        log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
+                                             QItemSelectionModel::Select |
+                                                 QItemSelectionModel::Rows);
+    };
+    const auto rates = [log] {
+      QList<double> rates;
+      for (const EXPERIMENT_LINE &line : log->Lines())
+        rates << line.Rate;
+      return rates;
+    };
+
+    select({0, 1});
+    QVERIFY(remove->isEnabled());
+    remove->click();
+    QCOMPARE(rates(), (QList<double>{0.3, 0.4}));
+    QCOMPARE(log->Table->rowCount(), 2);
+    QCOMPARE(log->Table->item(0, 1)->text(), QStringLiteral("0.3"));
+    QCOMPARE(Form->Curve->graphCount(), 3); // the ticked 0.1 goes, the ticked 0.3 stays
+    QCOMPARE(Form->Curve->graph(2)->name(), log->Lines()[0].Name());
+    QVERIFY(!remove->isEnabled());
+    QVERIFY(log->Text().startsWith(QStringLiteral("Tvar\t")));
+    QCOMPARE(log->Text().count('\n'), 3);
+    Train("3"); // the current series, now line 1
+    QCOMPARE(log->Lines().size(), 2);
+    QCOMPARE(log->Lines()[1].Samples, Net.SampleCount);
+    QCOMPARE(log->Table->item(1, 6)->text(), QString::number(Net.SampleCount, 'f', 0));
+
+    select({1});
+    remove->click();
+    QCOMPARE(rates(), QList<double>{0.3});
+    Train("3");
+    QCOMPARE(log->Lines().size(), 2);
+    QCOMPARE(log->Lines()[1].Samples, Net.SampleCount);
+    QCOMPARE(log->Lines()[1].Curve.size(), 1);
+
+    clear->click();
+    QVERIFY(log->Lines().isEmpty());
+    QCOMPARE(log->Table->rowCount(), 0);
+    QCOMPARE(Form->Curve->graphCount(), 2);
+    QVERIFY(!clear->isEnabled());
+    QCOMPARE(log->Text().count('\n'), 1);
+    Train("1");
+    QCOMPARE(log->Lines().size(), 1);
+  }
+
+  // At the window's start size, every column is as wide as its header and its cells, and the
+  // last one, "Čas s", is in view.
+  void columnsFitTheirContentsAtTheStartSize()
+  {
+    Form->EditTestovaci->setText("20");
+    Form->CheckBoxStejnyStart->setChecked(true);
+    StartOver("10");
+    Form->ChartTabs->setCurrentWidget(Form->Pokusy);
+    QCoreApplication::processEvents();
+    QTableWidget *table = Form->Pokusy->Table;
+    QHeaderView *header = table->horizontalHeader();
+    QStyleOptionViewItem option;
+    option.widget = table;
+    option.font = table->font();
+    for (int col = 0; col < table->columnCount(); ++col) {
+      const QSize cell = table->itemDelegate()->sizeHint(option, table->model()->index(0, col));
+      const int needed = std::max(cell.width(), header->sectionSizeHint(col));
+      QVERIFY2(table->columnWidth(col) >= needed,
+               qPrintable(QStringLiteral("%1: %2 < %3")
+                              .arg(table->horizontalHeaderItem(col)->text())
+                              .arg(table->columnWidth(col))
+                              .arg(needed)));
+    }
+    const int last = table->columnCount() - 1;
+    QCOMPARE(table->horizontalHeaderItem(last)->text(), QStringLiteral("Čas s"));
+    QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+            table->viewport()->width());
+  }
+
   void runsAreLoggedComparedCopiedAndSaved()
   {
     Form->CheckBoxStejnyStart->setChecked(true);
@@ -261,8 +435,8 @@ private slots:
     QCOMPARE(second.Rate, 0.4);
     QCOMPARE(second.TestShare, 20.0);
     QCOMPARE(first.Seed, second.Seed);
-    QCOMPARE(second.Error, Form->Curve->Points().last().y());
-    QCOMPARE(second.TestError, Form->Curve->TestPoints().last().y());
+    QCOMPARE(second.Error, CurvePoints(*Form->Curve).last().y());
+    QCOMPARE(second.TestError, TestCurvePoints(*Form->Curve).last().y());
 
     // Ticking overlays the first series' curve, with its settings in the legend.
     QCOMPARE(Form->Curve->graphCount(), 2);

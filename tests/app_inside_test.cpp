@@ -1,11 +1,12 @@
 // Seeing inside: the "Síť" tab's drawing against the network's weights (lines and the matrix of
 // a large network), the values under the mouse over the Data chart, the learning curve and the
 // drawing, kept live while a run trains; the learning curve's log axis labels, the axes'
-// decimal point under a Czech locale, the Data chart's bands kept apart, and the drawing saved.
+// decimal point under a Czech locale, the Data chart's bands kept apart, the drawing saved, and
+// the charts and the drawing saved as PDF with the window's text sizes.
 #include "app_support.h"
 
+#include "ChartExplorer.h"
 #include "ChartTips.h"
-#include "ChartView.h"
 #include "LearningCurve.h"
 #include "NetworkView.h"
 #include "Numbers.h"
@@ -13,9 +14,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -49,6 +55,55 @@ QStringList LabelsInView(const QCPAxis *axis)
     if (axis->range().contains(ticks[i]))
       labels << texts[i];
   return labels;
+}
+
+// A word on a PDF's page as the system's renderer lays it out: its text and its box in points.
+struct PDF_WORD {
+  QString Text;
+  QRectF Box;
+};
+
+// The page's size and words of a one-page PDF, read by poppler's pdftotext; an empty size when
+// the file cannot be read.
+QSizeF PdfWords(const QString &path, QList<PDF_WORD> &words)
+{
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+  if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+    return {};
+  QSizeF page;
+  QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    const QXmlStreamAttributes at = xml.attributes();
+    const auto number = [&at](const char *name) {
+      return at.value(QLatin1String(name)).toDouble();
+    };
+    if (xml.name() == QLatin1String("page"))
+      page = QSizeF(number("width"), number("height"));
+    if (xml.name() == QLatin1String("word")) {
+      const QRectF box(QPointF(number("xMin"), number("yMin")),
+                       QPointF(number("xMax"), number("yMax")));
+      words << PDF_WORD{xml.readElementText(), box};
+    }
+  }
+  return page;
+}
+
+// Whether a word's box is as tall and as wide as the word in `font` on the screen (or as wide and
+// as tall: an axis title turned on its side).
+bool DrawnIn(const PDF_WORD &word, const QFont &font)
+{
+  const QFontMetricsF metrics(font);
+  const double along = metrics.horizontalAdvance(word.Text), across = metrics.height();
+  const auto near = [](double size, double expected) {
+    return std::abs(size - expected) <= 0.12 * expected;
+  };
+  const QSizeF box = word.Box.size();
+  return (near(box.width(), along) && near(box.height(), across)) ||
+         (near(box.height(), along) && near(box.width(), across));
 }
 
 QByteArray FileBytes(const QString &path)
@@ -231,9 +286,9 @@ private slots:
     Form->ButtonDataClick();
     WaitForWork();
     ShowTab(Form->Chart);
-    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
     const QString tip = TipAfterMove(Form->Chart, ChartPoint(1.2, 0));
-    QCOMPARE(Form->ChartTips->MarkedRow(), 3);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 3);
     QCOMPARE(
         tip,
         QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2").arg(Cell("Y out", 3), Cell("Chyba", 3)));
@@ -261,7 +316,7 @@ private slots:
     QVERIFY(TipClosesAfterMove(Form->Chart, QPoint(2, 2)));
     Form->ButtonDataClick();
     WaitForWork();
-    QCOMPARE(Form->ChartTips->MarkedRow(), 0);
+    QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
   }
 
   void openTipFollowsALongRun()
@@ -275,7 +330,7 @@ private slots:
     Form->EditPocet->setText(QStringLiteral("1000000"));
     Form->ButtonNaucitClick();
     const QString before = TipAfterMove(Form->Chart, ChartPoint(3, 0));
-    const int row = Form->ChartTips->MarkedRow();
+    const int row = Form->Chart->Tips->MarkedRow();
     QCOMPARE(before.section(QLatin1Char('\n'), 0, 0), QStringLiteral("X: ") + Cell("X", row));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text() != before, 10000);
     QVERIFY(Form->Run->Running());
@@ -302,7 +357,7 @@ private slots:
     // With a row marked on the Data chart: the neuron's output for its input.
     ShowTab(Form->Chart);
     TipAfterMove(Form->Chart, ChartPoint(2, 0));
-    const int row = Form->ChartTips->MarkedRow();
+    const int row = Form->Chart->Tips->MarkedRow();
     QCOMPARE(Cell("X", row), QStringLiteral("2"));
     NILO_DATA input(1), output(1);
     input.Set(0, Bench.Table.Number(Bench.Table.FindHeader("X norm"), row));
@@ -324,18 +379,18 @@ private slots:
     ShowTab(Form->Curve);
     LearningCurve &curve = *Form->Curve;
     curve.replot();
-    const QPointF second = curve.graph(0)->coordsToPixels(320, curve.Points()[1].y());
+    const QPointF second = curve.graph(0)->coordsToPixels(320, CurvePoints(curve)[1].y());
     // The current series is named by its settings, as in the legend.
     QVERIFY(curve.graph(0)->name().startsWith(QStringLiteral("1-8-1, 0.1/0.5")));
     QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
              QStringLiteral("%1\nCelkem vzorů: 320\nChyba: %2")
-                 .arg(curve.graph(0)->name(), ToQt(FormatReal(curve.Points()[1].y()))));
+                 .arg(curve.graph(0)->name(), ToQt(FormatReal(CurvePoints(curve)[1].y()))));
     // A series laid over the curve is named by its graph.
     QCPGraph *other = curve.addGraph();
     other->setName(QStringLiteral("Jiná řada"));
-    other->addData(300, curve.Points()[1].y());
+    other->addData(300, CurvePoints(curve)[1].y());
     curve.replot();
-    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, curve.Points()[1].y()))
+    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, CurvePoints(curve)[1].y()))
                 .startsWith(QStringLiteral("Jiná řada\nCelkem vzorů: 300\n")));
     // Far from every point nothing.
     QVERIFY(TipClosesAfterMove(&curve, curve.axisRect()->bottomLeft() + QPoint(2, -2)));
@@ -384,6 +439,36 @@ private slots:
     QVERIFY(inView <= 13);
   }
 
+  // However far the user zooms, the error axis keeps three labels or more, none alike.
+  void zoomedLogAxisKeepsThreeLabels_data()
+  {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("two decades") << 0.015 << 1.5;
+    QTest::newRow("between 2 and 5") << 0.021 << 0.049;
+    QTest::newRow("part of a decade") << 0.3 << 0.9;
+    QTest::newRow("a hundredth of a decade") << 0.0201 << 0.0202;
+    QTest::newRow("a millionth") << 1.00001 << 1.00002;
+  }
+
+  void zoomedLogAxisKeepsThreeLabels()
+  {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    ShowTab(Form->Curve);
+    Form->Curve->Add(100, 1);
+    Form->Curve->Add(200, 0.01);
+    Form->Curve->yAxis->setRange(low, high);
+    Form->Curve->replot();
+    const QStringList labels = LabelsInView(Form->Curve->yAxis);
+    QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ')));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    for (const QString &label : labels) {
+      const double value = label.toDouble();
+      QVERIFY2(value >= low && value <= high, qPrintable(label));
+    }
+  }
+
   void axesWriteNumbersAsTheTableDoes()
   {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(",")); // the test runs under cs_CZ
@@ -426,6 +511,71 @@ private slots:
       highestError = std::max(highestError, point.value);
     QVERIFY(data->coordToPixel(lowestData) < error->coordToPixel(highestError));
     QVERIFY(data->range().contains(1) && error->range().lower <= highestError);
+  }
+
+  // A chart or the drawing saved as PDF shows its texts as the window does: every word on the
+  // page has the size it has in one of the fonts that the window draws that picture with, and
+  // every axis title and the drawing's header line are there.
+  void pdfShowsTheTextsAtTheWindowsSizes_data()
+  {
+    QTest::addColumn<QString>("tab");
+    for (const char *tab : {"Data", "Učení", "Síť"})
+      QTest::newRow(tab) << QString::fromUtf8(tab);
+  }
+
+  void pdfShowsTheTextsAtTheWindowsSizes()
+  {
+    QFETCH(QString, tab);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
+             "pdftotext (poppler-utils) is missing: scripts/setup installs it");
+    Form->CheckBoxStart->setChecked(true);
+    Train(QStringLiteral("20"));
+    Train(QStringLiteral("20"));
+    QWidget *page = nullptr;
+    for (int i = 0; i < Form->ChartTabs->count(); ++i)
+      if (Form->ChartTabs->tabText(i) == tab)
+        page = Form->ChartTabs->widget(i);
+    QVERIFY(page);
+    ShowTab(page);
+
+    QList<QFont> fonts;
+    QStringList texts;
+    QMenu *menu = Form->NetView->Menu;
+    if (auto *plot = qobject_cast<QCustomPlot *>(page)) {
+      menu = plot->findChild<ChartExplorer *>()->Menu;
+      for (const QCPAxis *axis : plot->axisRect()->axes())
+        if (axis->visible()) {
+          fonts << axis->tickLabelFont() << axis->labelFont();
+          texts << axis->label();
+        }
+      if (plot->legend->visible())
+        fonts << plot->legend->font();
+    } else {
+      fonts << page->font();
+      texts << Form->NetView->Caption();
+    }
+    const QString file = Folder.filePath(QStringLiteral("obrazek.pdf"));
+    Recorder->FileAnswers << file;
+    menu->actions().first()->trigger();
+    QVERIFY(Recorder->Errors.isEmpty());
+
+    QList<PDF_WORD> words;
+    QCOMPARE(PdfWords(file, words), QSizeF(page->size()));
+    const QRectF onPage(QPointF(), QSizeF(page->size()));
+    QStringList found;
+    for (const PDF_WORD &word : words) {
+      QVERIFY2(std::any_of(fonts.begin(), fonts.end(),
+                           [&word](const QFont &font) { return DrawnIn(word, font); }),
+               qPrintable(QStringLiteral("%1 in %2 x %3")
+                              .arg(word.Text)
+                              .arg(word.Box.width())
+                              .arg(word.Box.height())));
+      QVERIFY2(onPage.contains(word.Box), qPrintable(word.Text));
+      found << word.Text;
+    }
+    for (const QString &word :
+         texts.join(QLatin1Char(' ')).split(QRegularExpression(QStringLiteral("\\s+"))))
+      QVERIFY2(found.contains(word), qPrintable(word));
   }
 
   void drawingIsSavedAsPngOrPdf_data()

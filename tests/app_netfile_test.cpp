@@ -275,11 +275,11 @@ private slots:
     const QByteArray withNul(bytes, sizeof bytes - 1);
     WriteFile(path, withNul);
     Save(path);
-    QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Nelze uložit soubor '%1'").arg(path)});
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'.").arg(path)});
     QCOMPARE(ReadFile(path), withNul);
 
     // A network that is not finite: its numbers would not come back.
-    Recorder->Messages.clear();
+    Recorder->Errors.clear();
     Net.Layers[1].Neurons[0].Bias = std::numeric_limits<double>::quiet_NaN();
     const QString fresh = folder.filePath(QStringLiteral("fresh.ini"));
     Save(fresh);

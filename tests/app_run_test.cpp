@@ -4,7 +4,7 @@
 // agreeing after any generation.
 #include "app_support.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "Evaluation.h"
 #include "LearningCurve.h"
 #include "Numbers.h"
@@ -410,7 +410,7 @@ private slots:
     QCOMPARE(Form->ChartTabs->tabText(1), QStringLiteral("Učení"));
     QCOMPARE(Form->ChartTabs->widget(1), Form->Curve);
     QCOMPARE(Form->Curve->yAxis->scaleType(), QCPAxis::stLogarithmic);
-    QVERIFY(Form->Curve->Points().isEmpty());
+    QVERIFY(CurvePoints(*Form->Curve).isEmpty());
 
     // One point per run: SampleCount and the value that "Chyba Y norm out" shows.
     QList<double> errors;
@@ -418,7 +418,7 @@ private slots:
       Train(QString::fromLatin1(cycles));
       errors << LabelNumber(Form->LabelChybaNW);
     }
-    const QList<QPointF> points = Form->Curve->Points();
+    const QList<QPointF> points = CurvePoints(*Form->Curve);
     QCOMPARE(points.size(), 3);
     const double steps[] = {192, 320, 320};
     for (int i = 0; i < 3; ++i) {
@@ -429,8 +429,8 @@ private slots:
     // A start-over begins a new curve.
     Form->CheckBoxStart->setChecked(true);
     Train(QStringLiteral("1"));
-    QCOMPARE(Form->Curve->Points().size(), 1);
-    QCOMPARE(Form->Curve->Points().first().x(), 64.0);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
+    QCOMPARE(CurvePoints(*Form->Curve).first().x(), 64.0);
 
     // So do a build and a load.
     QTemporaryDir folder;
@@ -438,13 +438,13 @@ private slots:
     Form->BitBtnSaveClick();
     Form->ButtonBuildClick();
     WaitForWork();
-    QVERIFY(Form->Curve->Points().isEmpty());
+    QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     Train(QStringLiteral("1"));
-    QCOMPARE(Form->Curve->Points().size(), 1);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
     Recorder->FileAnswers << folder.filePath(QStringLiteral("net.ini"));
     Form->BitBtnLoadClick();
     WaitForWork();
-    QVERIFY(Form->Curve->Points().isEmpty());
+    QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
   }
 
@@ -454,13 +454,13 @@ private slots:
     int pointsDuring = 0;
     TrainWhile(1, [&] {
       running.start();
-      QTRY_VERIFY_WITH_TIMEOUT(Form->Curve->Points().size() >= 2, 5000);
-      pointsDuring = Form->Curve->Points().size();
+      QTRY_VERIFY_WITH_TIMEOUT(CurvePoints(*Form->Curve).size() >= 2, 5000);
+      pointsDuring = CurvePoints(*Form->Curve).size();
     });
     // At most one point every half second, at whole cycles, rising SampleCount; then the
     // point of the evaluation that ended the run.
     QVERIFY(pointsDuring <= running.elapsed() / 500 + 2);
-    const QList<QPointF> points = Form->Curve->Points();
+    const QList<QPointF> points = CurvePoints(*Form->Curve);
     QCOMPARE(points.size(), pointsDuring + 1);
     for (int i = 0; i < points.size(); ++i) {
       if (i + 1 < points.size())
@@ -487,7 +487,12 @@ private slots:
       const QStringList during = Column("Y norm out");
       for (int row = 0; row <= shownRows; ++row)
         QVERIFY2(during[row] != before[row], qPrintable(QString::number(row)));
-      QVERIFY(during[15000] == before[15000]);
+      // (Which rows a refresh picks beyond those in view depends on the chart's width: counted,
+      // not named.)
+      int changed = 0;
+      for (int row = 0; row < during.size(); ++row)
+        changed += during[row] != before[row];
+      QVERIFY2(changed < during.size() / 4, qPrintable(QString::number(changed)));
       // The axis rectangle narrows when wider tick labels come with new values: the chart's
       // own width bounds every width the rows were picked for.
       const int columns = Form->Chart->axisRect()->width();
@@ -516,9 +521,9 @@ private slots:
     const QCPRange zoomed = x->range();
     QVERIFY(zoomed.size() < full.size());
 
-    const int points = int(Form->Curve->Points().size());
+    const int points = int(CurvePoints(*Form->Curve).size());
     Form->CheckBoxAuto->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(Form->Curve->Points().size() >= points + 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(CurvePoints(*Form->Curve).size() >= points + 3, 5000);
     Form->CheckBoxAuto->setChecked(false);
     WaitForRunEnd();
     QCOMPARE(x->range(), zoomed);
@@ -526,8 +531,8 @@ private slots:
     // A double-click shows every point again, and the next run keeps them all in view.
     Form->Curve->View->ShowFullView();
     Train(QStringLiteral("3"));
-    QVERIFY(x->range().contains(Form->Curve->Points().last().x()));
-    QVERIFY(x->range().contains(Form->Curve->Points().first().x()));
+    QVERIFY(x->range().contains(CurvePoints(*Form->Curve).last().x()));
+    QVERIFY(x->range().contains(CurvePoints(*Form->Curve).first().x()));
   }
 
   void progressLabelFitsBesideTheOtherControls()

@@ -282,11 +282,11 @@ private slots:
   {
     Form->OpenDialog.FileName = QStringLiteral("/tmp/before.ini");
     Recorder->FileAnswers << QStringLiteral("/no/such/folder/síť");
-    QTest::mouseClick(Form->BitBtnSave, Qt::LeftButton);
-    QCOMPARE(Recorder->Messages,
-             QStringList{QStringLiteral("Nelze uložit soubor '/no/such/folder/síť.ini'")});
-    QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QVERIFY(Recorder->Errors.isEmpty());
+    // Clicked through the event loop, so that the error goes the way of every handler's error.
+    QMetaObject::invokeMethod(Form->BitBtnSave, &QPushButton::click, Qt::QueuedConnection);
+    QTRY_COMPARE(Recorder->Errors.size(), 1);
+    QCOMPARE(Recorder->Errors,
+             QStringList{QStringLiteral("Nelze uložit soubor '/no/such/folder/síť.ini'.")});
     QCOMPARE(Form->OpenDialog.FileName, QStringLiteral("/tmp/before.ini"));
   }
 

@@ -2,9 +2,9 @@
 // copy and data file, files dropped on the window, the keyboard and Qt's Czech texts.
 #include "app_support.h"
 
-#include "ChartView.h"
+#include "ChartExplorer.h"
 #include "Numbers.h"
-#include "TableView.h"
+#include "TableExplorer.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -208,11 +208,11 @@ private slots:
 
   void chartThatCannotBeSavedIsReported()
   {
-    Recorder->FileAnswers << Path("no such folder/graf.png");
+    // The name is shown whole, also with a character that Windows-1250 lacks.
+    const QString path = Folder.filePath(QStringLiteral("no such folder/graf 图.png"));
+    Recorder->FileAnswers << path;
     MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
-    QCOMPARE(Recorder->Errors,
-             QStringList{
-                 QStringLiteral("Nelze uložit soubor '%1'.").arg(Path("no such folder/graf.png"))});
+    QCOMPARE(Recorder->Errors, QStringList{QStringLiteral("Nelze uložit soubor '%1'.").arg(path)});
   }
 
   // The table --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -137,11 +138,11 @@ private slots:
         {"EditOd", {40, 88, 105, 21}},         {"EditDo", {40, 112, 105, 21}},
         {"EditPo", {40, 136, 105, 21}},        {"ButtonSoubor", {151, 88, 154, 21}},
         {"CheckBoxStart", {320, 100, 45, 17}}, {"EditPocet", {320, 136, 89, 21}},
-        {"ProgressBar", {320, 156, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
+        {"ProgressBar", {320, 157, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
         {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
-        {"ChartTabs", {0, 392, 721, 401}},
+        {"ChartTabs", {0, 392, 720, 394}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -231,6 +232,38 @@ private slots:
     QVERIFY(Form->ButtonData->toolTip().startsWith(QStringLiteral("Nová data (Enter")));
     for (const QPushButton *button : Form->findChildren<QPushButton *>())
       QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+  }
+
+  // The formula's tooltip is the calculator's short reference: its functions and operators, and
+  // what rnd gives.
+  void formulaTooltipListsTheCalculator()
+  {
+    const QString tip = Form->EditFce->toolTip();
+    for (const char *name :
+         {"sin", "cos",  "tan", "cotg", "exp",  "ln",   "asin", "acos",  "atan", "acotg", "log",
+          "sqr", "sqrt", "abs", "int",  "sinh", "cosh", "tanh", "cotgh", "rnd",  "pi"})
+      QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name))), name);
+    for (const char *symbol : {"+", "*", "/", "^", "\\", "@", "%", "{", "}", "=", "<>", "<", ">",
+                               "<=", ">=", "&", "|", "¤"})
+      QVERIFY2(tip.contains(QString::fromUtf8(symbol)), symbol);
+    QVERIFY(tip.contains(QStringLiteral("rnd(n) = náhodné celé číslo od 0 do n-1")));
+  }
+
+  // The formula box's label gives examples: each makes data as it is written there.
+  void formulaExamplesOfTheLabelMakeData()
+  {
+    QStringList examples;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression(QStringLiteral("y=[^,\\s]+")).globalMatch(Form->Label4->text()))
+      examples << match.captured();
+    QVERIFY2(examples.contains(QStringLiteral("y=sqrt(x)")), qPrintable(examples.join(' ')));
+    for (const QString &example : examples) {
+      NewData(example, "1", "4", "1");
+      QVERIFY2(Recorder->Messages.isEmpty(),
+               qPrintable(example + ": " + Recorder->Messages.join(' ')));
+    }
+    NewData(QStringLiteral("y=sqrt(x)"), "1", "4", "1");
+    QCOMPARE(Column("Y"), QStringList({"1", "1.414213562", "1.732050808", "2"}));
   }
 
   void buildShowsSynapsesAndRestarts_data()
@@ -483,7 +516,7 @@ private slots:
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
     QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
-    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 721 + grown.width(), 401 + grown.height()));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 720 + grown.width(), 394 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }

@@ -162,6 +162,23 @@ TEST_F(CalcEngine, Functions)
   });
 }
 
+TEST_F(CalcEngine, SqrtIsSqrUnderALongerName)
+{
+  calc.Vars.SetValue("x", "2");
+  calc.Vars.SetValue("negative", "-4");
+  for (const char *argument : {"(4)", "(0)", "(2)", "(0.25)", "(1e-300)", "(1e300)", "x", "(x*8)",
+                               ".25", "(-1)", "(-1e-300)", "negative", "(-x)^2", "(1/0)"}) {
+    const std::string root = calc.Evaluate(std::string("sqr") + argument);
+    const int code = calc.ErrorCode, position = calc.ErrorPosition;
+    EXPECT_EQ(calc.Evaluate(std::string("sqrt") + argument), root) << argument;
+    EXPECT_EQ(calc.ErrorCode, code) << argument;
+    // An error lies one character further on, past the longer name.
+    EXPECT_EQ(calc.ErrorPosition, code ? position + 1 : 0) << argument;
+  }
+  ExpectValues({{"sqrt(4)", "2"}, {"sqrt(sqr(16))", "2"}});
+  ExpectErrors({{"sqrt(-1)", 9, 8}});
+}
+
 TEST_F(CalcEngine, RoundingOperatorBindsWeakestAndKeepsItsDecimals)
 {
   ExpectValues({

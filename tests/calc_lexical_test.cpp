@@ -41,7 +41,11 @@ TEST(CalcLexical, FunctionTableInOrderAndCaseSensitive)
     ASSERT_NE(function, nullptr) << names[i];
     EXPECT_EQ(function->Code, i + 1) << names[i];
   }
-  for (const char *name : {"SIN", "Sin", "sin2", "PI", "pi2", "", "si", "use4", "sqrt"})
+  // "sqrt" is a second name of "sqr", with its code.
+  const CALC_OPERATION *sqrt = FindOperation("sqrt", 1);
+  ASSERT_NE(sqrt, nullptr);
+  EXPECT_EQ(sqrt->Code, 12);
+  for (const char *name : {"SIN", "Sin", "sin2", "PI", "pi2", "", "si", "use4", "Sqrt", "sqrt2"})
     EXPECT_EQ(FindOperation(name, 1), nullptr) << name;
 }
 

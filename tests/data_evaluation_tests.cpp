@@ -462,6 +462,7 @@ TEST(ReadExperiment, RefusesEachBoxByNameAndChangesNothing)
   } cases[] = {
       {{"0.1", "0.5", "0", ""}, ""},
       {{" 0,25 ", "0", "99.5", "1e-3"}, ""},
+      {{"\t0.1\r\n", "0.5", "0", " \t\n"}, ""}, // blanks as Trim counts them; a blank goal is none
       {{"abc", "0.5", "0", ""}, "Rychlost"},
       {{"", "0.5", "0", ""}, "Rychlost"},
       {{"0", "0.5", "0", ""}, "Rychlost"},

@@ -269,6 +269,7 @@ TEST_F(DataFileTest, ReadsTabSeparatedPairs)
       {"header line gives zeros", "X\tY\n1e3\t2.0000000001\n", {"0", "1000"}, {"0", "2"}},
       {"third field ignored", "1\t2\t3\n", {"1"}, {"2"}},
       {"blank before numbers", " 1\t  2\n", {"1"}, {"2"}},
+      {"NULs skipped", std::string("1\0.5\t2\0\0\n\0\n", 11), {"1.5"}, {"2"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,12 +376,16 @@ TEST_F(DataFileTest, KeepsTheFirstMillionLines)
 
 // A data file that cannot be opened (missing, a FIFO that would block the open, /dev/zero that
 // never ends, a folder) or that breaks off (/proc/self/mem, whose first page cannot be read; a
-// line of over a megabyte, which is no X TAB Y pair) leaves the table as it was.
+// line of over a megabyte, which is no X TAB Y pair, NULs included) leaves the table as it was.
 TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
 {
   const std::string fifo = (Folder / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string longLine = Write("long.txt", "1\t2\n" + std::string((1 << 20) + 1, '7') + "\n");
+  const std::string longNuls = Write("nuls.txt", "1\t2\n" + std::string((1 << 20) + 1, '\0'));
+  // 64 GiB of NULs that take no disk: it must break off after its first megabyte.
+  const std::string sparseNuls = Write("sparse.txt", "1\t2\n");
+  std::filesystem::resize_file(sparseNuls, uintmax_t(64) << 30);
   const std::string cannotOpen = "Nelze otev\xF8\xEDt soubor '",
                     cannotRead = "Nelze na\xE8\xEDst soubor '";
   const struct {
@@ -393,6 +398,8 @@ TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
       {Folder.string(), cannotOpen},
       {"/proc/self/mem", cannotRead},
       {longLine, cannotRead},
+      {longNuls, cannotRead},
+      {sparseNuls, cannotRead},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

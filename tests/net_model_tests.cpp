@@ -352,6 +352,25 @@ TEST(RandomizeWeights, LeavesAOneLayerNetworkAlone)
     EXPECT_EQ(NeuronState(net.Layers[0].Neurons[i]), before[i]);
 }
 
+TEST(LayerCreate, DrawsEachBiasOnceBeforeItsNeuronsWeights)
+{
+  // Per neuron in index order: its bias, then its weights in input order; nothing drawn twice,
+  // so the next draw after the layer is the generator's next number.
+  NILO_LAYER layer;
+  SeedRandomWeights(99);
+  layer.Create(4, 3);
+  const double next = RandomWeight();
+
+  SeedRandomWeights(99);
+  for (const NILO_NEURON &n : layer.Neurons) {
+    EXPECT_EQ(n.Bias, RandomWeight());
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(n.Weight[k], RandomWeight());
+    EXPECT_EQ(n.DeltaBias, 0.0);
+  }
+  EXPECT_EQ(RandomWeight(), next);
+}
+
 TEST(Neuron, FieldsAreTheLayersStorage)
 {
   NILO_NETWORK net;

@@ -368,12 +368,10 @@ TEST_F(NetFileSafetyTest, OnlyStaleUnlockedTemporariesAreCleared)
   };
   const fs::path path = Folder / "net.ini";
   WriteBytes(path, "[Other]\r\na=1\r\n");
-  for (int i = 0; i < 100; ++i) // what the numbered temporaries of killed saves left
-    write("net.ini.~" + std::to_string(i), true);
   write(".NiloFce~a1b2c3", true);
   write(".NiloFce~j1k2l3", false);     // just made by a save that has not locked it yet
   write(".NiloFce-copy~d4e5f6", true); // a rewrite's copy: perhaps the only whole network
-  write("net.ini.~old", true);         // not ours
+  write("net.ini.~1", true);           // not ours: another program's numbered backup
   write(".NiloFce~g7h8i9", true);      // a save that is running
   const int running = open((Folder / ".NiloFce~g7h8i9").c_str(), O_RDONLY);
   ASSERT_EQ(flock(running, LOCK_EX), 0);
@@ -384,7 +382,7 @@ TEST_F(NetFileSafetyTest, OnlyStaleUnlockedTemporariesAreCleared)
   close(running);
   EXPECT_EQ(ReadBytes(path), "[Other]\r\na=1\r\n\r\n" + FreshFile(net));
   EXPECT_EQ(Entries(), (std::vector<std::string>{".NiloFce-copy~d4e5f6", ".NiloFce~g7h8i9",
-                                                 ".NiloFce~j1k2l3", "net.ini", "net.ini.~old"}));
+                                                 ".NiloFce~j1k2l3", "net.ini", "net.ini.~1"}));
 }
 
 TEST_F(NetFileSafetyTest, FailedWriteLeavesTheOldFileAndNoTemporaries)

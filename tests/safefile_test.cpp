@@ -353,6 +353,18 @@ TEST(NetworkFileTexts, OnlyLinesThatReadBackCanBeStored)
   EXPECT_FALSE(fs::exists(path));
 }
 
+TEST(FolderOf, IsThePathBeforeTheLastSlash)
+{
+  const struct {
+    const char *path, *folder;
+  } cases[] = {
+      {"net.ini", "."}, {"./net.ini", "."}, {"/net.ini", "/"}, {"/home/a/net.ini", "/home/a"},
+      {"a/b/", "a/b"},  {"", "."},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+}
+
 TEST_F(SafeFileTest, DataFileIsFoundBesideTheNetworkFile)
 {
   fs::create_directories(Folder / "nets");

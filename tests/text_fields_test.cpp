@@ -188,4 +188,21 @@ TEST(ReplaceAll, LeftToRightWithoutOverlap)
     EXPECT_EQ(ReplaceAll(c.text, c.from, c.to), c.result) << c.text;
 }
 
+TEST(Trim, TakesOffEveryByteUpToSpaceAtBothEnds)
+{
+  struct Case {
+    std::string text, result;
+  };
+  const Case cases[] = {
+      {" \t12 \r\n", "12"},
+      {std::string(1, '\0') + "\x01\x1A\x1F x\v\f", "x"}, // every control character is a blank
+      {"a b\tc", "a b\tc"},                               // blanks inside stay
+      {"\x7F\xA0x\xA0", "\x7F\xA0x\xA0"},                 // DEL and the no-break space are not
+      {"  ", ""},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Trim(c.text), c.result) << c.text;
+}
+
 } // namespace

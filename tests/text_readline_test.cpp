@@ -13,13 +13,13 @@
 namespace
 {
 
-// Every ReadLine result up to and including the first -1, as "text" or "-1".
-std::vector<std::string> ReadAll(BufferedFile &file)
+// Every ReadLine result up to and including the first -1 or -2, as "text", "-1" or "-2".
+std::vector<std::string> ReadAll(BufferedFile &file, size_t maxLength = std::string().max_size())
 {
   std::vector<std::string> results;
   std::string line;
   for (;;) {
-    const ptrdiff_t count = ReadLine(file, line);
+    const ptrdiff_t count = ReadLine(file, line, maxLength);
     if (count < 0) {
       results.push_back(std::to_string(count));
       return results;
@@ -29,11 +29,12 @@ std::vector<std::string> ReadAll(BufferedFile &file)
   }
 }
 
-std::vector<std::string> ReadAllBytes(const std::string &bytes)
+std::vector<std::string> ReadAllBytes(const std::string &bytes,
+                                      size_t maxLength = std::string().max_size())
 {
   BufferedFile file;
   file.OpenBytes(bytes);
-  return ReadAll(file);
+  return ReadAll(file, maxLength);
 }
 
 using Lines = std::vector<std::string>;
@@ -175,23 +176,34 @@ TEST(BufferedFile, OnlyRegularFilesOpen)
   std::filesystem::remove(fifo);
 }
 
-TEST(ReadLine, ReadErrorsAndOverlongLinesAreNoEnd)
+TEST(ReadLine, ReadErrorsAreNoEnd)
 {
   // /proc/self/mem opens as a regular file, but its first page cannot be read.
   BufferedFile file;
   ASSERT_TRUE(file.Open("/proc/self/mem"));
   EXPECT_EQ(ReadAll(file), Lines({"-2"}));
   EXPECT_TRUE(file.Failed());
-
-  // A line longer than the limit: the lines before it come out whole, then -2.
-  std::string line;
-  file.OpenBytes("abc\nabcde\nx");
+  file.OpenBytes("abc"); // a file opened anew has not failed
   EXPECT_FALSE(file.Failed());
-  EXPECT_EQ(ReadLine(file, line, 4), 3);
-  EXPECT_EQ(line, "abc");
-  EXPECT_EQ(ReadLine(file, line, 4), -2);
-  file.OpenBytes(std::string("abcd\r\n\0\0\0\0\0x", 12));
-  EXPECT_EQ(ReadLine(file, line, 4), 4); // exactly the limit, and NULs do not count
-  EXPECT_EQ(ReadLine(file, line, 4), 1);
-  EXPECT_EQ(ReadLine(file, line, 4), -1);
+}
+
+TEST(ReadLine, LinesPastTheLimitBreakOffNulsIncluded)
+{
+  // A limit of 4 bytes: the lines before a longer one come out whole, then -2. The NULs a line
+  // skips count towards the limit, so that a run of NULs breaks off as a long line does.
+  struct Case {
+    std::string bytes;
+    Lines results;
+  };
+  const Case cases[] = {
+      {"abc\nabcde\nx", {"abc", "-2"}},
+      {"abcd\r\nx", {"abcd", "x", "-1"}}, // exactly the limit
+      {std::string("a\0b\0\nx\0", 7), {"ab", "x", "-1"}},
+      {std::string("ab\0\0\0\nx", 7), {"-2"}},
+      {std::string("\0\0\0\0", 4), {"-1"}}, // nothing stored: the end
+      {std::string("\0\0\0\0\0", 5), {"-2"}},
+      {std::string("\0\0\0\0\r\n\0\0\0\0\nab", 14), {"", "", "ab", "-1"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ReadAllBytes(c.bytes, 4), c.results) << testing::PrintToString(c.bytes);
 }

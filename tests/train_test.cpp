@@ -417,14 +417,21 @@ private slots:
     QTest::newRow("data file missing")
         << QStringList{"--formula", "file=/nonexistent/data.txt"}
         << "Nelze otevřít soubor '/nonexistent/data.txt'.\nTabulka neobsahuje žádná data.";
+    // 64 GiB of NULs that take no disk: the reading breaks off after the longest line.
+    const QString nuls = Path("nuls.txt");
+    WriteFile(nuls, "1\t2\n");
+    QVERIFY(QFile::resize(nuls, qint64(64) << 30));
+    QTest::newRow("data file of NULs")
+        << QStringList{"--formula", "file=" + nuls}
+        << QString("Nelze načíst soubor '%1'.\nTabulka neobsahuje žádná data.").arg(nuls);
     QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
                                           << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
     QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}
-                                << "Nelze uložit soubor '/nonexistent/síť.ini'";
+                                << "Nelze uložit soubor '/nonexistent/síť.ini'.";
     QTest::newRow("table fails") << QStringList{"--table", "/nonexistent/t.txt"}
-                                 << "Nelze uložit soubor '/nonexistent/t.txt'";
+                                 << "Nelze uložit soubor '/nonexistent/t.txt'.";
     QTest::newRow("curve fails") << QStringList{"--curve", "/nonexistent/c.txt"}
-                                 << "Nelze uložit soubor '/nonexistent/c.txt'";
+                                 << "Nelze uložit soubor '/nonexistent/c.txt'.";
   }
 
   void errorsGiveTheWindowsMessageAndStatus()
@@ -624,13 +631,13 @@ private slots:
 
     QTest::newRow("save into a missing folder")
         << QStringList{"--save", Path("missing/net"), "--curve", curve}
-        << QString("Nelze uložit soubor '%1'").arg(Path("missing/net.ini"));
+        << QString("Nelze uložit soubor '%1'.").arg(Path("missing/net.ini"));
     QTest::newRow("save and table one file")
         << QStringList{"--save", Path("same"), "--table", Path("same.ini"), "--curve", curve}
         << QString("Volby --save a --table jmenují tentýž soubor '%1'.").arg(Path("same.ini"));
     QTest::newRow("curve through a missing folder")
         << QStringList{"--table", table, "--curve", Path("missing/../checked-table.txt")}
-        << QString("Nelze uložit soubor '%1'").arg(Path("missing/../checked-table.txt"));
+        << QString("Nelze uložit soubor '%1'.").arg(Path("missing/../checked-table.txt"));
     QTest::newRow("table and curve one file")
         << QStringList{"--table", table, "--curve", Path("./checked-table.txt")}
         << QString("Volby --table a --curve jmenují tentýž soubor '%1'.")
@@ -642,7 +649,7 @@ private slots:
         << QStringList{"--load", network, "--curve", network, "--table", table}
         << QString("Volba --curve by přepsala načtenou síť '%1'.").arg(network);
     QTest::newRow("table into a FIFO") << QStringList{"--table", fifo, "--curve", curve}
-                                       << QString("Nelze uložit soubor '%1'").arg(fifo);
+                                       << QString("Nelze uložit soubor '%1'.").arg(fifo);
     QTest::newRow("data file name with a line break")
         << QStringList{"--formula", "file=a\nb.txt", "--save", Path("lines"), "--curve", curve}
         << QString("Konec řádku nelze uložit do souboru sítě: 'file=a\nb.txt'.");
@@ -690,7 +697,7 @@ private slots:
                                 limited);
     QCOMPARE(run.Status, 1);
     QCOMPARE(QString::fromUtf8(run.Err),
-             QString("Nelze uložit soubor '%1'\n").arg(Path("big.txt")));
+             QString("Nelze uložit soubor '%1'.\n").arg(Path("big.txt")));
     QVERIFY(!QFile::exists(Path("big.txt")));
     QVERIFY(ReadAll(Path("small.ini")).contains("Network=1-2-1"));
     QVERIFY(ReadAll(Path("small-curve.txt")).startsWith("64\t"));
@@ -883,6 +890,33 @@ private slots:
     QCOMPARE(run.Err, QByteArray());
     for (const QString &output : outputs)
       QVERIFY2(!QFile::exists(output), qPrintable(output));
+  }
+
+  // Every example of the README that shows what nilofce-train prints ("$ nilofce-train ..." in an
+  // indented block, its output on the lines below) prints that, run in a folder of its own.
+  void readmeExamplesPrintWhatTheReadmeShows()
+  {
+    const QList<QByteArray> lines = ReadAll(QStringLiteral(NILO_README)).split('\n');
+    const QByteArray prompt = "    $ nilofce-train ";
+    auto isOutput = [&](const QByteArray &line) {
+      return line.startsWith("    ") && !line.startsWith(prompt) && !line.trimmed().isEmpty();
+    };
+    int examples = 0;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+      if (!lines[line].startsWith(prompt))
+        continue;
+      const QString command = QString::fromUtf8(lines[line].mid(prompt.size()));
+      QByteArray shown;
+      while (line + 1 < lines.size() && isOutput(lines[line + 1]))
+        shown += lines[++line].mid(4) + '\n';
+      QTemporaryDir folder;
+      const RESULT run = RunTrain(QProcess::splitCommand(command), {.Folder = folder.path()});
+      QVERIFY2(run.Status == 0, qPrintable(command + ": " + QString::fromUtf8(run.Err)));
+      QVERIFY2(run.Out == shown,
+               qPrintable(command + "\nprints\n" + run.Out + "README.md shows\n" + shown));
+      ++examples;
+    }
+    QVERIFY2(examples > 0, "README.md shows no nilofce-train example with its output");
   }
 
   void helpIsTheReadmes()

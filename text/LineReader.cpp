@@ -101,6 +101,9 @@ bool BufferedFile::Fill()
 ptrdiff_t ReadLine(BufferedFile &file, std::string &line, size_t maxLength)
 {
   line.clear();
+  // Skipped NULs count too, so that a file of nothing but NULs breaks off at the limit rather
+  // than being read to its end.
+  size_t bytesRead = 0;
   for (;;) {
     int c = file.ReadByte();
     if (c < 0) {
@@ -108,8 +111,6 @@ ptrdiff_t ReadLine(BufferedFile &file, std::string &line, size_t maxLength)
         return -2;
       return line.empty() ? -1 : static_cast<ptrdiff_t>(line.size());
     }
-    if (c == 0)
-      continue;
     if (c == '\r' || c == '\n') {
       int next = file.ReadByte();
       // Only the other half of a CR LF or LF CR pair belongs to this line end.
@@ -117,8 +118,10 @@ ptrdiff_t ReadLine(BufferedFile &file, std::string &line, size_t maxLength)
         file.UnreadByte();
       return static_cast<ptrdiff_t>(line.size()); // a read error shows in the next call
     }
-    if (line.size() == maxLength)
+    if (bytesRead == maxLength)
       return -2;
-    line.push_back(static_cast<char>(c));
+    ++bytesRead;
+    if (c != 0)
+      line.push_back(static_cast<char>(c));
   }
 }

@@ -14,6 +14,16 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
          });
 }
 
+std::string_view Trim(std::string_view text)
+{
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!text.empty() && blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
   if (from.empty())

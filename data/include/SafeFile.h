@@ -39,9 +39,12 @@ bool WriteFileSafely(const std::string &path, const std::string &bytes);
 // before long work.
 bool CanWriteFile(const std::string &path);
 
+// What the user is told when a file could not be saved (Windows-1250, naming `fileName`).
+std::string CannotSaveText(const std::string &fileName);
+
+// The folder part of `path`: "." for a bare name, "/" for a name in the root folder.
+std::string FolderOf(const std::string &path);
+
 // Whether the two names reach one file: the same file once symbolic links are followed, or, for
 // files not there yet, the same name in the same folder.
 bool IsSameFile(const std::string &a, const std::string &b);
-
-// What the user is told when a file could not be saved (Windows-1250, naming `fileName`).
-std::string CannotSaveText(const std::string &fileName);

@@ -44,6 +44,7 @@ private:
 
 // Reads one line: CR, LF, CR LF and LF CR end a line, NUL bytes are skipped. Returns the number
 // of characters stored, -1 at the end of the file with nothing stored, or -2 when the file could
-// not be read or the line runs past `maxLength` characters (`line` then holds only a part).
+// not be read or the line runs past `maxLength` bytes, its skipped NULs included (`line` then
+// holds only a part).
 ptrdiff_t ReadLine(BufferedFile &file, std::string &line,
                    size_t maxLength = std::string().max_size());

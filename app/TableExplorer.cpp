@@ -1,4 +1,4 @@
-#include "TableView.h"
+#include "TableExplorer.h"
 
 #include "Encoding.h"
 #include "Export.h"
@@ -20,6 +20,19 @@ namespace
 // zero), and the room the cell delegate leaves around its text.
 const QString WidestNumber = QStringLiteral("-0.04617379175");
 constexpr int CellPadding = 2 + 2 + 2;
+
+// Before the table replaces `fileName`: a warning when that is the data file the table was read
+// from (`formula` is "file=" and its name), which holds the user's own numbers, perhaps with more
+// digits.
+QString OverDataWarning(const QString &fileName, const QString &formula)
+{
+  const std::string source = FromQt(formula);
+  if (!source.starts_with("file=") ||
+      !IsSameFile(ToFileSystem(fileName), FileSystemName(source.substr(5))))
+    return {};
+  return QStringLiteral("Tabulka byla načtena z tohoto souboru; čísla se do něj zapíší "
+                        "zaokrouhlená na deset platných číslic.");
+}
 } // namespace
 
 TableExplorer::TableExplorer(QTableView *view, const DATA_TABLE &grid, const QLineEdit *formula)
@@ -81,26 +94,19 @@ void TableExplorer::CopySelection()
 
 void TableExplorer::SaveDataAsClick()
 {
-  if (!SaveDialog.Execute(View))
-    return;
-  const std::string fileName = ToFileSystem(SaveDialog.FileName);
-  // The data file the table was read from holds the user's own numbers, perhaps with more digits.
-  const std::string formula = FromQt(Formula->text());
-  const bool overData =
-      formula.starts_with("file=") && IsSameFile(fileName, FileSystemName(formula.substr(5)));
-  const QString warning =
-      overData ? QStringLiteral("Tabulka byla načtena z tohoto souboru; čísla se do něj zapíší "
-                                "zaokrouhlená na deset platných číslic.")
-               : QString();
-  if (!ConfirmReplace(View, SaveDialog.FileName, warning))
-    return;
-  if (!SaveDataFile(Grid, fileName))
-    Dialogs().Error(QStringLiteral("Nelze uložit soubor '%1'.").arg(SaveDialog.FileName));
+  SaveAs(
+      View, SaveDialog,
+      {.Write =
+           [this](const QString &fileName) { return SaveDataFile(Grid, ToFileSystem(fileName)); },
+       .Warning =
+           [this](const QString &fileName) { return OverDataWarning(fileName, Formula->text()); }});
 }
 
 bool TableExplorer::eventFilter(QObject *watched, QEvent *event)
 {
-  if (watched == View->viewport() && event->type() == QEvent::Resize)
+  // The type first: the viewport's last events come while the view is half destroyed, when
+  // asking the view for anything is undefined.
+  if (event->type() == QEvent::Resize && watched == View->viewport())
     FitColumns();
   return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 // chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
+#include "DataChart.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
 #include "NetworkView.h"

@@ -1,0 +1,169 @@
+#include "DataChart.h"
+
+#include "Axes.h"
+#include "ChartExplorer.h"
+#include "ChartTips.h"
+#include "DataTableModel.h"
+#include "Evaluation.h"
+#include "WindowFont.h"
+
+namespace
+{
+// The graph's points: one per point of `series`, its X and the value `value`. The series is
+// sorted by X already, equal X in table order: the graph must not sort again (its sort is not
+// stable). The vector is shared with the graph, not copied.
+void SetPoints(QCPGraph *graph, const CHART_SERIES &series, double CHART_POINT::*value)
+{
+  QVector<QCPGraphData> points;
+  points.reserve(qsizetype(series.size()));
+  for (const CHART_POINT &point : series)
+    points.append(QCPGraphData(point.X, point.*value));
+  graph->data()->set(points, true);
+}
+} // namespace
+
+DataChart::DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget *parent)
+    : QCustomPlot(parent), Table(table), TestRows(testRows)
+{
+  setObjectName(QStringLiteral("Chart"));
+  WriteNumbersAsTable(this);
+  setBackground(Qt::white);
+  // Line segments drawn one by one: a stroked polyline of a million points (thinned to a few
+  // per pixel column, but each of them steep) takes seconds to draw with its joins.
+  setPlottingHint(QCP::phFastPolylines, true);
+  // Nothing is drawn on the overlay layer (no selection rectangle): drawn with the others into
+  // one paint buffer, each replot clears and composites one window-sized buffer instead of two.
+  layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
+  const QFont titleFont = WindowFont(true);
+  const std::pair<QCPAxis *, QString> titles[] = {{xAxis, QStringLiteral("X")},
+                                                  {yAxis, QStringLiteral("Y a Y out")},
+                                                  {yAxis2, QStringLiteral("Chyba")}};
+  for (const auto &[axis, title] : titles) {
+    axis->setLabel(title);
+    axis->setLabelFont(titleFont);
+    axis->setLabelColor(Qt::black);
+  }
+  yAxis2->setVisible(true);
+  yAxis2->grid()->setVisible(true);
+  yAxis2->grid()->setPen(QPen(QColor(255, 128, 128), 0, Qt::DashDotDotLine));
+
+  const struct {
+    QCPGraph *&graph;
+    QString title;
+    QColor colour;
+    int width;
+    QCPAxis *valueAxis;
+  } series[] = {{Series1, QStringLiteral("Y"), Qt::yellow, 4, yAxis},
+                {Series2, QStringLiteral("Y out"), QColor(0, 128, 255), 2, yAxis},
+                {Series3, QStringLiteral("Chyba"), Qt::red, 1, yAxis2}};
+  for (const auto &s : series) {
+    s.graph = addGraph(xAxis, s.valueAxis);
+    s.graph->setName(s.title);
+    s.graph->setPen(QPen(s.colour, s.width));
+    s.graph->setLineStyle(QCPGraph::lsLine);
+    s.graph->setScatterStyle(QCPScatterStyle::ssNone);
+    s.graph->setAdaptiveSampling(true);
+  }
+  // The error of a million noisy points is a solid band: drawn behind "Y" and "Y out", it hides
+  // neither of them.
+  addLayer(QStringLiteral("errors"), layer(QStringLiteral("main")), QCustomPlot::limBelow);
+  Series3->setLayer(QStringLiteral("errors"));
+
+  // The legend in a row of its own below the axes, as wide as its entries, centred between
+  // two empty cells.
+  legend->setVisible(true);
+  legend->setIconSize(30, 10);
+  legend->setFont(font());
+  legend->setFillOrder(QCPLegend::foColumnsFirst);
+  auto *legendRow = new QCPLayoutGrid;
+  plotLayout()->addElement(1, 0, legendRow);
+  plotLayout()->setRowStretchFactor(1, 0.001);
+  legendRow->setMargins(QMargins(5, 0, 5, 5));
+  legendRow->addElement(0, 0, new QCPLayoutElement(this));
+  legendRow->addElement(0, 1, legend);
+  legendRow->addElement(0, 2, new QCPLayoutElement(this));
+  legend->setMaximumSize(legend->minimumOuterSizeHint());
+  View = new ChartExplorer(this, [this] { FitDataChart(this); });
+  Tips = new DataChartTips(this, Table);
+}
+
+DATA_CHART_POINTS DataChart::Points(const DATA_TABLE &table, const TEST_ROWS &testRows)
+{
+  const int x = table.FindHeader("X"), y = table.FindHeader("Y");
+  const int yOut = table.FindHeader("Y out"), error = table.FindHeader("Chyba");
+  const std::vector<int> rows = RowsInChartOrder(table);
+  DATA_CHART_POINTS points;
+  for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
+    graph->reserve(qsizetype(rows.size()));
+  for (const int row : rows) {
+    const double key = table.Number(x, row);
+    points.Y.append(QCPGraphData(key, table.Number(y, row)));
+    points.YOut.append(QCPGraphData(key, table.Number(yOut, row)));
+    points.Error.append(QCPGraphData(key, table.Number(error, row)));
+    if (!testRows.empty() && testRows[row])
+      points.Test.append(points.Y.back());
+  }
+  return points;
+}
+
+void DataChart::Show(DATA_CHART_POINTS points)
+{
+  // In the chart's order already: the graphs must not sort again (their sort is not stable).
+  // The vectors are shared with the graphs, not copied.
+  Series1->data()->set(points.Y, true);
+  Series2->data()->set(points.YOut, true);
+  Series3->data()->set(points.Error, true);
+  ShowTestGraph(!TestRows.empty());
+  if (SeriesTest)
+    SeriesTest->data()->set(points.Test, true);
+  View->Refresh();
+}
+
+// The old points go first: a million rows' points take 48 MB (window_bench's peak_rss_mb line).
+void DataChart::ShowTable()
+{
+  LetGoOfPoints();
+  Show(Points(Table, TestRows));
+}
+
+void DataChart::LetGoOfPoints()
+{
+  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
+    if (graph)
+      graph->data()->set(QVector<QCPGraphData>());
+}
+
+void DataChart::ShowRows(const std::vector<int> &rows)
+{
+  const CHART_SERIES series = ChartSeriesFromTable(Table, rows);
+  SetPoints(Series2, series, &CHART_POINT::YOut);
+  SetPoints(Series3, series, &CHART_POINT::Error);
+  View->Refresh();
+}
+
+void DataChart::NewData()
+{
+  View->ForgetUserView(); // the new data may lie outside the part the user zoomed to
+  Tips->Forget();
+}
+
+// The test rows as points over "Y", a graph (and a legend entry) only while there are any.
+void DataChart::ShowTestGraph(bool shown)
+{
+  if (shown == (SeriesTest != nullptr))
+    return;
+  if (shown) {
+    SeriesTest = addGraph(xAxis, yAxis);
+    SeriesTest->setName(QStringLiteral("Test"));
+    SeriesTest->setLineStyle(QCPGraph::lsNone);
+    SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                                QPen(QColor(230, 120, 0), 1.5),
+                                                QBrush(DataTableModel::TestRowColour), 6));
+  } else {
+    removeGraph(SeriesTest);
+    SeriesTest = nullptr;
+  }
+  legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  legend->setMaximumSize(legend->minimumOuterSizeHint());
+}

@@ -1,0 +1,57 @@
+// The Data chart: the table's "Y", "Y out" and "Chyba" against "X", and the test rows as points
+// over "Y" while there are any. It shows the table it is given, with the values under the mouse
+// (DataChartTips) and the zoom and menu of ChartExplorer. The points of a table are plain values
+// (DATA_CHART_POINTS), so that the worker that makes a table makes its points too, and the chart
+// only hands them to its graphs.
+#pragma once
+
+#include "DataTable.h"
+#include "Experiment.h"
+
+#include <qcustomplot.h>
+#include <vector>
+
+class ChartExplorer;
+class DataChartTips;
+class DATA_TABLE;
+
+struct DATA_CHART_POINTS {
+  // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
+  QVector<QCPGraphData> Y, YOut, Error;
+  QVector<QCPGraphData> Test; // the test rows' points over "Y", in the same order
+};
+
+class DataChart : public QCustomPlot
+{
+public:
+  // Reads `table` and `testRows` whenever it shows them; its legend takes the parent's font.
+  DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget *parent);
+
+  // Index 0 "Y", 1 "Y out", 2 "Chyba": the order in which the evaluation fills them.
+  QCPGraph *Series1;
+  QCPGraph *Series2;
+  QCPGraph *Series3;
+  QCPGraph *SeriesTest = nullptr; // the test rows' points, while any
+  DataChartTips *Tips;
+  ChartExplorer *View; // zoom, pan, export
+
+  // The points of `table` and its `testRows` as the table's numbers read (DATA_TABLE::Number).
+  static DATA_CHART_POINTS Points(const DATA_TABLE &table, const TEST_ROWS &testRows);
+  // Every row of the table, as `points` of it shows them, and the test rows' points.
+  void Show(DATA_CHART_POINTS points);
+  // The same, the points made here from the table as it stands.
+  void ShowTable();
+  // The graphs let go of their points (new ones are being made); the chart keeps its picture
+  // until it is drawn anew.
+  void LetGoOfPoints();
+  // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowTable.
+  void ShowRows(const std::vector<int> &rows);
+  // New data: the next ShowTable shows all of it, and no row is marked.
+  void NewData();
+
+private:
+  const DATA_TABLE &Table;
+  const TEST_ROWS &TestRows;
+
+  void ShowTestGraph(bool shown);
+};
