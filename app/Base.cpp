@@ -495,6 +495,7 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::DataMade, this, &TFormBase::DataMade);
   connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
+  connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](int cyclesDone, const QString &text) {
@@ -679,32 +680,29 @@ void TFormBase::ButtonDataClick()
   const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
                            FromQt(EditPo->text())};
   StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
-  // The graphs let go of their points while new data is made: with the table shown, the new one
-  // and its points, they would be a third copy of a million rows.
+  // The graphs let go of their points while new data is made beside the table shown; its points
+  // are made again when the data is kept.
   Chart->LetGoOfPoints();
   Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text())));
 }
 
-void TFormBase::DataMade(DATA_MADE &made, DATA_CHART_POINTS &points)
+void TFormBase::DataMade(DATA_MADE &made)
 {
   if (!made.Message.empty())
     ShowMessage(this, ToQt(made.Message));
   if (made.Cancelled)
     ProgressBeforeJobs = QStringLiteral("Zastaveno");
-  // An unreadable data file or a cancelled job: the window goes on showing what it showed.
-  // After a failed generation, the rows made before the error are shown as they stand.
+  // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
+  // chart its table's points again). After a failed generation, the rows made before the error
+  // are shown as they stand.
   if (!made.Kept) {
     TableModel->BeginReset();
     Bench.TakeData(std::move(made));
     TableModel->EndReset();
     Chart->NewData();
-    Chart->Show(std::move(points));
     ShowEvaluation();
-  } else {
-    Chart->ShowTable(); // the table's own points again
   }
-  if (!LoadWarning.empty())
-    ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
+  MakeChartPoints();
   WorkEnded();
 }
 
@@ -734,9 +732,27 @@ void TFormBase::Answered(ANSWERS &answers)
   } else {
     Bench.TakeAnswers(std::move(answers));
     TableModel->CellsChanged();
-    Chart->ShowTable();
     ShowEvaluation();
+    MakeChartPoints();
   }
+  WorkEnded();
+}
+
+// The chart lets go of its points, and the worker makes those of the bench's table as it stands
+// from copies of its columns: with a million rows, a second table and the old points as well
+// they would take past 200 MB (window_bench's peak_rss_mb line), and made here they would keep
+// the window from answering for a tenth of a second.
+void TFormBase::MakeChartPoints()
+{
+  Chart->LetGoOfPoints();
+  Worker->MakePoints(DataChart::Columns(Bench.Table, Bench.TestRows));
+}
+
+void TFormBase::PointsMade(DATA_CHART_POINTS &points)
+{
+  Chart->Show(std::move(points));
+  if (!LoadWarning.empty())
+    ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
   if (RunAfterAnswers)
     BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
   WorkEnded();
@@ -885,8 +901,8 @@ void TFormBase::RunFinished(RUN_END &end)
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
     TableModel->CellsChanged();
-    Chart->ShowTable();
     ShowEvaluation();
+    MakeChartPoints();
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;

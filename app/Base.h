@@ -160,7 +160,7 @@ private:
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
   // Steps chained to a job: the run that waits for the evaluation of its new test rows, and
-  // what a loaded network file has to say once its data is made.
+  // what a loaded network file has to say once its data is shown.
   std::optional<RUN_PLAN> RunAfterAnswers;
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
@@ -174,9 +174,11 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
-  void DataMade(DATA_MADE &made, DATA_CHART_POINTS &points);
+  void DataMade(DATA_MADE &made);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
+  void MakeChartPoints();
+  void PointsMade(DATA_CHART_POINTS &points);
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);

@@ -3,14 +3,6 @@
 #include <QThread>
 #include <memory>
 
-namespace
-{
-struct DATA_SHOWN {
-  DATA_MADE Made;
-  DATA_CHART_POINTS Points; // of the new table; none when there is nothing to take
-};
-} // namespace
-
 BenchWorker::BenchWorker(QObject *parent) : QObject(parent) {}
 
 BenchWorker::~BenchWorker()
@@ -37,12 +29,14 @@ template <class Work> void BenchWorker::Start(Work work)
     }
   });
   Report = [this, result] {
-    if constexpr (std::is_same_v<RESULT, DATA_SHOWN>)
-      emit DataMade(result->Made, result->Points);
+    if constexpr (std::is_same_v<RESULT, DATA_MADE>)
+      emit DataMade(*result);
     else if constexpr (std::is_same_v<RESULT, LOADED>)
       emit Loaded(*result);
-    else
+    else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
+    else
+      emit PointsMade(*result);
   };
   connect(Thread, &QThread::finished, this, &BenchWorker::ThreadEnded);
   Thread->start();
@@ -50,12 +44,7 @@ template <class Work> void BenchWorker::Start(Work work)
 
 void BenchWorker::MakeData(DATA_JOB job)
 {
-  Start([job = std::move(job)](const CANCEL &cancel) {
-    DATA_SHOWN shown{::MakeData(job, &cancel), {}};
-    if (!shown.Made.Kept)
-      shown.Points = DataChart::Points(shown.Made.Table, shown.Made.TestRows);
-    return shown;
-  });
+  Start([job = std::move(job)](const CANCEL &cancel) { return ::MakeData(job, &cancel); });
 }
 
 void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName)
@@ -67,6 +56,11 @@ void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER
 void BenchWorker::Answer(ANSWER_JOB job)
 {
   Start([job = std::move(job)](const CANCEL &cancel) { return ::Answer(job, &cancel); });
+}
+
+void BenchWorker::MakePoints(DATA_CHART_COLUMNS columns)
+{
+  Start([columns = std::move(columns)](const CANCEL &) { return DataChart::Points(columns); });
 }
 
 void BenchWorker::Cancel()

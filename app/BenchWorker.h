@@ -1,7 +1,7 @@
-// One long step of the bench on a thread of its own: making data (and the Data chart's points of
-// the new table), loading a network file or evaluating the table. A job works on the copies it
-// was given and touches no widget; its result comes back in a signal on the window's thread,
-// where the window takes it into the bench.
+// One long step of the bench on a thread of its own: making data, loading a network file,
+// evaluating the table, or making the Data chart's points of it. A job works on the copies it was
+// given and touches no widget; its result comes back in a signal on the window's thread, where
+// the window takes it into the bench and its views.
 // Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
@@ -25,14 +25,16 @@ public:
   void MakeData(DATA_JOB job);
   void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
   void Answer(ANSWER_JOB job);
+  void MakePoints(DATA_CHART_COLUMNS columns);
   void Cancel();
   bool Busy() const { return Thread != nullptr; }
 
 signals:
   // The job's result; the receiver may take its values. Busy is false again.
-  void DataMade(DATA_MADE &made, DATA_CHART_POINTS &points);
+  void DataMade(DATA_MADE &made);
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
+  void PointsMade(DATA_CHART_POINTS &points);
   // In place of the result: what the job threw (out of memory, say).
   void Failed(std::exception_ptr failure);
 

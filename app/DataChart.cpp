@@ -7,6 +7,8 @@
 #include "Evaluation.h"
 #include "WindowFont.h"
 
+#include <numeric>
+
 namespace
 {
 // The graph's points: one per point of `series`, its X and the value `value`. The series is
@@ -88,20 +90,25 @@ DataChart::DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget
   Tips = new DataChartTips(this, Table);
 }
 
-DATA_CHART_POINTS DataChart::Points(const DATA_TABLE &table, const TEST_ROWS &testRows)
+DATA_CHART_COLUMNS DataChart::Columns(const DATA_TABLE &table, const TEST_ROWS &testRows)
 {
-  const int x = table.FindHeader("X"), y = table.FindHeader("Y");
-  const int yOut = table.FindHeader("Y out"), error = table.FindHeader("Chyba");
-  const std::vector<int> rows = RowsInChartOrder(table);
+  return {ColumnNumbers(table, "X").Values, ColumnNumbers(table, "Y").Values,
+          ColumnNumbers(table, "Y out").Values, ColumnNumbers(table, "Chyba").Values, testRows};
+}
+
+DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
+{
+  std::vector<int> rows(columns.X.empty() ? 0 : columns.X.size() - 1);
+  std::iota(rows.begin(), rows.end(), 1);
   DATA_CHART_POINTS points;
   for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
     graph->reserve(qsizetype(rows.size()));
-  for (const int row : rows) {
-    const double key = table.Number(x, row);
-    points.Y.append(QCPGraphData(key, table.Number(y, row)));
-    points.YOut.append(QCPGraphData(key, table.Number(yOut, row)));
-    points.Error.append(QCPGraphData(key, table.Number(error, row)));
-    if (!testRows.empty() && testRows[row])
+  for (const int row : InChartOrder(columns.X, std::move(rows))) {
+    const double x = columns.X[size_t(row)];
+    points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
+    points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
+    points.Error.append(QCPGraphData(x, columns.Error[size_t(row)]));
+    if (!columns.TestRows.empty() && columns.TestRows[size_t(row)])
       points.Test.append(points.Y.back());
   }
   return points;
@@ -118,13 +125,6 @@ void DataChart::Show(DATA_CHART_POINTS points)
   if (SeriesTest)
     SeriesTest->data()->set(points.Test, true);
   View->Refresh();
-}
-
-// The old points go first: a million rows' points take 48 MB (window_bench's peak_rss_mb line).
-void DataChart::ShowTable()
-{
-  LetGoOfPoints();
-  Show(Points(Table, TestRows));
 }
 
 void DataChart::LetGoOfPoints()

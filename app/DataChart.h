@@ -15,6 +15,12 @@ class ChartExplorer;
 class DataChartTips;
 class DATA_TABLE;
 
+// What the chart's points are made of, copied out of a table: its "X", "Y", "Y out" and "Chyba"
+// as ColumnNumbers reads them ([row], element 0 unused) and its test rows.
+struct DATA_CHART_COLUMNS {
+  std::vector<double> X, Y, YOut, Error;
+  TEST_ROWS TestRows;
+};
 struct DATA_CHART_POINTS {
   // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
   QVector<QCPGraphData> Y, YOut, Error;
@@ -35,14 +41,14 @@ public:
   DataChartTips *Tips;
   ChartExplorer *View; // zoom, pan, export
 
-  // The points of `table` and its `testRows` as the table's numbers read (DATA_TABLE::Number).
-  static DATA_CHART_POINTS Points(const DATA_TABLE &table, const TEST_ROWS &testRows);
+  // The columns of `table` and `testRows` that its points are made of, and the points made of
+  // them (on a worker: a million rows' points take a tenth of a second to make).
+  static DATA_CHART_COLUMNS Columns(const DATA_TABLE &table, const TEST_ROWS &testRows);
+  static DATA_CHART_POINTS Points(const DATA_CHART_COLUMNS &columns);
   // Every row of the table, as `points` of it shows them, and the test rows' points.
   void Show(DATA_CHART_POINTS points);
-  // The same, the points made here from the table as it stands.
-  void ShowTable();
-  // The graphs let go of their points (new ones are being made); the chart keeps its picture
-  // until it is drawn anew.
+  // The graphs let go of their points while new ones are made; the chart keeps its picture until
+  // it is drawn anew.
   void LetGoOfPoints();
   // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowTable.
   void ShowRows(const std::vector<int> &rows);

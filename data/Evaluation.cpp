@@ -147,21 +147,24 @@ double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double 
   return MeanDifference(data.Y, answers, data.TestRows, false);
 }
 
-std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
+// `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.
+template <class XOf> static std::vector<int> SortedByX(XOf xOf, std::vector<int> rows)
 {
-  // Each point goes in after any point of equal X: a stable order by X.
-  const int xCol = grid.FindHeader("X");
-  const auto byX = [&](int a, int b) { return grid.Number(xCol, a) < grid.Number(xCol, b); };
+  const auto byX = [&](int a, int b) { return xOf(a) < xOf(b); };
   if (!std::is_sorted(rows.begin(), rows.end(), byX))
     std::stable_sort(rows.begin(), rows.end(), byX);
   return rows;
 }
 
-std::vector<int> RowsInChartOrder(const DATA_TABLE &grid)
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
 {
-  std::vector<int> rows(size_t(std::max(grid.RowCount() - 1, 0)));
-  std::iota(rows.begin(), rows.end(), 1);
-  return InChartOrder(grid, std::move(rows));
+  const int xCol = grid.FindHeader("X");
+  return SortedByX([&](int row) { return grid.Number(xCol, row); }, std::move(rows));
+}
+
+std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows)
+{
+  return SortedByX([&](int row) { return x[size_t(row)]; }, std::move(rows));
 }
 
 // The points of the data rows `rows`, which are in the chart's order.
@@ -182,7 +185,9 @@ static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, const std::vector<int> 
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid)
 {
-  return SeriesOfRows(grid, RowsInChartOrder(grid));
+  std::vector<int> rows(size_t(std::max(grid.RowCount() - 1, 0)));
+  std::iota(rows.begin(), rows.end(), 1);
+  return SeriesOfRows(grid, InChartOrder(grid, std::move(rows)));
 }
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows)
