@@ -32,9 +32,33 @@ template <class Part> static void InParts(int rows, int parts, Part part)
   part(parts - 1, partStart(parts - 1), rows);
 }
 
+// What a forward pass leaves in the network: every neuron's Sum and Output, in order.
+static std::vector<double> PassValues(const NILO_NETWORK &net)
+{
+  std::vector<double> values;
+  for (const NILO_LAYER &layer : net.Layers)
+    for (const NILO_NEURON &neuron : layer.Neurons) {
+      values.push_back(neuron.Sum);
+      values.push_back(neuron.Output);
+    }
+  return values;
+}
+
+static void PutPassValues(NILO_NETWORK &net, const std::vector<double> &values)
+{
+  size_t i = 0;
+  for (NILO_LAYER &layer : net.Layers)
+    for (NILO_NEURON &neuron : layer.Neurons) {
+      neuron.Sum = values[i++];
+      neuron.Output = values[i++];
+    }
+}
+
 std::optional<std::vector<double>>
 NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL *cancel)
 {
+  // A pass that may be cancelled keeps what the network held, to put it back if it is.
+  const std::vector<double> before = cancel ? PassValues(net) : std::vector<double>();
   const int rows = int(xNorm.size());
   std::vector<double> answers(rows);
   // A forward pass writes the neurons' outputs: each part but the last has a copy to write.
@@ -42,7 +66,7 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
   std::vector<NILO_NETWORK> copies(parts - 1);
   for (NILO_NETWORK &copy : copies)
     copy.CopyFrom(net);
-  InParts(rows, parts, [&](int part, int first, int end) {
+  InParts(rows, parts, [&, cancel](int part, int first, int end) {
     NILO_NETWORK &partNet = part < parts - 1 ? copies[part] : net;
     NILO_DATA input(1), output(1);
     for (int row = first; row < end && !Cancelled(cancel); ++row) {
@@ -51,8 +75,10 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
       answers[row] = output.Get(0);
     }
   });
-  if (Cancelled(cancel))
+  if (Cancelled(cancel)) {
+    PutPassValues(net, before);
     return std::nullopt;
+  }
   return answers;
 }
 
@@ -78,12 +104,13 @@ static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError 
   return sum / count;
 }
 
-// The mean absolute difference between "Y norm" and the answers.
-static double MeanDifference(const std::vector<double> &yNorm, const std::vector<double> &answers,
+// The mean absolute difference between "Y norm", yNorm(row), and the answers.
+template <class YNorm>
+static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
                              const TEST_ROWS &testRows, bool test)
 {
   return MeanOver(int(answers.size()), testRows, test,
-                  [&](int row) { return std::fabs(yNorm[row] - answers[row]); });
+                  [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
 // The "Y" cells are not written by the evaluation, so they are read once.
@@ -121,7 +148,9 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
                        columns.Y.Values[row]);
     });
   };
-  const std::vector<double> yNorm = ColumnNumbers(grid, "Y norm").Values;
+  const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
+    return grid.Number(col, row);
+  };
   const double normalisedError = MeanDifference(yNorm, answers, testRows, false);
   EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
                            "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
@@ -142,9 +171,10 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError)
 {
   const std::vector<double> answers = *NetworkAnswers(net, data.X);
+  const auto yNorm = [&data](int row) { return data.Y[row]; };
   if (testError && !data.TestRows.empty())
-    *testError = MeanDifference(data.Y, answers, data.TestRows, true);
-  return MeanDifference(data.Y, answers, data.TestRows, false);
+    *testError = MeanDifference(yNorm, answers, data.TestRows, true);
+  return MeanDifference(yNorm, answers, data.TestRows, false);
 }
 
 // `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -215,6 +217,41 @@ TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
   EXPECT_EQ(Series(series, &CHART_POINT::Y), (std::vector<double>{0.3333333333, 0.6666666667}));
   EXPECT_EQ(Series(series, &CHART_POINT::YOut), (std::vector<double>{0.3333333333, 0.3333333333}));
   EXPECT_EQ(Series(series, &CHART_POINT::Error), (std::vector<double>{0, -0.3333333334}));
+}
+
+// Stopped part way through the rows (a large network over two million of them, a second's work on
+// every core), the answers are none and the network holds the outputs it held before.
+TEST(NetworkAnswers, CancelledPartWayLeavesTheNetworkAsItWas)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-128-128-1"));
+  NILO_DATA input(1), output(1);
+  input.Set(0, 0.25);
+  net.Compute(input, output);
+  const auto outputs = [&net] {
+    std::vector<double> values;
+    for (const NILO_LAYER &layer : net.Layers)
+      for (const NILO_NEURON &neuron : layer.Neurons)
+        values.insert(values.end(), {neuron.Sum, neuron.Output});
+    return values;
+  };
+  const std::vector<double> before = outputs();
+  const std::vector<double> xNorm(2'000'000, 0.75);
+  CANCEL cancel = false;
+  std::optional<std::vector<double>> answers;
+  {
+    std::jthread canceller([&cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      cancel = true;
+    });
+    answers = NetworkAnswers(net, xNorm, &cancel);
+  }
+  EXPECT_FALSE(answers);
+  EXPECT_EQ(outputs(), before);
+  cancel = false;
+  answers = NetworkAnswers(net, {0, 0.75}, &cancel);
+  ASSERT_TRUE(answers);
+  EXPECT_NE(outputs(), before);
 }
 
 class TrainNetworkTest : public ::testing::Test

@@ -139,7 +139,7 @@ public:
   // Takes a job's result; a cancelled or kept one changes nothing.
   void TakeData(DATA_MADE made);
   // Writes the answers into the table's three output columns, the labels' texts into
-  // Evaluation, and the network back.
+  // Evaluation, and the network back (answers for a table of another row count: nothing).
   void TakeAnswers(ANSWERS answers);
   void TakeLoaded(LOADED loaded);
 

@@ -37,8 +37,7 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
 // unused). A large table is split over the cores, each part on its own copy of the network;
 // `net` answers the last part, so that it ends with the last row's outputs as a pass in row order
 // leaves them (the network file keeps them). The answers do not depend on the split to the last
-// bit. None when `cancel` was set before the last row was answered (`net`'s outputs are then
-// those of some row).
+// bit. None when `cancel` was set before the last row was answered; `net` is then as it was.
 std::optional<std::vector<double>>
 NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL *cancel = nullptr);
 // Writes the answers ([row], as NetworkAnswers gives them for the table's "X norm") into
