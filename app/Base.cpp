@@ -1,7 +1,7 @@
 #include "Base.h"
 
 #include "Axes.h"
-#include "Busy.h"
+#include "BenchWorker.h"
 #include "ChartExplorer.h"
 #include "ChartTips.h"
 #include "DataChart.h"
@@ -38,7 +38,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
@@ -51,9 +50,10 @@
 #include <string_view>
 
 // Constructed in this order before the application object, destroyed in reverse after it.
-NILO_NETWORK Net;
-std::string IniName;
-std::string IniType;
+NILO_BENCH Bench;
+NILO_NETWORK &Net = Bench.Net;
+std::string &IniName = Bench.IniName;
+std::string &IniType = Bench.IniType;
 std::string ExeDir;
 TFormBase *FormBase = nullptr;
 int MinWidth = 0;
@@ -290,17 +290,6 @@ protected:
   }
 };
 
-// An evaluation of more rows times weights than this says so while it lasts (about 0.1 s).
-constexpr double LongEvaluation = 2e7;
-
-std::vector<int> LayerSizes(const NILO_NETWORK &net)
-{
-  std::vector<int> sizes;
-  for (const NILO_LAYER &layer : net.Layers)
-    sizes.push_back(layer.NeuronCount);
-  return sizes;
-}
-
 QString ShapeText(const std::vector<int> &sizes)
 {
   QStringList parts;
@@ -327,10 +316,9 @@ TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
 
 TFormBase::~TFormBase()
 {
-  delete Run; // its worker reads Table and trains Net: it ends first
-  // The controls outlive Table (QWidget deletes them after the members are gone): the view must
-  // not read it on the way out.
-  StringGridData->setModel(nullptr);
+  // The workers end with the window, before the views they report to.
+  delete Run;
+  delete Worker;
   if (FormBase == this)
     FormBase = nullptr;
 }
@@ -383,7 +371,7 @@ void TFormBase::CreateControls()
 
   Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
   StringGridData = Place<QTableView>(this, "StringGridData");
-  TableModel = new DataTableModel(Table, this);
+  TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
   StringGridData->setItemDelegate(new DataCellDelegate(StringGridData));
   StringGridData->verticalHeader()->hide();
@@ -400,7 +388,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
-  new TableExplorer(StringGridData, Table, EditFce);
+  new TableExplorer(StringGridData, Bench.Table, EditFce);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
@@ -503,6 +491,12 @@ void TFormBase::CreateCommands()
       this, [this](const QString &path) { return DropCommand(path)->isEnabled(); },
       [this](const QString &path) { FileDropped(path); });
 
+  Worker = new BenchWorker(this);
+  connect(Worker, &BenchWorker::DataMade, this, &TFormBase::DataMade);
+  connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
+  connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
+  connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
+  connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](int cyclesDone, const QString &text) {
     ProgressBar->setValue(cyclesDone);
@@ -532,7 +526,7 @@ void TFormBase::CreateChart()
                                   0);
   LabelPrubeh->setFixedWidth(480);
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
-  Chart = new DataChart(Table, TestRows, ChartTabs);
+  Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
   Curve = new LearningCurve;
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
@@ -542,14 +536,11 @@ void TFormBase::CreateChart()
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
     const int row = Chart->Tips->MarkedRow();
-    x = Table.Number(Table.FindHeader("X"), row);
-    xNorm = Table.Number(Table.FindHeader("X norm"), row);
+    x = Bench.Table.Number(Bench.Table.FindHeader("X"), row);
+    xNorm = Bench.Table.Number(Bench.Table.FindHeader("X norm"), row);
     return row > 0;
   };
-  connect(ChartTabs, &QTabWidget::currentChanged, this, [this] {
-    if (!Run->Running()) // a run's network is the worker's: its next refresh brings a copy
-      ShowNetwork();
-  });
+  connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
   WriteNumbersAsTable(Curve);
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
 }
@@ -584,7 +575,7 @@ void TFormBase::CreateExperimentControls()
                      "Enter: Naučit"));
   LabelChybaTest = PlaceLabel(this, "LabelChybaTest", QString());
   LabelChybaTest->hide();
-  TableModel->ShowTestRows(&TestRows);
+  TableModel->ShowTestRows(&Bench.TestRows);
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -642,14 +633,11 @@ void TFormBase::ButtonBuildClick()
 {
   // A shape that makes no network that learns is refused: the network the user had stays, and
   // the box shows its shape again.
-  const std::string shape = FromQt(EditNet->text());
-  if (const std::string problem = ShapeProblem(shape); !problem.empty()) {
+  if (const std::string problem = Bench.Build(FromQt(EditNet->text())); !problem.empty()) {
     ShowMessage(this, ToQt(problem));
     EditNet->setText(ToQt(Net.Shape));
     return;
   }
-  Net.Build(shape);
-  NetworkFile.clear(); // a new network: saving it over any file asks first
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("0"));
@@ -664,38 +652,58 @@ void TFormBase::ShowSynapseCount()
   ShowNetwork();
 }
 
-// The drawing follows the network while its tab is in view: a copy of a large one costs.
+// The drawing follows the network while its tab is in view: a copy of a large one costs. During
+// a run it shows the network the run started from until the run's next refresh brings a copy.
 void TFormBase::ShowNetwork()
 {
   if (ChartTabs->currentWidget() == NetView)
     NetView->Show(Net);
 }
 
+namespace
+{
+// The data file that "file=<name>" in the formula box names, as the file functions take it: by
+// the box's own text, not by its Windows-1250 form, so that a name with other characters (a
+// picked or dropped "данные.txt", or one typed) opens as it reads.
+FILE_NAMER FileNamer(const QString &formula)
+{
+  return [formula](const std::string &name) {
+    if (formula.startsWith(QLatin1String("file=")) && FromQt(formula.mid(5)) == name)
+      return ToFileSystem(formula.mid(5));
+    return FileSystemName(name);
+  };
+}
+} // namespace
+
 void TFormBase::ButtonDataClick()
 {
-  GENERATION_RESULT result;
-  {
-    const BusyScope busy;
+  const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
+                           FromQt(EditPo->text())};
+  StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
+  // The graphs let go of their points while new data is made beside the table shown; its points
+  // are made again when the data is kept.
+  Chart->LetGoOfPoints();
+  Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text())));
+}
+
+void TFormBase::DataMade(DATA_MADE &made)
+{
+  if (!made.Message.empty())
+    ShowMessage(this, ToQt(made.Message));
+  if (made.Cancelled)
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
+  // chart its table's points again). After a failed generation, the rows made before the error
+  // are shown as they stand.
+  if (!made.Kept) {
     TableModel->BeginReset();
-    const auto endReset = qScopeGuard([this] { TableModel->EndReset(); });
-    // The file is named by the edit's own text, not by its Windows-1250 form: a name with
-    // other characters (a picked or dropped "данные.txt", or one typed) opens as it reads.
-    const QString formula = EditFce->text();
-    const auto fileName = [&formula](const std::string &) { return ToFileSystem(formula.mid(5)); };
-    result = GenerateData(Table, FromQt(formula), FromQt(EditOd->text()), FromQt(EditDo->text()),
-                          FromQt(EditPo->text()), fileName);
+    Bench.TakeData(std::move(made));
+    TableModel->EndReset();
+    Chart->NewData();
+    ShowEvaluation();
   }
-  if (!result.Message.empty())
-    ShowMessage(this, ToQt(result.Message));
-  if (result.TableKept) // an unreadable data file: the window goes on showing what it showed
-    return;
-  Chart->NewData();
-  // After a failed generation too: the rows made before the error are normalised and evaluated,
-  // so that the chart and the labels show the table as it stands.
-  const BusyScope busy;
-  ChooseTestRows();
-  NormalizeTable(Table);
-  ButtonVypocetClick();
+  MakeChartPoints();
+  WorkEnded();
 }
 
 void TFormBase::ButtonSouborClick()
@@ -712,47 +720,62 @@ void TFormBase::ButtonSouborClick()
 
 void TFormBase::ButtonVypocetClick()
 {
-  const BusyScope busy;
-  // A long evaluation says so in the progress label while it lasts.
-  const QString progress = LabelPrubeh->text();
-  if (double(Table.RowCount()) * (Net.SynapseCount + 100.0) > LongEvaluation) {
-    LabelPrubeh->setText(QStringLiteral("Vyhodnocuji…"));
-    LabelPrubeh->repaint();
+  StartJob(QStringLiteral("Vyhodnocuji…"));
+  Worker->Answer(Bench.AnswerJob());
+}
+
+void TFormBase::Answered(ANSWERS &answers)
+{
+  if (answers.Cancelled) {
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+    RunAfterAnswers.reset();
+  } else {
+    Bench.TakeAnswers(std::move(answers));
+    TableModel->CellsChanged();
+    ShowEvaluation();
+    MakeChartPoints();
   }
-  const EVALUATION_RESULT result = EvaluateTable(Net, Table, TestRows);
-  NormalisedErrorShown = result.NormalisedError;
-  TestErrorShown = TestRows.empty() ? NAN : result.TestNormalisedError;
-  TableModel->CellsChanged();
+  WorkEnded();
+}
+
+// The chart lets go of its points, and the worker makes those of the bench's table as it stands
+// from copies of its columns: with a million rows, a second table and the old points as well
+// they would take past 200 MB (window_bench's peak_rss_mb line), and made here they would keep
+// the window from answering for a tenth of a second.
+void TFormBase::MakeChartPoints()
+{
+  Chart->LetGoOfPoints();
+  Worker->MakePoints(DataChart::Columns(Bench.Table, Bench.TestRows));
+}
+
+void TFormBase::PointsMade(DATA_CHART_POINTS &points)
+{
+  Chart->Show(std::move(points));
+  if (!LoadWarning.empty())
+    ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
+  if (RunAfterAnswers)
+    BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
+  WorkEnded();
+}
+
+// The labels and the drawing show the bench's evaluation of its table (and the chart, which the
+// callers fill, its points).
+void TFormBase::ShowEvaluation()
+{
+  const EVALUATION_RESULT &result = Bench.Evaluation;
   SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
-  LabelChybaTest->setVisible(!TestRows.empty());
-  Chart->ShowTable();
+  LabelChybaTest->setVisible(!Bench.TestRows.empty());
+  LabelTestRows->setVisible(!Bench.TestRows.empty());
   ShowNetwork();
-  LabelPrubeh->setText(progress);
 }
 
-// The rows the applied share holds out of the table as it stands; the tint's legend follows at
-// once, the table's tint and the Data chart's test points with the evaluation after.
-void TFormBase::ChooseTestRows()
+// "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
+EXPERIMENT_TEXTS TFormBase::SettingsTexts() const
 {
-  TestRows = ::ChooseTestRows(Table.RowCount(), Experiment.TestShare);
-  LabelTestRows->setVisible(!TestRows.empty());
-}
-
-// The settings from their boxes; a box that holds no valid value is named in a message, and the
-// run does not start (nor does Auto start another).
-bool TFormBase::ReadSettings()
-{
-  const std::string problem =
-      ReadExperiment({FromQt(EditRychlost->text()), FromQt(EditMoment->text()),
-                      FromQt(EditTestovaci->text()), FromQt(EditCilova->text())},
-                     Net, Experiment);
-  if (problem.empty())
-    return true;
-  CheckBoxAuto->setChecked(false);
-  ShowMessage(this, ToQt(problem));
-  return false;
+  return {FromQt(EditRychlost->text()), FromQt(EditMoment->text()), FromQt(EditTestovaci->text()),
+          FromQt(EditCilova->text())};
 }
 
 void TFormBase::ShowOverlays()
@@ -774,95 +797,125 @@ void TFormBase::ButtonNaucitClick()
 
 void TFormBase::StartRun()
 {
-  if (!ReadSettings())
-    return;
-  // A count or a table that cannot make a run is said before any step, and Auto stops asking.
-  int cycles = 0;
-  const char *refusal = !CycleCountIn(FromQt(EditPocet->text()), cycles) ? BadCycleCountMessage
-                        : !TableHasData(Table)                           ? NoDataMessage
-                                                                         : nullptr;
-  if (refusal) {
+  // A box, a count or a table that cannot make a run is said before any step, and Auto stops
+  // asking.
+  const RUN_PLAN plan =
+      Bench.PlanRun({FromQt(EditPocet->text()), SettingsTexts(), CheckBoxStart->isChecked(),
+                     CheckBoxStejnyStart->isChecked()});
+  if (!plan.Refusal.empty()) {
     CheckBoxAuto->setChecked(false);
-    ShowMessage(this, ToQt(refusal));
+    ShowMessage(this, ToQt(plan.Refusal));
     return;
   }
   ProgressBar->setValue(0);
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
-  ProgressBar->setMaximum(std::max(cycles, 1));
-  const bool start = CheckBoxStart->isChecked();
-  const bool startOver = start && cycles > 0;
-  if (const TEST_ROWS before = TestRows; ChooseTestRows(), TestRows != before) {
-    TableModel->CellsChanged();
-    ButtonVypocetClick(); // the labels and the chart show the new split before the run
-  }
-  TRAINING_SETTINGS settings{&TestRows, Experiment.Goal, {}};
-  if (startOver) {
-    // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
-    // again for the same layer sizes.
-    const std::vector<int> sizes = LayerSizes(Net);
-    if (!CheckBoxStejnyStart->isChecked() || !LastSeed || sizes != LastSeedSizes)
-      LastSeed = std::random_device()();
-    LastSeedSizes = sizes;
-    settings.Seed = LastSeed;
+  ProgressBar->setMaximum(std::max(plan.Cycles, 1));
+  if (plan.Start)
     Curve->Clear(); // the run starts over
-  }
-  if (startOver || !Pokusy->HasSeries()) {
+  if (plan.Start || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
     line.Shape = ShapeText(LayerSizes(Net));
-    line.Source = EditFce->text().startsWith(QLatin1String("file="))
+    line.Source = Bench.Source.NamesFile()
                       ? EditFce->text()
                       : QStringLiteral("%1; %2..%3/%4")
                             .arg(EditFce->text(), EditOd->text(), EditDo->text(), EditPo->text());
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
-    line.TestShare = Experiment.TestShare;
-    line.Seed = settings.Seed;
+    line.TestShare = Bench.Experiment.TestShare;
+    line.Seed = plan.Settings.Seed;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
   }
+  if (plan.TestRowsChanged) {
+    // The labels and the chart show the new split before the run.
+    TableModel->CellsChanged();
+    RunAfterAnswers = plan;
+    ButtonVypocetClick();
+    return;
+  }
+  BeginRun(plan);
+}
+
+void TFormBase::BeginRun(const RUN_PLAN &plan)
+{
   FiniteBeforeRun = NetworkIsFinite(Net);
   RunAnswerColumns.reset();
-  ShowRunning(true);
-  Run->Start(Net, Table, cycles, start, settings);
+  ProgressBeforeJobs.reset(); // the run's progress is shown from now on
+  ShowBusy(true);
+  Run->Start(Bench.RunJob(plan));
 }
 
 void TFormBase::ButtonZastavitClick()
 {
   CheckBoxAuto->setChecked(false); // or the next tick would start the next run
+  RunAfterAnswers.reset();
   Run->Stop();
+  Worker->Cancel();
 }
 
-// The one rule of a run: the commands that could change the network, the data or the run wait
-// until it has ended (and the edits that feed them with them); "Naučit" becomes "Zastavit".
-void TFormBase::ShowRunning(bool running)
+// A job on the worker: the window shows `progress` while it lasts and waits as during a run.
+void TFormBase::StartJob(const QString &progress)
+{
+  if (!ProgressBeforeJobs)
+    ProgressBeforeJobs = LabelPrubeh->text();
+  LabelPrubeh->setText(progress);
+  ShowBusy(true);
+}
+
+bool TFormBase::Busy() const
+{
+  return Run->Running() || Worker->Busy();
+}
+
+// After a run or a job has ended and the step chained to it, if any, has started.
+void TFormBase::WorkEnded()
+{
+  if (Busy())
+    return;
+  if (ProgressBeforeJobs)
+    LabelPrubeh->setText(*std::exchange(ProgressBeforeJobs, std::nullopt));
+  ShowBusy(false);
+  emit Idle();
+}
+
+// The one rule of a run and a job: the commands that could change the network, the data or the
+// run wait until it has ended (and the edits that feed them with them); "Naučit" becomes
+// "Zastavit".
+void TFormBase::ShowBusy(bool busy)
 {
   for (QAction *command :
        {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
-    command->setEnabled(!running);
-  ActionZastavit->setEnabled(running);
-  ShowCommand(ButtonNaucit, running ? ActionZastavit : ActionNaucit);
+    command->setEnabled(!busy);
+  ActionZastavit->setEnabled(busy);
+  ShowCommand(ButtonNaucit, busy ? ActionZastavit : ActionNaucit);
 }
 
-void TFormBase::RunFinished()
+void TFormBase::RunFinished(RUN_END &end)
 {
-  ShowRunning(false);
   try {
-    if (Run->Failure())
-      std::rethrow_exception(Run->Failure());
-    CheckBoxStart->setChecked(Run->StartLeft());
-    if (Run->GoalReached())
+    if (end.Failure)
+      std::rethrow_exception(end.Failure);
+    CheckBoxStart->setChecked(end.Done.StartLeft);
+    if (end.Done.End == TRAINING_END::GoalReached)
       CheckBoxAuto->setChecked(false);
+    Bench.TakeRun(std::move(end.Done));
+    Bench.TakeAnswers(std::move(end.Answers));
+    TableModel->CellsChanged();
+    ShowEvaluation();
+    MakeChartPoints();
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
-    ButtonVypocetClick();
-    Curve->Add(Net.SampleCount, NormalisedErrorShown, TestErrorShown);
-    Pokusy->AddPoint(Net.SampleCount, NormalisedErrorShown, TestErrorShown);
-    Pokusy->RunEnded(Net.SampleCount, NormalisedErrorShown, TestErrorShown, Run->Seconds());
+    const double error = Bench.Evaluation.NormalisedError;
+    const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
+    Curve->Add(Net.SampleCount, error, testError);
+    Pokusy->AddPoint(Net.SampleCount, error, testError);
+    Pokusy->RunEnded(Net.SampleCount, error, testError, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
     if (FiniteBeforeRun && !NetworkIsFinite(Net))
       ShowMessage(this, QStringLiteral("Síť po učení obsahuje neplatná čísla (nan, inf)."));
   } catch (...) {
     RunFailed();
   }
+  WorkEnded();
 }
 
 // A failed run is shown here rather than by the application object, so that Auto is unticked
@@ -873,12 +926,24 @@ void TFormBase::RunFailed()
   ShowCurrentException();
 }
 
+// A job that failed (out of memory, say) changed nothing; the steps chained to it are dropped.
+void TFormBase::JobFailed(std::exception_ptr failure)
+{
+  RunAfterAnswers.reset();
+  LoadWarning.clear();
+  try {
+    std::rethrow_exception(failure);
+  } catch (...) {
+    RunFailed();
+  }
+  WorkEnded();
+}
+
 void TFormBase::TimerTimer()
 {
-  // Auto runs "Naučit" whenever it may run: not during a run, nor while other work keeps the
-  // window busy, nor while a dialog waits (its handler goes on with the network afterwards).
-  if (CheckBoxAuto->isChecked() && ActionNaucit->isEnabled() && !BusyScope::Active() &&
-      !QApplication::activeModalWidget())
+  // Auto runs "Naučit" whenever it may run: not during a run or a job, nor while a dialog waits
+  // (its handler goes on with the network afterwards).
+  if (CheckBoxAuto->isChecked() && ActionNaucit->isEnabled() && !QApplication::activeModalWidget())
     ActionNaucit->trigger();
 }
 
@@ -886,7 +951,8 @@ void TFormBase::TimerTimer()
 // one row per pixel column of the chart.
 void TFormBase::AskForAnswers()
 {
-  const int dataRows = Table.RowCount() - 1;
+  const DATA_TABLE &table = Bench.Table;
+  const int dataRows = table.RowCount() - 1;
   // The table's rows in view, as data rows: to the last one when the view reaches below it.
   int firstInView = StringGridData->rowAt(0) + 1, lastInView = 0;
   if (firstInView > 0) {
@@ -896,11 +962,12 @@ void TFormBase::AskForAnswers()
   // The marked row among them: its tooltip stays live.
   std::vector<int> rows = RefreshRows(Chart->Tips->MarkedRow(), firstInView, lastInView, dataRows,
                                       Chart->axisRect()->width());
-  const int xNormCol = Table.FindHeader("X norm");
+
+  const int xNormCol = table.FindHeader("X norm");
   std::vector<double> inputs;
   inputs.reserve(rows.size());
   for (int row : rows)
-    inputs.push_back(Table.Number(xNormCol, row));
+    inputs.push_back(table.Number(xNormCol, row));
   Run->Ask(std::move(rows), std::move(inputs), ChartTabs->currentWidget() == NetView);
 }
 
@@ -909,9 +976,9 @@ void TFormBase::AskForAnswers()
 void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
 {
   if (!RunAnswerColumns)
-    RunAnswerColumns = std::make_unique<ANSWER_COLUMNS>(Table);
+    RunAnswerColumns = std::make_unique<ANSWER_COLUMNS>(Bench.Table);
   for (size_t i = 0; i < answers.Rows.size(); ++i)
-    WriteAnswer(Table, *RunAnswerColumns, answers.Rows[i], answers.Answers[i]);
+    WriteAnswer(Bench.Table, *RunAnswerColumns, answers.Rows[i], answers.Answers[i]);
   TableModel->CellsChanged();
 
   Chart->ShowRows(answers.Rows);
@@ -921,7 +988,7 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
 
 void TFormBase::closeEvent(QCloseEvent *event)
 {
-  ButtonZastavitClick(); // a run ends with the window, and Auto starts none after it
+  ButtonZastavitClick(); // a run or a job ends with the window, and Auto starts none after it
   QWidget::closeEvent(event);
 }
 
@@ -930,33 +997,31 @@ void TFormBase::BitBtnSaveClick()
   if (!SaveDialog.Execute(this))
     return;
   // The file keeps the settings in the boxes; the seed when the same start is asked for.
-  if (!ReadSettings())
+  if (const std::string problem = ReadExperiment(SettingsTexts(), Net, Bench.Experiment);
+      !problem.empty()) {
+    ShowMessage(this, ToQt(problem));
     return;
-  EXPERIMENT stored = Experiment;
-  stored.Seed = CheckBoxStejnyStart->isChecked() ? LastSeed : std::nullopt;
+  }
   const std::string fileName = ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini");
   SaveDialog.FileName = FromFileSystem(fileName);
   // Another file is replaced only when the user agrees; the network's own file is saved again.
   const bool networksOwnFile =
-      !NetworkFile.isEmpty() && IsSameFile(ToFileSystem(NetworkFile), fileName);
+      !Bench.NetworkFile.empty() && IsSameFile(Bench.NetworkFile, fileName);
   if (!networksOwnFile && !ConfirmReplace(this, SaveDialog.FileName))
     return;
-  // A data file is named from the network file's folder: the network finds it from anywhere.
-  QString formula = EditFce->text();
-  if (formula.startsWith(QLatin1String("file=")))
-    formula = QStringLiteral("file=") +
-              FromFileSystem(DataPathForNetworkFile(ToFileSystem(formula.mid(5)), fileName));
-  const std::string name = NetworkNameText(FromQt(formula), FromQt(EditOd->text()),
-                                           FromQt(EditDo->text()), FromQt(EditPo->text()));
-  const int saved = SaveToIni(Net, fileName, name, "", stored);
-  if (saved == -2) {
-    ShowMessage(this, ToQt(NotFiniteSaveMessage));
+  const auto storedFileName = [](const std::string &name) { return FromQt(FromFileSystem(name)); };
+  if (const std::string problem =
+          Bench.Save(fileName, FromQt(SaveDialog.FileName), CheckBoxStejnyStart->isChecked(),
+                     FileNamer(EditFce->text()), storedFileName);
+      !problem.empty()) {
+    // A file that could not be written is shown as every save shows it; a network or a source
+    // that a network file cannot keep is said in a message.
+    if (problem == CannotSaveText(FromQt(SaveDialog.FileName)))
+      throw std::runtime_error(problem);
+    ShowMessage(this, ToQt(problem));
     return;
   }
-  if (saved != 0)
-    throw std::runtime_error(CannotSaveText(FromQt(SaveDialog.FileName)));
   OpenDialog.FileName = SaveDialog.FileName;
-  NetworkFile = SaveDialog.FileName;
 }
 
 void TFormBase::BitBtnLoadClick()
@@ -968,48 +1033,49 @@ void TFormBase::BitBtnLoadClick()
 void TFormBase::LoadNetwork(const QString &fileName)
 {
   OpenDialog.FileName = fileName;
-  // A file that does not load changes nothing: the network, the edits, the table and labels stay.
-  std::string shape;
-  LOAD_RESULT loaded;
-  if (!LoadFromIni(Net, ToFileSystem(OpenDialog.FileName), IniName, IniType, shape, &loaded)) {
-    ShowMessage(this, ToQt(LoadFailureText(loaded.Status, FromQt(OpenDialog.FileName))));
+  StartJob(QStringLiteral("Načítám síť…"));
+  Worker->Load(ToFileSystem(fileName), FromQt(fileName), FileSystemName);
+}
+
+// A file that does not load changes nothing: the network, the edits, the table and labels stay.
+// One that loads brings its source, its settings and its data.
+void TFormBase::NetworkLoaded(LOADED &loaded)
+{
+  if (!loaded.Message.empty())
+    ShowMessage(this, ToQt(loaded.Message));
+  if (loaded.Cancelled)
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  if (!loaded.Loaded) {
+    WorkEnded();
     return;
   }
-  const DATA_SOURCE source = DataSourceFromName(IniName);
+  const DATA_SOURCE source = loaded.Source;
+  const std::string dataFolder = loaded.DataFolder;
+  LoadWarning = loaded.Warning;
+  Bench.TakeLoaded(std::move(loaded));
   EditFce->setText(ToQt(source.Formula));
   EditOd->setText(ToQt(source.From));
   EditDo->setText(ToQt(source.To));
   EditPo->setText(ToQt(source.Step));
   SaveDialog.FileName = OpenDialog.FileName;
-  NetworkFile = OpenDialog.FileName;
-  EditNet->setText(ToQt(shape));
+  EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("?"));
   Curve->Clear();
   Pokusy->EndSeries();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
-  // The stored settings back in their boxes; a stored seed is the next same start's.
-  Experiment = loaded.Experiment;
-  const EXPERIMENT_TEXTS texts = ExperimentTexts(Net, Experiment);
+  // The stored settings back in their boxes.
+  const EXPERIMENT_TEXTS texts = ExperimentTexts(Net, Bench.Experiment);
   EditRychlost->setText(ToQt(texts.Rate));
   EditMoment->setText(ToQt(texts.Momentum));
   EditTestovaci->setText(ToQt(texts.TestShare));
   EditCilova->setText(ToQt(texts.Goal));
-  CheckBoxStejnyStart->setChecked(Experiment.Seed.has_value());
-  if (Experiment.Seed) {
-    LastSeed = Experiment.Seed;
-    LastSeedSizes = LayerSizes(Net);
-  }
+  CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
   // A data file found beside the network file opens by its stored name from there.
-  const std::string dataFolder = DataFolderBesideNetworkFile(
-      source.Formula, ToFileSystem(OpenDialog.FileName), FileSystemName);
   if (!dataFolder.empty())
     QDir::setCurrent(FromFileSystem(dataFolder));
   ButtonDataClick();
-  if (loaded.IncompleteNeurons > 0)
-    ShowMessage(this,
-                ToQt(IncompleteNetworkText(FromQt(OpenDialog.FileName), loaded.IncompleteNeurons)));
 }
 
 // A dropped network file is loaded, any other file becomes the data source: each only while

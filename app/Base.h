@@ -1,20 +1,22 @@
 // Unit Base: the main window TFormBase with its controls and handlers, and the program's globals.
-// The handlers read the controls, call the Qt-free libraries, show their messages and refresh
-// the views; the work itself lives in data/ and net/.
+// The handlers read the controls, call the bench (data/Bench.h), show what it returns and
+// refresh the views; its long steps run on a worker, and the window takes their results in slots.
 #pragma once
 
-#include "Experiment.h"
-#include "Evaluation.h"
+#include "Bench.h"
 #include "Dialogs.h"
-#include "DataTable.h"
-#include "Nilo.h"
 
 #include <QWidget>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct ANSWER_COLUMNS;
+struct DATA_CHART_POINTS;
 struct RUN_ANSWERS;
+struct RUN_END;
+class BenchWorker;
 class DataChart;
 class DataTableModel;
 class ExperimentLog;
@@ -99,29 +101,26 @@ public:
   QCheckBox *CheckBoxStejnyStart;
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
 
-  // The data set: the cells that StringGridData shows (row 0 holds the headers).
-  DATA_TABLE Table;
-  // The settings of the last run (or load), the rows they hold out of the table, and the seed
-  // of the last start-over with the layer sizes it drew for.
-  EXPERIMENT Experiment;
-  TEST_ROWS TestRows;
-  std::optional<uint32_t> LastSeed;
-  std::vector<int> LastSeedSizes;
-
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
-  // keys and, for files, a drop trigger it. A run disables those that could change the
-  // network, the data or the run, and the edits that feed them.
+  // keys and, for files, a drop trigger it. A run or a job disables those that could change
+  // the network, the data or the run, and the edits that feed them.
   QAction *ActionBuild;  // "Vytvořit síť", Enter in the shape box
   QAction *ActionData;   // "Nová data", Enter in the formula and range boxes, a dropped data file
   QAction *ActionSoubor; // "Načíst data ze souboru..."
   QAction *ActionNaucit; // "Naučit", F5, Enter in the cycle box
-  QAction *ActionZastavit; // "Zastavit", Esc: during a run, in place of "Naučit"
+  QAction *ActionZastavit; // "Zastavit", Esc: during a run or a job, in place of "Naučit"
   QAction *ActionVypocet;  // "Výpočet", F9
   QAction *ActionSave;     // "Uložit", Ctrl+S
   QAction *ActionLoad;     // "Načíst", Ctrl+O, a dropped network file
 
   // The training run: on its own thread from ButtonNaucitClick to its Finished signal.
   TrainingRun *Run;
+  // The other long steps (making data, loading a network, evaluating), one at a time.
+  BenchWorker *Worker;
+
+  // A run or a job is in progress, or a step chained to one is still to come; Idle says when
+  // it is over.
+  bool Busy() const;
 
   // Handlers.
   void FormCreate();
@@ -132,7 +131,8 @@ public:
   void ButtonDataClick();
   // Starts a training run and returns; RunFinished ends it.
   void ButtonNaucitClick();
-  // "Zastavit": ends the run before its next learning step, and unticks Auto.
+  // "Zastavit": ends the run before its next learning step or cancels the job and the steps
+  // chained to it, and unticks Auto.
   void ButtonZastavitClick();
   void ButtonVypocetClick();
   // The window never becomes smaller than at its creation: a smaller size is clamped to
@@ -146,45 +146,62 @@ public:
   void FileDropped(const QString &path);
   QAction *DropCommand(const QString &path) const;
 
+signals:
+  // The window's work has ended: every command may run again.
+  void Idle();
+
 protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   DataTableModel *TableModel;
-  double NormalisedErrorShown = 0; // the value that LabelChybaNW shows
-  double TestErrorShown = 0;       // the test rows' mean normalised error (NaN without them)
-  bool FiniteBeforeRun = true;     // the network held no nan or inf when the run began
-  // The file the network was loaded from or last saved to: a save goes over it without a question.
-  QString NetworkFile;
+  bool FiniteBeforeRun = true; // the network held no nan or inf when the run began
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
+  // Steps chained to a job: the run that waits for the evaluation of its new test rows, and
+  // what a loaded network file has to say once its data is shown.
+  std::optional<RUN_PLAN> RunAfterAnswers;
+  std::string LoadWarning;
+  // What the progress label showed before the jobs in progress; shown again after them.
+  std::optional<QString> ProgressBeforeJobs;
 
   void CreateControls();
   void CreateCommands();
   void CreateChart();
   void StartRun();
-  void RunFinished();
+  void BeginRun(const RUN_PLAN &plan);
+  void RunFinished(RUN_END &end);
   void RunFailed();
-  void ShowRunning(bool running);
+  void StartJob(const QString &progress);
+  void DataMade(DATA_MADE &made);
+  void NetworkLoaded(LOADED &loaded);
+  void Answered(ANSWERS &answers);
+  void MakeChartPoints();
+  void PointsMade(DATA_CHART_POINTS &points);
+  void JobFailed(std::exception_ptr failure);
+  void WorkEnded();
+  void ShowBusy(bool busy);
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
+  void ShowEvaluation();
   void ShowNetwork();
   void CreateExperimentControls();
-  bool ReadSettings();
-  void ChooseTestRows();
+  EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();
   void LoadNetwork(const QString &fileName);
 };
 
-// The one network of the program; constructed before the application object.
-extern NILO_NETWORK Net;
+// The bench: the program's one network, the table and its source, the settings, the test rows,
+// the last seed and the network file; constructed before the application object.
+extern NILO_BENCH Bench;
+// The bench's network and the last loaded network file's "Name" and "Type" (Windows-1250).
+extern NILO_NETWORK &Net;
+extern std::string &IniName;
+extern std::string &IniType;
 // The main window; null until it is created and after it is gone.
 extern TFormBase *FormBase;
-// "Name" and "Type" of the last loaded network file (Windows-1250).
-extern std::string IniName;
-extern std::string IniType;
 // The executable's folder, without a trailing separator (Windows-1250).
 extern std::string ExeDir;
 // The window's size at creation, its smallest size.

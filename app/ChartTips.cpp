@@ -1,7 +1,7 @@
 #include "ChartTips.h"
 
-#include "Encoding.h"
 #include "DataTable.h"
+#include "Encoding.h"
 #include "Numbers.h"
 
 #include <QEvent>

@@ -7,6 +7,8 @@
 #include "Evaluation.h"
 #include "WindowFont.h"
 
+#include <numeric>
+
 namespace
 {
 // The graph's points: one per point of `series`, its X and the value `value`. The series is
@@ -88,21 +90,48 @@ DataChart::DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget
   Tips = new DataChartTips(this, Table);
 }
 
-void DataChart::ShowTable()
+DATA_CHART_COLUMNS DataChart::Columns(const DATA_TABLE &table, const TEST_ROWS &testRows)
 {
-  const CHART_SERIES series = ChartSeriesFromTable(Table);
-  SetPoints(Series1, series, &CHART_POINT::Y);
-  SetPoints(Series2, series, &CHART_POINT::YOut);
-  SetPoints(Series3, series, &CHART_POINT::Error);
-  ShowTestGraph(!TestRows.empty());
-  if (SeriesTest) {
-    std::vector<int> rows;
-    for (int row = 1; row < int(TestRows.size()); ++row)
-      if (TestRows[row])
-        rows.push_back(row);
-    SetPoints(SeriesTest, ChartSeriesFromTable(Table, rows), &CHART_POINT::Y);
+  return {ColumnNumbers(table, "X").Values, ColumnNumbers(table, "Y").Values,
+          ColumnNumbers(table, "Y out").Values, ColumnNumbers(table, "Chyba").Values, testRows};
+}
+
+DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
+{
+  std::vector<int> rows(columns.X.empty() ? 0 : columns.X.size() - 1);
+  std::iota(rows.begin(), rows.end(), 1);
+  DATA_CHART_POINTS points;
+  for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
+    graph->reserve(qsizetype(rows.size()));
+  for (const int row : InChartOrder(columns.X, std::move(rows))) {
+    const double x = columns.X[size_t(row)];
+    points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
+    points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
+    points.Error.append(QCPGraphData(x, columns.Error[size_t(row)]));
+    if (!columns.TestRows.empty() && columns.TestRows[size_t(row)])
+      points.Test.append(points.Y.back());
   }
+  return points;
+}
+
+void DataChart::Show(DATA_CHART_POINTS points)
+{
+  // In the chart's order already: the graphs must not sort again (their sort is not stable).
+  // The vectors are shared with the graphs, not copied.
+  Series1->data()->set(points.Y, true);
+  Series2->data()->set(points.YOut, true);
+  Series3->data()->set(points.Error, true);
+  ShowTestGraph(!TestRows.empty());
+  if (SeriesTest)
+    SeriesTest->data()->set(points.Test, true);
   View->Refresh();
+}
+
+void DataChart::LetGoOfPoints()
+{
+  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
+    if (graph)
+      graph->data()->set(QVector<QCPGraphData>());
 }
 
 void DataChart::ShowRows(const std::vector<int> &rows)

@@ -1,6 +1,8 @@
 // The Data chart: the table's "Y", "Y out" and "Chyba" against "X", and the test rows as points
 // over "Y" while there are any. It shows the table it is given, with the values under the mouse
-// (DataChartTips) and the zoom and menu of ChartExplorer.
+// (DataChartTips) and the zoom and menu of ChartExplorer. The points of a table are plain values
+// (DATA_CHART_POINTS), so that the worker that makes a table makes its points too, and the chart
+// only hands them to its graphs.
 #pragma once
 
 #include "DataTable.h"
@@ -12,6 +14,18 @@
 class ChartExplorer;
 class DataChartTips;
 class DATA_TABLE;
+
+// What the chart's points are made of, copied out of a table: its "X", "Y", "Y out" and "Chyba"
+// as ColumnNumbers reads them ([row], element 0 unused) and its test rows.
+struct DATA_CHART_COLUMNS {
+  std::vector<double> X, Y, YOut, Error;
+  TEST_ROWS TestRows;
+};
+struct DATA_CHART_POINTS {
+  // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
+  QVector<QCPGraphData> Y, YOut, Error;
+  QVector<QCPGraphData> Test; // the test rows' points over "Y", in the same order
+};
 
 class DataChart : public QCustomPlot
 {
@@ -27,8 +41,15 @@ public:
   DataChartTips *Tips;
   ChartExplorer *View; // zoom, pan, export
 
-  // Every row of the table as it stands, and the test rows' points.
-  void ShowTable();
+  // The columns of `table` and `testRows` that its points are made of, and the points made of
+  // them (on a worker: a million rows' points take a tenth of a second to make).
+  static DATA_CHART_COLUMNS Columns(const DATA_TABLE &table, const TEST_ROWS &testRows);
+  static DATA_CHART_POINTS Points(const DATA_CHART_COLUMNS &columns);
+  // Every row of the table, as `points` of it shows them, and the test rows' points.
+  void Show(DATA_CHART_POINTS points);
+  // The graphs let go of their points while new ones are made; the chart keeps its picture until
+  // it is drawn anew.
+  void LetGoOfPoints();
   // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowTable.
   void ShowRows(const std::vector<int> &rows);
   // New data: the next ShowTable shows all of it, and no row is marked.

@@ -2,8 +2,8 @@
 // the model's rows. No item is stored per cell; the view asks only for the cells it draws.
 #pragma once
 
-#include "Experiment.h"
 #include "DataTable.h"
+#include "Experiment.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

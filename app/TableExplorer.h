@@ -3,8 +3,8 @@
 // writes the X and Y columns as a data file; and the columns share the view's width.
 #pragma once
 
-#include "Dialogs.h"
 #include "DataTable.h"
+#include "Dialogs.h"
 
 #include <QList>
 #include <QObject>

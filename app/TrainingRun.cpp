@@ -1,8 +1,8 @@
 #include "TrainingRun.h"
 
-#include "Evaluation.h"
 #include "Nilo.h"
 
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -47,55 +47,65 @@ TrainingRun::~TrainingRun()
   if (!Worker)
     return;
   Stopping = true;
+  Closing = true;
   Watch.Attention = true;
   Worker->wait();
   delete Worker;
 }
 
-void TrainingRun::Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
-                        const TRAINING_SETTINGS &settings)
+void TrainingRun::Start(RUN_JOB job)
 {
-  Cycles = cycles;
-  StartTicked = start;
-  Settings = settings;
-  End = TRAINING_END::Done;
-  Failed = nullptr;
+  Job = std::move(job);
+  Cycles = Job.Cycles;
+  Ended = {};
   Stopping = false;
-  StopTook = RefreshTook = LastRefreshAt = LastRefreshCost = 0;
+  Evaluating = false;
+  LastRefreshAt = LastRefreshCost = 0;
   RefreshAskedAt = -1;
   CyclesDone = 0;
   RecentError = -1;
   LastPointAt = PointsSeconds = LastPointSeconds = 0;
   Watch.Attention = false;
   Watch.ErrorSum = Watch.ErrorSteps = 0;
-  Watch.KeepGoing = [this, &net] { return KeepGoing(net); };
+  Watch.KeepGoing = [this] { return KeepGoing(); };
   {
     const std::lock_guard lock(AskLock);
     AskWaiting = false;
   }
   SinceStart.start();
 
-  Worker = QThread::create([this, &net, &grid, cycles] {
-    try {
-      End = TrainNetwork(
-          net, grid, cycles, StartTicked, [&](int done) { return CycleDone(net, grid, done); }, &Watch,
-          Settings);
-    } catch (...) {
-      Failed = std::current_exception();
-    }
-    LastStepAt = Seconds();
-  });
+  Worker = QThread::create([this] { Work(); });
   connect(Worker, &QThread::finished, this, &TrainingRun::WorkerEnded);
   Worker->start();
   Ticker->start();
   emit Progress(0, ProgressText(false));
 }
 
+// On the worker: the run, then its network's answers on every row, as every run ends.
+void TrainingRun::Work()
+{
+  try {
+    Ended.Done = Run(
+        Job, [this](int done) { return CycleDone(done); }, &Watch);
+    Evaluating = true;
+    QMetaObject::invokeMethod(
+        this, [this] { emit Progress(CyclesDone, ProgressText(false)); }, Qt::QueuedConnection);
+    // Only closing the window cuts the answers short: a stopped run is evaluated too. The
+    // answers come with a network of their own, as an evaluation after the run would leave it.
+    auto answering = std::make_shared<NILO_NETWORK>();
+    answering->CopyFrom(*Ended.Done.Net);
+    Ended.Answers = Answer({std::move(answering), std::move(Job.Data.X)}, &Closing);
+  } catch (...) {
+    Ended = {};
+    Ended.Failure = std::current_exception();
+  }
+  Job = {};
+}
+
 void TrainingRun::Stop()
 {
   if (!Worker || Stopping)
     return;
-  StopAsked = Seconds();
   Stopping = true;
   Watch.Attention = true;
   emit Progress(CyclesDone, ProgressText(false));
@@ -119,26 +129,25 @@ void TrainingRun::WorkerEnded()
   delete Worker;
   Worker = nullptr;
   Ticker->stop();
-  if (Stopping)
-    StopTook = std::max(0.0, LastStepAt - StopAsked);
   emit Progress(CyclesDone, ProgressText(true));
-  emit Finished();
+  RUN_END ended = std::exchange(Ended, {});
+  emit Finished(ended);
 }
 
 // On the worker, after every cycle: whether to go on.
-bool TrainingRun::CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
+bool TrainingRun::CycleDone(int done)
 {
   CyclesDone.store(done, std::memory_order_relaxed);
   if (Stopping)
     return false;
   if (done < Cycles) // the last cycle's point comes from the evaluation that ends the run
-    AddCurvePointIfDue(net, grid, done);
+    AddCurvePointIfDue(done);
   return true;
 }
 
 // On the worker, between two learning steps, when the window wants something: a stop or the
 // network's answers.
-bool TrainingRun::KeepGoing(NILO_NETWORK &net)
+bool TrainingRun::KeepGoing()
 {
   Watch.Attention = false; // what the window wants from now on is seen at the next step
   if (Stopping)
@@ -155,6 +164,7 @@ bool TrainingRun::KeepGoing(NILO_NETWORK &net)
   }
   QElapsedTimer took;
   took.start();
+  NILO_NETWORK &net = *Job.Net;
   if (copyNetwork) {
     auto copy = std::make_shared<NILO_NETWORK>();
     copy->CopyFrom(net);
@@ -176,7 +186,7 @@ bool TrainingRun::KeepGoing(NILO_NETWORK &net)
   return true;
 }
 
-void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done)
+void TrainingRun::AddCurvePointIfDue(int done)
 {
   const double now = Seconds();
   if (now - LastPointAt < PointInterval)
@@ -187,20 +197,18 @@ void TrainingRun::AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, 
   if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
   double testError = NAN;
-  const TEST_ROWS none;
-  const double error =
-      MeanNormalisedError(net, grid, Settings.TestRows ? *Settings.TestRows : none, &testError);
+  const double error = MeanNormalisedError(*Job.Net, Job.Data, &testError);
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(net.SampleCount, error, testError); // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, error, testError); // queued to the window
 }
 
 void TrainingRun::Tick()
 {
   emit Progress(CyclesDone, ProgressText(false));
   const double now = Seconds();
-  if (RefreshAskedAt >= 0 || Stopping || now < FirstRefresh ||
+  if (RefreshAskedAt >= 0 || Stopping || Evaluating || now < FirstRefresh ||
       now - LastRefreshAt < std::max(RefreshInterval, LastRefreshCost / RefreshShare))
     return;
   RefreshAskedAt = now;
@@ -215,7 +223,6 @@ void TrainingRun::TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds)
   emit Progress(CyclesDone, ProgressText(false));
   LastRefreshAt = Seconds();
   LastRefreshCost = RefreshAskCost + workerSeconds + (LastRefreshAt - shownAt);
-  RefreshTook += LastRefreshCost;
   RefreshAskedAt = -1;
 }
 
@@ -223,14 +230,16 @@ QString TrainingRun::ProgressText(bool ended) const
 {
   const int done = CyclesDone;
   QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
-  if (ended && End == TRAINING_END::GoalReached)
+  if (ended && Ended.Done.End == TRAINING_END::GoalReached)
     return QStringLiteral("Cílová chyba dosažena: ") + text;
   if (ended)
     return done < Cycles ? QStringLiteral("Zastaveno: ") + text : text;
+  if (Evaluating)
+    return text + QStringLiteral(", vyhodnocuji…");
   if (Stopping)
     return text + QStringLiteral(", zastavuji…");
   if (done > 0)
-    text += QStringLiteral(", zbývá ") + Duration(Seconds() / done * (Cycles - done));
+    text += QStringLiteral(", zbývá ") + Duration(SecondsLeft(Seconds(), done, Cycles));
   if (const double error = RecentError; error >= 0)
     text += QStringLiteral(", chyba ") + QString::number(error, 'g', 4);
   return text;

@@ -1,23 +1,23 @@
-// A training run on a worker thread: TrainNetwork over the table while the window goes on
-// answering. Start returns at once; the run tells the window through signals how far it has
-// come, adds points to the learning curve on its way, hands out the network's answers when
-// asked, and says when it has ended. The worker touches no widget; until Finished, the network
-// is the worker's and the table is only read, so the window must neither change them nor run
-// the network meanwhile.
+// A training run on a worker thread. The run owns what it trains: a copy of the network and of
+// the columns (RUN_JOB), so the window may go on doing whatever its enabled commands allow.
+// Start returns at once; the run tells the window through signals how far it has come, adds
+// points to the learning curve on its way, hands out its network's answers (and a copy of the
+// network) when asked, and when it ends hands back the trained network with its answers on
+// every row, as Qt's threaded examples hand back what their worker made.
 #pragma once
 
-#include "Training.h"
+#include "Bench.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class QThread;
 class QTimer;
 
 // The network's answers at the inputs the window asked for, taken between two learning steps.
@@ -28,6 +28,13 @@ struct RUN_ANSWERS {
   std::shared_ptr<const NILO_NETWORK> Network;
 };
 
+// What a run hands back when it has ended.
+struct RUN_END {
+  RUN_DONE Done;              // the trained network and how the run ended
+  ANSWERS Answers;            // its answers to every row's "X norm"
+  std::exception_ptr Failure; // what failed on the worker; then Done and Answers are empty
+};
+
 class TrainingRun : public QObject
 {
   Q_OBJECT
@@ -35,11 +42,8 @@ public:
   explicit TrainingRun(QObject *parent);
   ~TrainingRun() override; // stops a run in progress and waits for its worker
 
-  // Starts a run of `cycles` cycles (cycles >= 0) from the current weights, or from fresh ones
-  // when `start` is set, and returns at once. The test rows `settings` names stay as they are
-  // until Finished.
-  void Start(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool start,
-             const TRAINING_SETTINGS &settings = {});
+  // Starts the run of `job` and returns at once.
+  void Start(RUN_JOB job);
   // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
   bool Running() const { return Worker != nullptr; }
@@ -47,46 +51,32 @@ public:
   // With `network`, the answers bring a copy of the network too (for its drawing). A request
   // made while the last one waits replaces it.
   void Ask(std::vector<int> rows, std::vector<double> inputs, bool network = false);
-
-  // Of the last run, once it has finished: whether "Start" is still to be ticked (no step
-  // was made), whether it was stopped, and what failed on the worker (null when nothing).
-  bool StartLeft() const { return StartTicked; }
-  bool Stopped() const { return Stopping; }
-  bool GoalReached() const { return End == TRAINING_END::GoalReached; }
-  std::exception_ptr Failure() const { return Failed; }
-  // Seconds from the stop request to the end of the last learning step (0 when not stopped).
-  double StopSeconds() const { return StopTook; }
-  // Seconds that showing the network on the way took: the worker's answers, and the window's
-  // asking for them and showing them.
-  double RefreshSeconds() const { return RefreshTook; }
   // Seconds since the last run started.
   double Seconds() const { return SinceStart.nsecsElapsed() * 1e-9; }
 
 signals:
   // About every 100 ms and at the end: the bar's position and the label's text.
   void Progress(int cyclesDone, const QString &text);
-  // A point of the learning curve, from an evaluation pass over the table; testError is NaN
+  // A point of the learning curve, from an evaluation pass over the rows; testError is NaN
   // without test rows.
   void CurvePoint(double sampleCount, double error, double testError);
   // A long run is due to show the network as it stands: the window asks for answers (Ask).
   void RefreshDue();
   void Answered(const RUN_ANSWERS &answers);
-  // The worker has ended; Running is false again.
-  void Finished();
+  // The worker has ended; Running is false again. The receiver may take the end's values.
+  void Finished(RUN_END &end);
 
 private:
   QThread *Worker = nullptr;
   QTimer *Ticker;
   QElapsedTimer SinceStart;
   int Cycles = 0;
-  bool StartTicked = false;
-  TRAINING_SETTINGS Settings;
-  TRAINING_END End = TRAINING_END::Done;
-  std::exception_ptr Failed;
+  RUN_JOB Job;   // the worker's own from Start to Finished
+  RUN_END Ended; // written by the worker, handed out when it has ended
 
   // Set by the window, read by the worker.
   std::atomic<bool> Stopping = false;
-  std::atomic<double> StopAsked = 0; // seconds since the start
+  CANCEL Closing = false; // the window closes: the last answers are not waited for
   TRAINING_WATCH Watch;
   std::mutex AskLock;
   RUN_ANSWERS Asked; // the inputs of the request waiting, in Answers; guarded by AskLock
@@ -96,11 +86,9 @@ private:
   // Written by the worker, read by the window.
   std::atomic<int> CyclesDone = 0;
   std::atomic<double> RecentError = -1; // mean error of the steps before the last answers
-  std::atomic<double> LastStepAt = 0;
+  std::atomic<bool> Evaluating = false; // the learning is over: the last answers are made
 
-  // The window's own.
-  double StopTook = 0;
-  double RefreshTook = 0;
+  // The window's own: the pace of the refreshes.
   double LastRefreshAt = 0;
   double LastRefreshCost = 0;
   double RefreshAskedAt = -1; // while answers are awaited
@@ -109,9 +97,10 @@ private:
   // The worker's own: what its curve points have cost.
   double LastPointAt = 0, PointsSeconds = 0, LastPointSeconds = 0;
 
-  bool CycleDone(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
-  bool KeepGoing(NILO_NETWORK &net);
-  void AddCurvePointIfDue(NILO_NETWORK &net, const DATA_TABLE &grid, int done);
+  void Work();
+  bool CycleDone(int done);
+  bool KeepGoing();
+  void AddCurvePointIfDue(int done);
   void Tick();
   void WorkerEnded();
   void TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds);

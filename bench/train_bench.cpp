@@ -3,8 +3,8 @@
 // built and seeded, the same table's normalised columns, the same Learn calls, nothing else.
 // Both are timed by the wall clock and by CPU time (the child's from wait4, ours per thread);
 // a run of the program with no cycles shows its own cost apart from the learning.
-#include "Generation.h"
 #include "EngineTraining.h"
+#include "Generation.h"
 #include "Nilo.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ TIMES RunEngine(double &checksum)
   SeedRandomWeights(Seed);
   net.RandomizeWeights();
   DATA_TABLE grid;
-  GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
+  GenerateData(grid, {"y=sin(x)", "0", "6.3", "0.1"});
   NormalizeTable(grid);
 
   const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_THREAD_CPUTIME_ID);

@@ -1,23 +1,24 @@
 // Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
-// data generation of a million points against the calculator sweep alone, the evaluation of a
-// large network on all cores against one, a training run against the engine's learning steps
-// alone, a long run of a large network against the same training loop without the window, and
-// the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
-// the learning and what share of a long run showing the network on its way costs. Last, the
-// "Síť" tab's drawing of a small and a large network.
+// data generation of a million points against the calculator sweep alone (and how late a 10 ms
+// timer's ticks come meanwhile), the evaluation of a large network on all cores against one, a
+// training run against the engine's learning steps alone, a long run of a large network against
+// the same training loop without the window, and the network file of a large network. Then, on a
+// million rows, how long "Zastavit" takes to end the learning and what share of the window's
+// time a long run showing the network on its way takes. Last, the "Síť" tab's drawing of a small
+// and a large network.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
-#include "Evaluation.h"
-#include "Training.h"
 #include "Dialogs.h"
 #include "DriverWaits.h"
 #include "Encoding.h"
 #include "EngineTraining.h"
+#include "Evaluation.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "Numbers.h"
+#include "Training.h"
 #include "TrainingRun.h"
 
 #include <QCheckBox>
@@ -35,15 +36,44 @@
 
 namespace
 {
-// Seconds that `work` takes, with the events it leaves behind (the views' repaints) handled.
+TFormBase *Form; // the window driven
+
+// Seconds that `work` takes, to the end of the window's work it starts (the jobs on the worker
+// and the steps chained to them) and with the events it leaves behind (the views' repaints)
+// handled.
 double Seconds(const std::function<void()> &work)
 {
   QElapsedTimer timer;
   timer.start();
   work();
+  WaitForWork(*Form);
   QCoreApplication::processEvents();
   return double(timer.nsecsElapsed()) * 1e-9;
 }
+
+// The ticks of a 10 ms timer while it lives: the longest gap between two of them, and the time
+// the window's thread spent elsewhere beyond the 10 ms it waits for each.
+class TickGaps
+{
+public:
+  TickGaps()
+  {
+    Timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&Timer, &QTimer::timeout, [this] {
+      const double gap = Since.nsecsElapsed() * 1e-9;
+      Since.start();
+      Longest = std::max(Longest, gap);
+      Busy += std::max(gap - 0.010, 0.0);
+    });
+    Since.start();
+    Timer.start(10);
+  }
+  double Longest = 0, Busy = 0;
+
+private:
+  QTimer Timer;
+  QElapsedTimer Since;
+};
 
 // The fastest of `runs` timings: the least disturbed by the other work on the machine.
 double Fastest(int runs, const std::function<void()> &work)
@@ -84,7 +114,7 @@ void CalculatorSweep(const std::string &formula, double from, double to, double 
 void TrainInWindow(TFormBase &form)
 {
   form.ButtonNaucitClick();
-  WaitForRunEnd(form);
+  WaitForWork(form);
 }
 
 long PeakMegabytes()
@@ -107,8 +137,10 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "error: %s\n", qPrintable(text));
   };
   TFormBase form;
+  Form = &form;
   form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
+  WaitForWork(form);
   QCoreApplication::processEvents();
 
   const double dataDefault = Fastest(5, [&] { form.ButtonDataClick(); });
@@ -116,10 +148,17 @@ int main(int argc, char *argv[])
 
   // A million points: 0 to 99999.9 by 0.1 (repeated addition drifts: 999,999 of them).
   SetSource(form, "y=sin(x)", "0", "99999.9", "0.1");
-  const double data1M = Seconds([&] { form.ButtonDataClick(); });
+  double data1M, longestTickGap;
+  {
+    const TickGaps ticks;
+    data1M = Seconds([&] { form.ButtonDataClick(); });
+    longestTickGap = ticks.Longest;
+  }
   const double calcOnly = Seconds([] { CalculatorSweep("y=sin(x)", 0, 99999.9, 0.1); });
   std::printf("window task=data-1M seconds=%.3f calc_only_seconds=%.3f ratio=%.2f rows=%d\n",
-              data1M, calcOnly, data1M / calcOnly, form.Table.RowCount() - 1);
+              data1M, calcOnly, data1M / calcOnly, Bench.Table.RowCount() - 1);
+  std::printf("window task=ui-latency longest_tick_gap_seconds=%.3f during=data-1M\n",
+              longestTickGap);
 
   const double evaluate1M = Seconds([&] { form.ButtonVypocetClick(); });
   std::printf("window task=evaluate-1M seconds=%.3f\n", evaluate1M);
@@ -137,7 +176,7 @@ int main(int argc, char *argv[])
   }
   form.EditFce->setText(QStringLiteral("file=") + dataFile);
   const double file1M = Seconds([&] { form.ButtonDataClick(); });
-  std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, form.Table.RowCount() - 1);
+  std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, Bench.Table.RowCount() - 1);
   std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
 
   // The evaluation of a large network on the million rows, on all cores against one: the
@@ -167,6 +206,7 @@ int main(int argc, char *argv[])
   // Training: the defaults (1-8-1, 64 rows, 1000 cycles), each run started over.
   SetSource(form, "y=sin(x)", "0", "6.3", "0.1");
   form.ButtonDataClick();
+  WaitForWork(form);
   // Alternated, fastest of many: the machine's other work disturbs both alike.
   double train = 1e9, engineOnly = 1e9;
   for (int run = 0; run < 15; ++run) {
@@ -174,7 +214,7 @@ int main(int argc, char *argv[])
                        form.CheckBoxStart->setChecked(true);
                        TrainInWindow(form);
                      }));
-    engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(Net, form.Table, 1000); }));
+    engineOnly = std::min(engineOnly, Seconds([&] { EngineTraining(Net, Bench.Table, 1000); }));
   }
   std::printf("window task=train-default seconds=%.4f engine_only_seconds=%.4f ratio=%.2f\n", train,
               engineOnly, train / engineOnly);
@@ -186,6 +226,7 @@ int main(int argc, char *argv[])
   SetSource(form, "y=sin(x/1000)", "0", "9999", "1");
   form.EditNet->setText(QStringLiteral("1-256-256-1"));
   form.ButtonBuildClick();
+  WaitForWork(form);
   const int longCycles = 6;
   form.EditPocet->setText(QString::number(longCycles));
   double windowRun = 1e9, loopOnly = 1e9;
@@ -198,46 +239,62 @@ int main(int argc, char *argv[])
     curvePoints = std::max(curvePoints, form.Curve->graph(0)->dataCount());
     loopOnly = std::min(loopOnly, Seconds([&] {
                           bool start = true;
-                          TrainNetwork(Net, form.Table, longCycles, start, {});
-                          EvaluateTable(Net, form.Table);
+                          TrainNetwork(Net, TrainingData(Bench.Table, {}), longCycles, start, {});
+                          EvaluateTable(Net, Bench.Table);
                         }));
   }
   std::printf("window task=train-1-256-256-1 rows=%d cycles=%d seconds=%.3f "
               "loop_only_seconds=%.3f lost_percent=%.2f curve_points=%d\n",
-              form.Table.RowCount() - 1, longCycles, windowRun, loopOnly,
+              Bench.Table.RowCount() - 1, longCycles, windowRun, loopOnly,
               (windowRun / loopOnly - 1) * 100, curvePoints);
 
   // A million rows of 1-128-128-1: a cycle takes far longer than a stop may. First a long run
-  // shown on its way, stopped after a while: the share of its time that showing the network
-  // (the answers on the worker, the table's rows in view and the chart in the window) took.
+  // shown on its way, stopped after a while: the share of the window's time that the run took
+  // from it (showing the network on its way: the table's rows in view and the chart; and the
+  // progress), seen as the time a 10 ms timer's ticks came late.
   SetSource(form, "y=sin(x)", "0", "99999.9", "0.1");
   form.EditNet->setText(QStringLiteral("1-128-128-1"));
   form.ButtonBuildClick();
+  WaitForWork(form);
   form.EditPocet->setText(QStringLiteral("1000"));
-  form.ButtonNaucitClick();
-  RunFor(8000);
-  const double shownRun = form.Run->Seconds();
+  double shownRun, windowBusy;
+  {
+    form.ButtonNaucitClick();
+    const TickGaps ticks;
+    RunFor(8000);
+    shownRun = form.Run->Seconds();
+    windowBusy = ticks.Busy;
+  }
   form.ButtonZastavitClick();
-  WaitForRunEnd(form);
+  WaitForWork(form);
   std::printf("window task=refresh-share shape=1-128-128-1 rows=%d run_seconds=%.2f "
-              "refresh_seconds=%.4f percent=%.2f\n",
-              form.Table.RowCount() - 1, shownRun, form.Run->RefreshSeconds(),
-              form.Run->RefreshSeconds() / shownRun * 100);
+              "window_busy_seconds=%.4f percent=%.2f\n",
+              Bench.Table.RowCount() - 1, shownRun, windowBusy, windowBusy / shownRun * 100);
 
   // Then "Zastavit" at different points of a run: from the request to the end of the last
-  // learning step (the evaluation that ends every run comes after).
+  // learning step, which the progress says at once (the evaluation that ends every run comes
+  // after).
   std::vector<double> stops;
   for (int stopAfter : {700, 1300, 2100}) {
     form.ButtonNaucitClick();
     RunFor(stopAfter);
+    QElapsedTimer stopping;
+    stopping.start();
+    double stopped = -1;
+    const QMetaObject::Connection evaluating =
+        QObject::connect(form.Run, &TrainingRun::Progress, [&](int, const QString &text) {
+          if (stopped < 0 && text.endsWith(QStringLiteral("vyhodnocuji…")))
+            stopped = stopping.nsecsElapsed() * 1e-9;
+        });
     form.ButtonZastavitClick();
-    WaitForRunEnd(form);
-    stops.push_back(form.Run->StopSeconds());
+    WaitForWork(form);
+    QObject::disconnect(evaluating);
+    stops.push_back(stopped);
   }
   std::sort(stops.begin(), stops.end());
   std::printf("window task=stop-latency seconds=%.4f max_seconds=%.4f shape=1-128-128-1 "
               "rows=%d\n",
-              stops[stops.size() / 2], stops.back(), form.Table.RowCount() - 1);
+              stops[stops.size() / 2], stops.back(), Bench.Table.RowCount() - 1);
 
   // The network file of a 1-256-256-1 network.
   Net.Build("1-256-256-1");

@@ -6,45 +6,79 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
 // Below this many rows a part of the evaluation is not worth a thread of its own.
 constexpr int MinRowsPerThread = 4096;
 
-// The network's answer to every data row's "X norm" (element 0, the header row, unused), each
-// also passed to `answered(row, answer)`. Rows are independent, so a large table is split over
-// the cores; each part runs on its own copy of the network, since a forward pass writes the
-// neurons' outputs. `net` takes the last part, so that it ends with the last row's outputs as
-// a pass in row order leaves them (the network file keeps them).
-template <class Answered>
-static std::vector<double> AnswerRows(NILO_NETWORK &net, const DATA_TABLE &grid, Answered answered)
+// How many parts the data rows of a table of `rows` rows are split into.
+static int PartCount(int rows)
 {
-  const int xNormCol = grid.FindHeader("X norm");
-  const int rows = grid.RowCount();
-  std::vector<double> answers(rows);
-  const auto answerPart = [&](NILO_NETWORK &partNet, int first, int end) {
-    NILO_DATA input(1), output(1);
-    for (int row = first; row < end; ++row) {
-      input.Set(0, grid.Number(xNormCol, row));
-      partNet.Compute(input, output);
-      answers[row] = output.Get(0);
-      answered(row, answers[row]);
-    }
-  };
+  return std::clamp((rows - 1) / MinRowsPerThread, 1,
+                    std::max(int(std::thread::hardware_concurrency()), 1));
+}
 
+// Runs part(index, first, end) on the data rows first..end-1 of each of `parts` consecutive
+// parts, the last on this thread and the others on threads of their own.
+template <class Part> static void InParts(int rows, int parts, Part part)
+{
   const int dataRows = rows - 1;
-  const int parts = std::clamp(dataRows / MinRowsPerThread, 1,
-                               std::max(int(std::thread::hardware_concurrency()), 1));
+  const auto partStart = [&](int index) { return 1 + int(int64_t(dataRows) * index / parts); };
+  std::vector<std::jthread> threads;
+  for (int index = 0; index < parts - 1; ++index)
+    threads.emplace_back(part, index, partStart(index), partStart(index + 1));
+  part(parts - 1, partStart(parts - 1), rows);
+}
+
+// What a forward pass leaves in the network: every neuron's Sum and Output, in order.
+static std::vector<double> PassValues(const NILO_NETWORK &net)
+{
+  std::vector<double> values;
+  for (const NILO_LAYER &layer : net.Layers)
+    for (const NILO_NEURON &neuron : layer.Neurons) {
+      values.push_back(neuron.Sum);
+      values.push_back(neuron.Output);
+    }
+  return values;
+}
+
+static void PutPassValues(NILO_NETWORK &net, const std::vector<double> &values)
+{
+  size_t i = 0;
+  for (NILO_LAYER &layer : net.Layers)
+    for (NILO_NEURON &neuron : layer.Neurons) {
+      neuron.Sum = values[i++];
+      neuron.Output = values[i++];
+    }
+}
+
+std::optional<std::vector<double>>
+NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL *cancel)
+{
+  // A pass that may be cancelled keeps what the network held, to put it back if it is.
+  const std::vector<double> before = cancel ? PassValues(net) : std::vector<double>();
+  const int rows = int(xNorm.size());
+  std::vector<double> answers(rows);
+  // A forward pass writes the neurons' outputs: each part but the last has a copy to write.
+  const int parts = PartCount(rows);
   std::vector<NILO_NETWORK> copies(parts - 1);
   for (NILO_NETWORK &copy : copies)
     copy.CopyFrom(net);
-  const auto partStart = [&](int part) { return 1 + int(int64_t(dataRows) * part / parts); };
-  std::vector<std::jthread> threads;
-  for (int part = 0; part < parts - 1; ++part)
-    threads.emplace_back(answerPart, std::ref(copies[part]), partStart(part), partStart(part + 1));
-  answerPart(net, partStart(parts - 1), rows);
-  threads.clear(); // joins
+  InParts(rows, parts, [&, cancel](int part, int first, int end) {
+    NILO_NETWORK &partNet = part < parts - 1 ? copies[part] : net;
+    NILO_DATA input(1), output(1);
+    for (int row = first; row < end && !Cancelled(cancel); ++row) {
+      input.Set(0, xNorm[row]);
+      partNet.Compute(input, output);
+      answers[row] = output.Get(0);
+    }
+  });
+  if (Cancelled(cancel)) {
+    PutPassValues(net, before);
+    return std::nullopt;
+  }
   return answers;
 }
 
@@ -55,29 +89,28 @@ static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
 }
 
 // The mean of `rowError(row)` over the test rows or over the training rows (every row when
-// there are no test rows), added up in row order: the means do not depend on how the answers
-// were split over the cores.
+// there are no test rows) of a table of `rows` rows, added up in row order: the means do not
+// depend on how the answers were split over the cores.
 template <class RowError>
-static double MeanOver(const DATA_TABLE &grid, const TEST_ROWS &testRows, bool test,
-                       RowError rowError)
+static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError rowError)
 {
   double sum = 0.0;
-  int rows = 0;
-  for (int row = 1; row < grid.RowCount(); ++row)
+  int count = 0;
+  for (int row = 1; row < rows; ++row)
     if (IsOf(testRows, row, test)) {
       sum += rowError(row);
-      ++rows;
+      ++count;
     }
-  return sum / rows;
+  return sum / count;
 }
 
-// The mean absolute difference between "Y norm" and the answers.
-static double MeanDifference(const DATA_TABLE &grid, const std::vector<double> &answers,
+// The mean absolute difference between "Y norm", yNorm(row), and the answers.
+template <class YNorm>
+static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
                              const TEST_ROWS &testRows, bool test)
 {
-  const int yNormCol = grid.FindHeader("Y norm");
-  return MeanOver(grid, testRows, test,
-                  [&](int row) { return std::fabs(grid.Number(yNormCol, row) - answers[row]); });
+  return MeanOver(int(answers.size()), testRows, test,
+                  [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
 // The "Y" cells are not written by the evaluation, so they are read once.
@@ -97,44 +130,75 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
   return error;
 }
 
-EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_ROWS &testRows)
+EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
+                               const TEST_ROWS &testRows)
 {
   const ANSWER_COLUMNS columns(grid);
+  const int rows = grid.RowCount();
   // Each part writes its own rows' cells.
-  const std::vector<double> answers =
-      AnswerRows(net, grid, [&](int row, double t) { WriteAnswer(grid, columns, row, t); });
+  InParts(rows, PartCount(rows), [&](int, int first, int end) {
+    for (int row = first; row < end; ++row)
+      WriteAnswer(grid, columns, row, answers[row]);
+  });
 
   // The mean absolute difference between "Y out" and "Y".
   const auto meanError = [&](bool test) {
-    return MeanOver(grid, testRows, test, [&](int row) {
+    return MeanOver(rows, testRows, test, [&](int row) {
       return std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
                        columns.Y.Values[row]);
     });
   };
-  const double normalisedError = MeanDifference(grid, answers, testRows, false);
+  const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
+    return grid.Number(col, row);
+  };
+  const double normalisedError = MeanDifference(yNorm, answers, testRows, false);
   EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
                            "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
                            0};
   if (!testRows.empty()) {
-    result.TestNormalisedError = MeanDifference(grid, answers, testRows, true);
+    result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, true);
     result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(true)) + ", Chyba Y norm out " +
                        FormatReal(result.TestNormalisedError);
   }
   return result;
 }
 
-double MeanNormalisedError(NILO_NETWORK &net, const DATA_TABLE &grid, const TEST_ROWS &testRows,
-                           double *testError)
+EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_ROWS &testRows)
 {
-  const std::vector<double> answers = AnswerRows(net, grid, [](int, double) {});
-  if (testError && !testRows.empty())
-    *testError = MeanDifference(grid, answers, testRows, true);
-  return MeanDifference(grid, answers, testRows, false);
+  return WriteAnswers(grid, *NetworkAnswers(net, ColumnNumbers(grid, "X norm").Values), testRows);
 }
 
-// The points of `count` data rows, the i-th being row `rowAt(i)`.
-template <class RowAt>
-static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, size_t count, RowAt rowAt)
+double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError)
+{
+  const std::vector<double> answers = *NetworkAnswers(net, data.X);
+  const auto yNorm = [&data](int row) { return data.Y[row]; };
+  if (testError && !data.TestRows.empty())
+    *testError = MeanDifference(yNorm, answers, data.TestRows, true);
+  return MeanDifference(yNorm, answers, data.TestRows, false);
+}
+
+// `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.
+template <class XOf> static std::vector<int> SortedByX(XOf xOf, std::vector<int> rows)
+{
+  const auto byX = [&](int a, int b) { return xOf(a) < xOf(b); };
+  if (!std::is_sorted(rows.begin(), rows.end(), byX))
+    std::stable_sort(rows.begin(), rows.end(), byX);
+  return rows;
+}
+
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
+{
+  const int xCol = grid.FindHeader("X");
+  return SortedByX([&](int row) { return grid.Number(xCol, row); }, std::move(rows));
+}
+
+std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows)
+{
+  return SortedByX([&](int row) { return x[size_t(row)]; }, std::move(rows));
+}
+
+// The points of the data rows `rows`, which are in the chart's order.
+static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, const std::vector<int> &rows)
 {
   const int xCol = grid.FindHeader("X");
   const int yCol = grid.FindHeader("Y");
@@ -142,26 +206,21 @@ static CHART_SERIES SeriesOfRows(const DATA_TABLE &grid, size_t count, RowAt row
   const int errorCol = grid.FindHeader("Chyba");
 
   CHART_SERIES series;
-  series.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const int row = rowAt(i);
+  series.reserve(rows.size());
+  for (const int row : rows)
     series.push_back({grid.Number(xCol, row), grid.Number(yCol, row), grid.Number(yOutCol, row),
                       grid.Number(errorCol, row)});
-  }
-  // Each point goes in after any point of equal X: a stable order by X over table order.
-  const auto byX = [](const CHART_POINT &a, const CHART_POINT &b) { return a.X < b.X; };
-  if (!std::is_sorted(series.begin(), series.end(), byX))
-    std::stable_sort(series.begin(), series.end(), byX);
   return series;
 }
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid)
 {
-  return SeriesOfRows(grid, size_t(std::max(grid.RowCount() - 1, 0)),
-                      [](size_t i) { return int(i) + 1; });
+  std::vector<int> rows(size_t(std::max(grid.RowCount() - 1, 0)));
+  std::iota(rows.begin(), rows.end(), 1);
+  return SeriesOfRows(grid, InChartOrder(grid, std::move(rows)));
 }
 
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows)
 {
-  return SeriesOfRows(grid, rows.size(), [&rows](size_t i) { return rows[i]; });
+  return SeriesOfRows(grid, InChartOrder(grid, rows));
 }

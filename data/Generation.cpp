@@ -48,9 +48,9 @@ std::string CalcMessage(int code)
   return code >= 0 && code < int(std::size(CalcMessages)) ? CalcMessages[code] : "";
 }
 
-// Writes the sweep's points; returns the message to show (empty when none).
+// Writes the sweep's points; returns the message to show (empty when none, and when cancelled).
 std::string SweepFormula(DATA_TABLE &grid, const std::string &formula, double from, double to,
-                         double step)
+                         double step, const CANCEL *cancel)
 {
   if (!(from <= to))
     return NoPointMessage;
@@ -80,6 +80,8 @@ std::string SweepFormula(DATA_TABLE &grid, const std::string &formula, double fr
   const CALC_PROGRAM program = calc.Compile(formula); // the formula is run at every point
   int points = 0;
   for (double x = from; x <= to;) {
+    if (Cancelled(cancel))
+      return "";
     if (points == MaxDataPoints)
       return TooManyPointsMessage;
     calc.Vars.SetValue("x", FormatReal(TableValue(x)));
@@ -111,10 +113,11 @@ std::string SweepFormula(DATA_TABLE &grid, const std::string &formula, double fr
 }
 
 // The X and Y of each non-empty line, from the first two TAB fields ("," read as "."). Returns the
-// message to show; `readFailed` tells that the file could not be opened or broke off.
-std::string ReadDataFile(const std::string &name,
-                         const std::function<std::string(const std::string &)> &fileSystemName,
-                         std::vector<std::pair<double, double>> &pairs, bool &readFailed)
+// message to show (empty when cancelled); `readFailed` tells that the file could not be opened
+// or broke off.
+std::string ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName,
+                         std::vector<std::pair<double, double>> &pairs, bool &readFailed,
+                         const CANCEL *cancel)
 {
   readFailed = false;
   BufferedFile file;
@@ -124,6 +127,8 @@ std::string ReadDataFile(const std::string &name,
   }
   std::string line, field;
   for (;;) {
+    if (Cancelled(cancel))
+      return "";
     const ptrdiff_t length = ReadLine(file, line, MaxDataLineLength);
     if (length == -1)
       return "";
@@ -144,17 +149,18 @@ std::string ReadDataFile(const std::string &name,
 
 } // namespace
 
-GENERATION_RESULT
-GenerateData(DATA_TABLE &grid, const std::string &formula, const std::string &from,
-             const std::string &to, const std::string &step,
-             const std::function<std::string(const std::string &)> &fileSystemName)
+GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
+                               const FILE_NAMER &fileSystemName, const CANCEL *cancel)
 {
-  GENERATION_RESULT result{"", false};
-  if (formula.starts_with("file=")) {
+  GENERATION_RESULT result;
+  const GENERATION_RESULT cancelled{.TableKept = true, .Cancelled = true};
+  if (source.NamesFile()) {
     // The file is read whole before the table changes, so that one that cannot be read keeps it.
     std::vector<std::pair<double, double>> pairs;
     bool readFailed;
-    result.Message = ReadDataFile(formula.substr(5), fileSystemName, pairs, readFailed);
+    result.Message = ReadDataFile(source.FileName(), fileSystemName, pairs, readFailed, cancel);
+    if (Cancelled(cancel))
+      return cancelled;
     if (readFailed) {
       result.TableKept = true;
       return result;
@@ -169,22 +175,35 @@ GenerateData(DATA_TABLE &grid, const std::string &formula, const std::string &fr
       grid.SetNumber(yCol, row, TableValue(y));
     }
   } else {
-    grid.Clear();
-    result.Message = SweepFormula(grid, formula, NumberIn(from), NumberIn(to), NumberIn(step));
+    // Swept into a table of its own, so that a cancelled sweep keeps the old one.
+    DATA_TABLE swept;
+    result.Message = SweepFormula(swept, source.Formula, NumberIn(source.From), NumberIn(source.To),
+                                  NumberIn(source.Step), cancel);
+    if (Cancelled(cancel))
+      return cancelled;
+    grid = std::move(swept);
   }
   return result;
 }
 
-void NormalizeTable(DATA_TABLE &grid)
+bool NormalizeTable(DATA_TABLE &grid, const CANCEL *cancel)
 {
-  const COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
-  const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
+  COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
+  COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
+  // Worked out whole before the table is written, so that a cancelled one leaves it as it was.
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    if (Cancelled(cancel))
+      return false;
+    x.Values[row] = Normalize(x.Values[row], x.Min, x.Max);
+    y.Values[row] = Normalize(y.Values[row], y.Min, y.Max);
+  }
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
   for (int row = 1; row < grid.RowCount(); ++row) {
-    grid.SetNumber(xNormCol, row, Normalize(x.Values[row], x.Min, x.Max));
-    grid.SetNumber(yNormCol, row, Normalize(y.Values[row], y.Min, y.Max));
+    grid.SetNumber(xNormCol, row, x.Values[row]);
+    grid.SetNumber(yNormCol, row, y.Values[row]);
   }
+  return true;
 }
 
 bool TableHasData(const DATA_TABLE &grid)

@@ -115,13 +115,14 @@ INI_LINE ReadIniLine(std::string_view content)
 
 // Calls visit(content, lineEnd) for every line of the text: `content` without its line end,
 // `lineEnd` the CR LF, LF or CR after it (empty for a last line without one). A UTF-8 byte order
-// mark before the first line belongs to no line's content.
-template <class Visit> void ForEachLine(std::string_view text, Visit visit)
+// mark before the first line belongs to no line's content. A set `cancel` ends the walk.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit, const CANCEL *cancel = nullptr)
 {
   size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   if (start > 0)
     visit(std::string_view(), text.substr(0, 3)); // passed on as a "line end" of no line
-  while (start < text.size()) {
+  while (start < text.size() && !Cancelled(cancel)) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos)
       end = text.size();
@@ -139,19 +140,22 @@ bool IsNetworkSection(std::string_view name)
 }
 
 // The keys of the "NEURON NETWORK" section (of every section of that name), viewing `text`.
-// False when the text has no such section.
-bool SectionKeys(std::string_view text, CaseMap<std::string_view> &keys)
+// False when the text has no such section. Cancelled, the keys are some of them.
+bool SectionKeys(std::string_view text, CaseMap<std::string_view> &keys, const CANCEL *cancel)
 {
   bool found = false, inSection = false;
-  ForEachLine(text, [&](std::string_view content, std::string_view) {
-    const INI_LINE line = ReadIniLine(content);
-    if (line.Kind == INI_LINE::Section) {
-      inSection = IsNetworkSection(line.Name);
-      found = found || inSection;
-    } else if (line.Kind == INI_LINE::Key && inSection) {
-      keys[line.Name] = line.Value;
-    }
-  });
+  ForEachLine(
+      text,
+      [&](std::string_view content, std::string_view) {
+        const INI_LINE line = ReadIniLine(content);
+        if (line.Kind == INI_LINE::Section) {
+          inSection = IsNetworkSection(line.Name);
+          found = found || inSection;
+        } else if (line.Kind == INI_LINE::Key && inSection) {
+          keys[line.Name] = line.Value;
+        }
+      },
+      cancel);
   return found;
 }
 
@@ -219,14 +223,14 @@ bool IsComplete(std::string_view list, int count)
 }
 
 // Sets the network's numbers from the section's keys; returns how many neurons of layers 1 and
-// up had a missing or short weight list.
-int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys)
+// up had a missing or short weight list. Cancelled, some neurons are left as they were.
+int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys, const CANCEL *cancel)
 {
   auto read = [&](const std::string &key) { return ValueOf(keys, key); };
   int incomplete = 0;
   for (int L = 0; L < net.LayerCount; ++L) {
     auto &layer = net.Layers[L];
-    for (int N = 0; N < layer.NeuronCount; ++N) {
+    for (int N = 0; N < layer.NeuronCount && !Cancelled(cancel); ++N) {
       auto &neuron = layer.Neurons[N];
       neuron.Output = NumberIn(read(NeuronKey(L, N, "")));
       if (L == 0) {
@@ -326,7 +330,8 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
 }
 
 bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,
-                         std::string &type, std::string &shape, LOAD_RESULT *result)
+                         std::string &type, std::string &shape, LOAD_RESULT *result,
+                         const CANCEL *cancel)
 {
   LOAD_RESULT found;
   const auto report = [&](LOAD_STATUS status) {
@@ -336,24 +341,30 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     return status == LOAD_STATUS::Loaded;
   };
   CaseMap<std::string_view> keys;
-  if (!SectionKeys(text, keys) || !keys.contains("Network"))
+  const bool section = SectionKeys(text, keys, cancel);
+  if (Cancelled(cancel))
+    return report(LOAD_STATUS::Cancelled);
+  if (!section || !keys.contains("Network"))
     return report(LOAD_STATUS::NoNetwork);
   const std::string stored(ValueOf(keys, "Network"));
 
-  // The shape is checked before the network is touched, so that a file that does not load
-  // leaves `net` as it was.
+  // The shape is checked before a network is built, and the network is read into one of its
+  // own, so that a file that does not load (or a cancelled load) leaves `net` as it was.
   std::vector<int> sizes;
   if (!NILO_NETWORK::ParseShape(stored, sizes))
     return report(LOAD_STATUS::TooLarge);
   if (std::none_of(sizes.begin(), sizes.end(), [](int size) { return size > 0; }))
     return report(LOAD_STATUS::NoNetwork);
-  net.Build(stored);
-  found.IncompleteNeurons = ReadNeurons(net, keys);
+  NILO_NETWORK loaded;
+  loaded.Build(stored);
+  found.IncompleteNeurons = ReadNeurons(loaded, keys, cancel);
+  if (Cancelled(cancel))
+    return report(LOAD_STATUS::Cancelled);
   const auto setting = [&](const char *key, double fallback) {
     return keys.contains(key) ? NumberIn(ValueOf(keys, key)) : fallback;
   };
-  net.LearningRate = setting("LearningRate", NILO_NETWORK::DefaultLearningRate);
-  net.Momentum = setting("Momentum", NILO_NETWORK::DefaultMomentum);
+  loaded.LearningRate = setting("LearningRate", NILO_NETWORK::DefaultLearningRate);
+  loaded.Momentum = setting("Momentum", NILO_NETWORK::DefaultMomentum);
   found.Experiment.TestShare = setting("TestShare", 0);
   found.Experiment.Goal = setting("GoalError", 0);
   const std::string_view seed = Trim(ValueOf(keys, "Seed"));
@@ -362,6 +373,7 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
       std::from_chars(seed.data(), seed.data() + seed.size(), seedValue);
   if (!seed.empty() && seedError == std::errc() && seedEnd == seed.data() + seed.size())
     found.Experiment.Seed = seedValue;
+  net = std::move(loaded);
   name = ValueOf(keys, "Name");
   type = ValueOf(keys, "Type");
   shape = stored;
@@ -401,16 +413,16 @@ int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::s
 }
 
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
-                 std::string &type, std::string &shape, LOAD_RESULT *result)
+                 std::string &type, std::string &shape, LOAD_RESULT *result, const CANCEL *cancel)
 {
   std::string text;
   struct stat info;
-  if (!ReadRegularFile(fileName, MaxNetworkFileSize, text, info)) {
+  if (!ReadRegularFile(fileName, MaxNetworkFileSize, text, info, cancel)) {
     if (result)
-      *result = {LOAD_STATUS::CannotOpen, 0, {}};
+      *result = {Cancelled(cancel) ? LOAD_STATUS::Cancelled : LOAD_STATUS::CannotOpen, 0, {}};
     return false;
   }
-  return LoadNetworkFromText(net, text, name, type, shape, result);
+  return LoadNetworkFromText(net, text, name, type, shape, result, cancel);
 }
 
 std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
@@ -423,11 +435,10 @@ std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
   return fileName.substr(0, dot) + ext;
 }
 
-std::string NetworkNameText(const std::string &formula, const std::string &from,
-                            const std::string &to, const std::string &step)
+std::string NetworkNameText(const DATA_SOURCE &source)
 {
   std::string name;
-  const std::string fields[] = {Title, formula, from, to, step};
+  const std::string fields[] = {Title, source.Formula, source.From, source.To, source.Step};
   for (int i = 0; i < 5; ++i)
     SetField(name, ';', fields[i], i, '"');
   return name;
@@ -462,13 +473,12 @@ bool CanStandInNetworkFile(const std::string &text)
   return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-std::string
-DataFolderBesideNetworkFile(const std::string &formula, const std::string &networkFile,
-                            const std::function<std::string(const std::string &)> &fileSystemName)
+std::string DataFolderBesideNetworkFile(const DATA_SOURCE &source, const std::string &networkFile,
+                                        const FILE_NAMER &fileSystemName)
 {
-  if (!formula.starts_with("file="))
+  if (!source.NamesFile())
     return {};
-  const std::string name = fileSystemName ? fileSystemName(formula.substr(5)) : formula.substr(5);
+  const std::string name = fileSystemName ? fileSystemName(source.FileName()) : source.FileName();
   struct stat info;
   if (name.empty() || name.starts_with('/') || stat(name.c_str(), &info) == 0)
     return {};
@@ -500,8 +510,10 @@ std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)
   case LOAD_STATUS::NoNetwork:
     return "Soubor '" + fileName + "' neobsahuje neuronovou s\xED\x9D.";
   case LOAD_STATUS::TooLarge:
+    return NetworkTooLargeMessage;
   case LOAD_STATUS::Loaded:
+  case LOAD_STATUS::Cancelled:
     break;
   }
-  return NetworkTooLargeMessage;
+  return {};
 }

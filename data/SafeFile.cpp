@@ -74,12 +74,15 @@ bool WriteAll(int descriptor, const std::string &text, off_t offset)
   return true;
 }
 
-// Reads the open file from its start; false on a read error or past `maxSize` bytes.
-bool ReadAll(int descriptor, uint64_t maxSize, std::string &text)
+// Reads the open file from its start; false on a read error, past `maxSize` bytes, or once
+// `cancel` is set.
+bool ReadAll(int descriptor, uint64_t maxSize, std::string &text, const CANCEL *cancel = nullptr)
 {
   text.clear();
   char buffer[64 * 1024];
   for (off_t offset = 0;;) {
+    if (Cancelled(cancel))
+      return false;
     const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
     if (count < 0 && errno == EINTR)
       continue;
@@ -387,14 +390,14 @@ std::string CannotSaveText(const std::string &fileName)
 }
 
 bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
-                     struct stat &info)
+                     struct stat &info, const CANCEL *cancel)
 {
   text.clear();
   const int descriptor = OpenRegularFile(path, info);
   if (descriptor < 0)
     return false;
   const bool ok =
-      static_cast<uint64_t>(info.st_size) <= maxSize && ReadAll(descriptor, maxSize, text);
+      static_cast<uint64_t>(info.st_size) <= maxSize && ReadAll(descriptor, maxSize, text, cancel);
   close(descriptor);
   if (!ok)
     text.clear();
@@ -497,3 +500,4 @@ bool IsSameFile(const std::string &a, const std::string &b)
   return exists[0] ? info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino
                    : targets[0] == targets[1];
 }
+

@@ -5,25 +5,31 @@
 #include <charconv>
 #include <cmath>
 
-TRAINING_END TrainNetwork(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool &start,
+TRAINING_DATA TrainingData(const DATA_TABLE &grid, const TEST_ROWS &testRows)
+{
+  return {ColumnNumbers(grid, "X norm").Values, ColumnNumbers(grid, "Y norm").Values, testRows};
+}
+
+TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycles, bool &start,
                           const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch,
                           const TRAINING_SETTINGS &settings)
 {
-  COLUMN_NUMBERS x = ColumnNumbers(grid, "X norm");
-  COLUMN_NUMBERS y = ColumnNumbers(grid, "Y norm");
-  if (settings.TestRows && !settings.TestRows->empty()) {
+  const std::vector<double> *xs = &data.X, *ys = &data.Y;
+  std::vector<double> trainingX, trainingY;
+  if (!data.TestRows.empty()) {
     // The training rows moved together, in table order: the loop below stays the plain one.
-    const TEST_ROWS &test = *settings.TestRows;
-    int kept = 1;
-    for (int row = 1; row < grid.RowCount(); ++row)
-      if (!test[row]) {
-        x.Values[kept] = x.Values[row];
-        y.Values[kept++] = y.Values[row];
+    trainingX.push_back(0);
+    trainingY.push_back(0);
+    for (size_t row = 1; row < data.X.size(); ++row)
+      if (!data.TestRows[row]) {
+        trainingX.push_back(data.X[row]);
+        trainingY.push_back(data.Y[row]);
       }
-    x.Values.resize(kept);
-    y.Values.resize(kept);
+    xs = &trainingX;
+    ys = &trainingY;
   }
-  const int rows = int(x.Values.size());
+  const std::vector<double> &x = *xs, &y = *ys;
+  const int rows = int(x.size());
   // The first output of the step's forward pass stays in the output layer after Learn.
   const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
   const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
@@ -35,14 +41,14 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles,
     for (int row = 1; row < rows; ++row) {
       if (watch && watch->Attention.load(std::memory_order_relaxed) && !watch->KeepGoing())
         return TRAINING_END::Stopped;
-      input.Set(0, x.Values[row]);
-      target.Set(0, y.Values[row]);
+      input.Set(0, x[row]);
+      target.Set(0, y[row]);
       if (start && settings.Seed)
         SeedRandomWeights(*settings.Seed);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
       if ((watch || goal) && answer) {
-        const double error = std::fabs(y.Values[row] - *answer);
+        const double error = std::fabs(y[row] - *answer);
         cycleError += error;
         if (watch) {
           watch->ErrorSum += error;
@@ -64,4 +70,9 @@ std::string FormatSampleCount(double sampleCount)
   auto result =
       std::to_chars(text, text + sizeof text, sampleCount, std::chars_format::general, 15);
   return std::string(text, result.ptr);
+}
+
+long long SecondsLeft(double elapsed, double done, double total)
+{
+  return std::llround(elapsed / done * (total - done));
 }

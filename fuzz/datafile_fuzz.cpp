@@ -2,8 +2,8 @@
 // Checks: the file is read without a message, one row per non-empty line, and every normalised
 // value lies in 0..1, with the column's smallest at 0 and its largest at 1 (a table's numbers
 // are always finite: a "nan" or "inf" cell reads as 0).
-#include "Generation.h"
 #include "FuzzCheck.h"
+#include "Generation.h"
 #include "LineReader.h"
 
 #include <cstdint>
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   CHECK(std::fclose(file) == 0);
 
   DATA_TABLE grid;
-  const GENERATION_RESULT result = GenerateData(grid, "file=" + path, "0", "1", "1");
+  const GENERATION_RESULT result = GenerateData(grid, {"file=" + path, "0", "1", "1"});
   std::remove(path.c_str());
   CHECK(result.Message.empty() && !result.TableKept);
   const int lines = NonEmptyLines(bytes);

@@ -266,6 +266,27 @@ NILO_NETWORK::~NILO_NETWORK()
   Clear();
 }
 
+NILO_NETWORK::NILO_NETWORK(NILO_NETWORK &&other) noexcept
+{
+  *this = std::move(other);
+}
+
+NILO_NETWORK &NILO_NETWORK::operator=(NILO_NETWORK &&other) noexcept
+{
+  if (this != &other) {
+    Layers = std::move(other.Layers);
+    Error = std::move(other.Error);
+    LayerCount = other.LayerCount;
+    SynapseCount = other.SynapseCount;
+    SampleCount = other.SampleCount;
+    Shape = std::move(other.Shape);
+    LearningRate = other.LearningRate;
+    Momentum = other.Momentum;
+    other.Clear();
+  }
+  return *this;
+}
+
 void NILO_NETWORK::Clear()
 {
   LayerCount = 0;

@@ -56,9 +56,9 @@ class ExperimentTest : public WindowFixture
     net.Momentum = momentum;
     bool start = true;
     TRAINING_SETTINGS settings;
-    settings.TestRows = testRows;
-    settings.Seed = Form->LastSeed;
-    TrainNetwork(net, Form->Table, cycles, start, {}, nullptr, settings);
+    settings.Seed = Bench.LastSeed;
+    TrainNetwork(net, TrainingData(Bench.Table, testRows ? *testRows : TEST_ROWS()), cycles, start,
+                 {}, nullptr, settings);
     return Weights(net);
   }
 
@@ -91,7 +91,7 @@ private slots:
     Recorder->FileAnswers << Folder.filePath("plain.ini");
     Form->BitBtnSaveClick();
     std::string today;
-    QVERIFY(NetworkFileText(Net, "", NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), "", today));
+    QVERIFY(NetworkFileText(Net, "", NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), "", today));
     QFile saved(Folder.filePath("plain.ini"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray::fromStdString(today));
@@ -162,7 +162,7 @@ private slots:
     expected.LearningRate = 0.2;
     expected.Momentum = 0.9;
     bool start = false;
-    TrainNetwork(expected, Form->Table, 5, start, {});
+    TrainNetwork(expected, TrainingData(Bench.Table, {}), 5, start, {});
     Form->EditRychlost->setText("0.2");
     Form->EditMoment->setText("0.9");
     Train("5");
@@ -175,7 +175,7 @@ private slots:
     Form->EditTestovaci->setText("25");
     StartOver("10");
     const TEST_ROWS expected = ChooseTestRows(65, 25);
-    QCOMPARE(Form->TestRows, expected);
+    QCOMPARE(Bench.TestRows, expected);
     QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 10, &expected));
     QCOMPARE(Net.SampleCount, 10 * 48.0);
 
@@ -186,7 +186,7 @@ private slots:
     QVERIFY(!Form->LabelTestRows->isHidden());
     QVERIFY(Form->Chart->SeriesTest);
     QCOMPARE(Form->Chart->SeriesTest->dataCount(), 16);
-    const EVALUATION_RESULT evaluation = EvaluateTable(Net, Form->Table, expected);
+    const EVALUATION_RESULT evaluation = EvaluateTable(Net, Bench.Table, expected);
     QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
@@ -195,10 +195,11 @@ private slots:
 
     // The same rows while the data and the share stay; back to 0: everything as before.
     Form->ButtonDataClick();
-    QCOMPARE(Form->TestRows, expected);
+    WaitForWork();
+    QCOMPARE(Bench.TestRows, expected);
     Form->EditTestovaci->setText("0");
     Train("1");
-    QVERIFY(Form->TestRows.empty());
+    QVERIFY(Bench.TestRows.empty());
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
     QCOMPARE(Form->Chart->graphCount(), 3);
@@ -213,7 +214,7 @@ private slots:
       return Weights(Net);
     };
     const std::vector<double> first = firstWeights();
-    const auto seed = Form->LastSeed;
+    const auto seed = Bench.LastSeed;
     QVERIFY(seed);
     QVERIFY(firstWeights() != first); // a fresh draw by default
     Form->CheckBoxStejnyStart->setChecked(true);
@@ -221,12 +222,14 @@ private slots:
     QCOMPARE(firstWeights(), again);
     // A new network of the same shape starts where the last one did; another shape does not.
     Form->ButtonBuildClick();
+    WaitForWork();
     QCOMPARE(firstWeights(), again);
-    const auto sameSeed = Form->LastSeed;
+    const auto sameSeed = Bench.LastSeed;
     Form->EditNet->setText("1-5-1");
     Form->ButtonBuildClick();
+    WaitForWork();
     firstWeights();
-    QVERIFY(Form->LastSeed != sameSeed);
+    QVERIFY(Bench.LastSeed != sameSeed);
   }
 
   void goalEndsTheRunAndAuto()
@@ -482,7 +485,7 @@ private slots:
     Form->CheckBoxStejnyStart->setChecked(true);
     Form->EditPocet->setText("0");
     StartOver("2");
-    const auto seed = Form->LastSeed;
+    const auto seed = Bench.LastSeed;
     const std::vector<double> started = Weights(Net);
     const QString path = Folder.filePath("settings.ini");
     Recorder->FileAnswers << path;
@@ -493,17 +496,18 @@ private slots:
     Form->EditTestovaci->setText("0");
     Form->EditCilova->setText("");
     Form->CheckBoxStejnyStart->setChecked(false);
-    Form->LastSeed.reset();
+    Bench.LastSeed.reset();
     Recorder->FileAnswers << path;
     Form->BitBtnLoadClick();
+    WaitForWork();
     QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.3"));
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.7"));
     QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
     QCOMPARE(Form->EditCilova->text(), QStringLiteral("0.001"));
     QVERIFY(Form->CheckBoxStejnyStart->isChecked());
-    QCOMPARE(Form->LastSeed, seed);
+    QCOMPARE(Bench.LastSeed, seed);
     QCOMPARE(Net.LearningRate, 0.3);
-    QCOMPARE(Form->TestRows, ChooseTestRows(65, 10));
+    QCOMPARE(Bench.TestRows, ChooseTestRows(65, 10));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     // The loaded seed's start-over draws the weights the saved network started from.
     StartOver("2");

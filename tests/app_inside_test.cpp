@@ -40,9 +40,9 @@ int SignOf(QRgb pixel)
   return lean > 20 ? 1 : lean < -20 ? -1 : 0;
 }
 
-QString Cell(const TFormBase &form, const char *header, int row)
+QString Cell(const char *header, int row)
 {
-  return ToQt(form.Table.Cells(form.Table.FindHeader(header), row));
+  return ToQt(Bench.Table.Cells(Bench.Table.FindHeader(header), row));
 }
 
 // The labels of the ticks in view.
@@ -123,6 +123,7 @@ class InsideTest : public WindowFixture
   {
     Form->EditNet->setText(QLatin1String(shape));
     Form->ButtonBuildClick();
+    WaitForWork();
   }
   void ShowTab(QWidget *page)
   {
@@ -163,6 +164,7 @@ class InsideTest : public WindowFixture
     output.Neurons[0].Weight[1] = -0.25;
     output.Neurons[0].Bias = 0.125;
     Form->ButtonVypocetClick();
+    WaitForWork();
   }
 
 private slots:
@@ -229,6 +231,7 @@ private slots:
     // worker hands over.
     Form->EditPo->setText(QStringLiteral("0.0001"));
     Form->ButtonDataClick();
+    WaitForWork();
     ShowTab(Form->NetView);
     const QPoint middle = Pixel(Form->NetView->SynapseMiddle(2, 0, 0));
     const QString before = Form->NetView->TipAt(middle);
@@ -281,12 +284,14 @@ private slots:
     Form->EditDo->setText(QStringLiteral("2"));
     Form->EditPo->setText(QStringLiteral("0.5"));
     Form->ButtonDataClick();
+    WaitForWork();
     ShowTab(Form->Chart);
     QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
     const QString tip = TipAfterMove(Form->Chart, ChartPoint(1.2, 0));
     QCOMPARE(Form->Chart->Tips->MarkedRow(), 3);
-    QCOMPARE(tip, QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2")
-                      .arg(Cell(*Form, "Y out", 3), Cell(*Form, "Chyba", 3)));
+    QCOMPARE(
+        tip,
+        QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2").arg(Cell("Y out", 3), Cell("Chyba", 3)));
     // The markers sit on "Y" and "Y out" of the row.
     Form->Chart->replot();
     QList<QPointF> markers;
@@ -295,7 +300,7 @@ private slots:
         markers << tracer->position->coords();
     QCOMPARE(markers.size(), 2);
     QVERIFY(markers.contains(QPointF(1, 2)));
-    QVERIFY(markers.contains(QPointF(1, Form->Table.Number(Form->Table.FindHeader("Y out"), 3))));
+    QVERIFY(markers.contains(QPointF(1, Bench.Table.Number(Bench.Table.FindHeader("Y out"), 3))));
 
     // Open, the tooltip follows the table as a run changes it.
     const QString beforeRun = QToolTip::text();
@@ -303,12 +308,14 @@ private slots:
     Train(QStringLiteral("50"));
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text() != beforeRun);
-    QCOMPARE(QToolTip::text(), QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2")
-                                   .arg(Cell(*Form, "Y out", 3), Cell(*Form, "Chyba", 3)));
+    QCOMPARE(
+        QToolTip::text(),
+        QStringLiteral("X: 1\nY: 2\nY out: %1\nChyba: %2").arg(Cell("Y out", 3), Cell("Chyba", 3)));
 
     // Outside the axes nothing; new data forget the marked row.
     QVERIFY(TipClosesAfterMove(Form->Chart, QPoint(2, 2)));
     Form->ButtonDataClick();
+    WaitForWork();
     QCOMPARE(Form->Chart->Tips->MarkedRow(), 0);
   }
 
@@ -317,19 +324,19 @@ private slots:
     // 63,001 rows: the run shows the network on its way, and the marked row with it.
     Form->EditPo->setText(QStringLiteral("0.0001"));
     Form->ButtonDataClick();
+    WaitForWork();
     ShowTab(Form->Chart);
     Form->CheckBoxStart->setChecked(false);
     Form->EditPocet->setText(QStringLiteral("1000000"));
     Form->ButtonNaucitClick();
     const QString before = TipAfterMove(Form->Chart, ChartPoint(3, 0));
     const int row = Form->Chart->Tips->MarkedRow();
-    QCOMPARE(before.section(QLatin1Char('\n'), 0, 0),
-             QStringLiteral("X: ") + Cell(*Form, "X", row));
+    QCOMPARE(before.section(QLatin1Char('\n'), 0, 0), QStringLiteral("X: ") + Cell("X", row));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text() != before, 10000);
     QVERIFY(Form->Run->Running());
-    QCOMPARE(QToolTip::text(), QStringLiteral("X: %1\nY: %2\nY out: %3\nChyba: %4")
-                                   .arg(Cell(*Form, "X", row), Cell(*Form, "Y", row),
-                                        Cell(*Form, "Y out", row), Cell(*Form, "Chyba", row)));
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("X: %1\nY: %2\nY out: %3\nChyba: %4")
+                 .arg(Cell("X", row), Cell("Y", row), Cell("Y out", row), Cell("Chyba", row)));
     Form->ButtonZastavitClick();
     WaitForRunEnd();
   }
@@ -351,9 +358,9 @@ private slots:
     ShowTab(Form->Chart);
     TipAfterMove(Form->Chart, ChartPoint(2, 0));
     const int row = Form->Chart->Tips->MarkedRow();
-    QCOMPARE(Cell(*Form, "X", row), QStringLiteral("2"));
+    QCOMPARE(Cell("X", row), QStringLiteral("2"));
     NILO_DATA input(1), output(1);
-    input.Set(0, Form->Table.Number(Form->Table.FindHeader("X norm"), row));
+    input.Set(0, Bench.Table.Number(Bench.Table.FindHeader("X norm"), row));
     Net.Compute(input, output);
     ShowTab(Form->NetView);
     QCOMPARE(TipAfterMove(&view, view.NeuronCentre(1, 0)),
@@ -490,10 +497,12 @@ private slots:
     QCPAxis *data = Form->Chart->yAxis, *error = Form->Chart->yAxis2;
     // A few points per pixel: the curves overlap as they are.
     Form->ButtonDataClick();
+    WaitForWork();
     QVERIFY(data->range().lower > -1.2);
     // 20,000 points over a wide range are bands: "Chyba" below "Y" and "Y out".
     Form->EditDo->setText(QStringLiteral("1999.9"));
     Form->ButtonDataClick();
+    WaitForWork();
     double lowestData = 1e300, highestError = -1e300;
     for (int graph : {0, 1})
       for (const QCPGraphData &point : *Form->Chart->graph(graph)->data())

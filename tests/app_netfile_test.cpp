@@ -1,5 +1,6 @@
-// The window's network-file buttons with files that do not load, truncated files, data files
-// beside the network file, files a save must refuse, and a training run that overflows.
+// The window's network-file buttons with files that do not load (shapes the shape box refuses
+// among them), truncated files, data files beside the network file, files a save must refuse,
+// and a training run that overflows.
 #include "app_support.h"
 
 #include "NetFile.h"
@@ -25,7 +26,7 @@ QStringList WindowState(const TFormBase &form)
         << form.LabelChybaNW->text();
   state << QString::number(form.CheckBoxStart->isChecked())
         << QString::number(form.CheckBoxAuto->isChecked());
-  state << Column(form, "X") << Column(form, "Y out");
+  state << Column("X") << Column("Y out");
   std::string network;
   NetworkFileText(Net, "", "", "", network);
   state << ToQt(Net.Shape) << ToQt(network);
@@ -48,6 +49,7 @@ class NetFileWindowTest : public WindowFixture
   {
     Recorder->FileAnswers << path;
     QTest::mouseClick(Form->BitBtnLoad, Qt::LeftButton);
+    WaitForWork();
   }
   void Save(const QString &path)
   {
@@ -88,12 +90,20 @@ private slots:
          QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.")},
         {file("huge.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-2000000000-1\r\n"),
          QStringLiteral("Síť je příliš velká.")},
+        // Shapes that the shape box refuses: such a network cannot learn y = f(x).
+        {file("empty-layer.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-0-1\r\n"),
+         QStringLiteral("Neplatný tvar neuronové sítě '1-0-1'.")},
+        {file("no-input.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=0-8-1\r\n"),
+         QStringLiteral("Neplatný tvar neuronové sítě '0-8-1'.")},
+        {file("one-layer.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=5\r\n"),
+         QStringLiteral("Neplatný tvar neuronové sítě '5'.")},
     };
 
     // A trained network, a table other than the default, and edits that differ from any file.
     Train(QStringLiteral("2"));
     Form->EditPo->setText(QStringLiteral("0.5"));
     Form->ButtonDataClick();
+    WaitForWork();
     const QStringList before = WindowState(*Form);
     for (const auto &c : cases) {
       Recorder->Messages.clear();
@@ -117,6 +127,7 @@ private slots:
 
     Form->EditNet->setText(QStringLiteral("2-2"));
     Form->ButtonBuildClick();
+    WaitForWork();
     Load(path);
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
@@ -141,7 +152,7 @@ private slots:
                               .arg(path)}));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=/dev/zero"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
-    QCOMPARE(Column(*Form, "X").size(), 64);
+    QCOMPARE(Column("X").size(), 64);
   }
 
   void dataFileIsFoundBesideTheNetworkFile()
@@ -151,6 +162,7 @@ private slots:
     QDir::setCurrent(networkFolder.path());
     Form->EditFce->setText(QStringLiteral("file=měření.txt"));
     Form->ButtonDataClick();
+    WaitForWork();
     const QString path = networkFolder.filePath(QStringLiteral("net.ini"));
     Save(path);
 
@@ -158,17 +170,18 @@ private slots:
     QDir::setCurrent(elsewhere.path());
     Form->EditFce->setText(QStringLiteral("y=x"));
     Form->ButtonDataClick();
+    WaitForWork();
     Load(path);
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=měření.txt"));
-    QCOMPARE(Column(*Form, "X"), (QStringList{"1", "2", "3"}));
-    QCOMPARE(Column(*Form, "Y"), (QStringList{"10", "20", "15"}));
+    QCOMPARE(Column("X"), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column("Y"), (QStringList{"10", "20", "15"}));
     QVERIFY(Recorder->Messages.isEmpty());
 
     // A file in the current folder comes first.
     QDir::setCurrent(elsewhere.path());
     WriteFile(elsewhere.filePath(QStringLiteral("měření.txt")), "5\t50\r\n");
     Load(path);
-    QCOMPARE(Column(*Form, "X"), QStringList{"5"});
+    QCOMPARE(Column("X"), QStringList{"5"});
   }
 
   // A data file elsewhere is stored by its path from the network file's folder: loaded from a
@@ -183,6 +196,7 @@ private slots:
     QDir::setCurrent(root.filePath(QStringLiteral("měření/2024")));
     Form->EditFce->setText(QStringLiteral("file=měření.txt"));
     Form->ButtonDataClick();
+    WaitForWork();
     const QString path = root.filePath(QStringLiteral("sítě/net.ini"));
     Save(path);
     QVERIFY(ReadFile(path).contains(
@@ -193,9 +207,10 @@ private slots:
     QDir::setCurrent(root.filePath(QStringLiteral("jinde")));
     Form->EditFce->setText(QStringLiteral("y=x"));
     Form->ButtonDataClick();
+    WaitForWork();
     Load(path);
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=../měření/2024/měření.txt"));
-    QCOMPARE(Column(*Form, "Y"), (QStringList{"10", "20"}));
+    QCOMPARE(Column("Y"), (QStringList{"10", "20"}));
     QVERIFY(Recorder->Messages.isEmpty());
 
     // Saved again beside its data: the bare name.
@@ -244,6 +259,7 @@ private slots:
     // A new network has no file of its own yet.
     Recorder->Questions.clear();
     Form->ButtonBuildClick();
+    WaitForWork();
     Recorder->QuestionAnswers << false;
     Save(mine);
     QCOMPARE(Recorder->Questions, QStringList{question.arg(mine + QStringLiteral(".ini"))});

@@ -77,7 +77,8 @@ class RunTest : public WindowFixture
     Form->EditDo->setText(QString::number((rows - 1) * 0.1, 'f', 1));
     Form->EditNet->setText(QLatin1String(shape));
     Form->ButtonBuildClick();
-    QCOMPARE(Form->Table.RowCount() - 1, rows);
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount() - 1, rows);
   }
 
   // The commands that could change the network, the table or the run, and the edits that
@@ -99,9 +100,9 @@ class RunTest : public WindowFixture
   // the table as it stands gives.
   void VerifyViewsShowTheTable()
   {
-    DATA_TABLE table = Form->Table;
+    DATA_TABLE table = Bench.Table;
     const EVALUATION_RESULT evaluation = EvaluateTable(Net, table);
-    QCOMPARE(Column(*Form, "Y norm out"), [&] {
+    QCOMPARE(Column("Y norm out"), [&] {
       QStringList texts;
       for (int row = 1; row < table.RowCount(); ++row)
         texts << ToQt(table.Cells(table.FindHeader("Y norm out"), row));
@@ -169,23 +170,23 @@ private slots:
   {
     // 200,000 rows of 1-64-64-1: a cycle lasts about a second; the stop comes in the first one.
     LargeTable(200000, "1-64-64-1");
-    QStringList labelWhileEvaluated;
-    connect(Form->StringGridData->model(), &QAbstractItemModel::dataChanged, Form.get(),
-            [&] { labelWhileEvaluated << Form->LabelPrubeh->text(); });
+    QStringList progress;
+    connect(Form->Run, &TrainingRun::Progress, Form.get(),
+            [&](int, const QString &text) { progress << text; });
     Form->EditPocet->setText(QStringLiteral("5"));
     Form->ButtonNaucitClick();
     QTest::qWait(300);
     QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton);
     WaitForRunEnd();
-    QVERIFY(Form->Run->Stopped());
     // Stopped between two rows of a cycle, all steps counted.
     QVERIFY(Net.SampleCount > 0);
     QVERIFY(std::fmod(Net.SampleCount, 200000.0) != 0);
     QCOMPARE(Form->LabelCelkem->text(), ToQt(FormatSampleCount(Net.SampleCount)));
     const int cycles = int(Net.SampleCount / 200000);
     QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Zastaveno: Cyklus %1/5").arg(cycles));
-    // The evaluation of the large table said so while it lasted.
-    QVERIFY(labelWhileEvaluated.contains(QStringLiteral("Vyhodnocuji…")));
+    // The evaluation that ends the run said so while it lasted.
+    QVERIFY(progress.contains(QStringLiteral("Cyklus %1/5, vyhodnocuji…").arg(cycles)));
+    VerifyViewsShowTheTable();
   }
 
   void stopUnderAutoUnticksAutoAndStartsNoRun()
@@ -208,12 +209,12 @@ private slots:
     Form->EditPocet->setText(QStringLiteral("1000000"));
     Form->CheckBoxAuto->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form->Run->Running(), 2000);
-    QSignalSpy ended(Form->Run, &TrainingRun::Finished);
+    QSignalSpy ended(Form.get(), &TFormBase::Idle);
     Form->close();
     // Closed at once; the run ends before its next step, and Auto starts none after it.
     QVERIFY(!Form->isVisible());
-    QVERIFY(Form->Run->Stopped());
     QVERIFY(ended.wait(5000));
+    QVERIFY(Form->LabelPrubeh->text().startsWith(QStringLiteral("Zastaveno: ")));
     QVERIFY(!Form->CheckBoxAuto->isChecked());
     QTest::qWait(300);
     QVERIFY(!Form->Run->Running());
@@ -263,10 +264,11 @@ private slots:
     QVERIFY(!Form->ActionZastavit->isEnabled());
     QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Naučit"));
     QCOMPARE(Form->ButtonNaucit->toolTip(), QStringLiteral("Naučit (F5)"));
-    QCOMPARE(Form->Table.RowCount(), 65);
+    QCOMPARE(Bench.Table.RowCount(), 65);
     // The same ways work once the run is over.
     QVERIFY(DropFile(Form.get(), dataFile));
-    QCOMPARE(Form->Table.RowCount(), 3);
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount(), 3);
   }
 
   void inputMadeDuringARunIsNotCarriedOutAfterwards()
@@ -280,8 +282,8 @@ private slots:
     QTest::qWait(200);
     QCOMPARE(Net.SampleCount, 50 * 64.0);
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("3200"));
-    QCOMPARE(Form->Table.RowCount(), 65); // still y=sin(x) from 0 to 6.3
-    QCOMPARE(Column(*Form, "Y").at(10), QStringLiteral("0.8414709848"));
+    QCOMPARE(Bench.Table.RowCount(), 65); // still y=sin(x) from 0 to 6.3
+    QCOMPARE(Column("Y").at(10), QStringLiteral("0.8414709848"));
   }
 
   void autoTicksNeitherStopNorStartRunsDuringOne()
@@ -355,31 +357,8 @@ private slots:
     Form->EditFce->setText(formula);
     Form->EditPo->setText(step);
     Form->ButtonDataClick();
+    WaitForWork();
     VerifyViewsShowTheTable();
-  }
-
-  void longWorkShowsTheBusyCursorAndDropsItsInput()
-  {
-    // The busy cursor is up while the table is rebuilt and while it is evaluated.
-    QList<bool> busy;
-    const auto busyNow = [&] {
-      const QCursor *cursor = QGuiApplication::overrideCursor();
-      busy << (cursor && cursor->shape() == Qt::WaitCursor);
-    };
-    connect(Form->StringGridData->model(), &QAbstractItemModel::modelReset, Form.get(), busyNow);
-    connect(Form->StringGridData->model(), &QAbstractItemModel::dataChanged, Form.get(), busyNow);
-    // A click on "Auto" queued while a million points are made is dropped, not carried out
-    // later.
-    PostClick(Form->CheckBoxAuto);
-    Form->EditDo->setText(QStringLiteral("99.99"));
-    Form->EditPo->setText(QStringLiteral("0.0001"));
-    Form->ButtonDataClick();
-    QVERIFY(Form->Table.RowCount() > 999000);
-    QCOMPARE(busy, (QList<bool>{true, true}));
-    QVERIFY(!QGuiApplication::overrideCursor());
-    QTest::qWait(300);
-    QVERIFY(!Form->CheckBoxAuto->isChecked());
-    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
   }
 
   void windowRunLearnsAsTheTrainingLoopDoes_data()
@@ -401,17 +380,18 @@ private slots:
     // with the same network, to the last bit.
     SeedRandomWeights(7);
     Form->CheckBoxStart->setChecked(true);
+    int refreshes = 0;
+    connect(Form->Run, &TrainingRun::Answered, Form.get(), [&] { ++refreshes; });
     Train(QString::number(cycles));
-    if (rows != 64)
-      QVERIFY(Form->Run->RefreshSeconds() > 0);
+    QVERIFY(rows == 64 || refreshes > 0);
     NILO_NETWORK reference;
     QVERIFY(reference.Build("1-8-1"));
     SeedRandomWeights(7);
     bool start = true;
     TRAINING_SETTINGS settings;
-    settings.Seed = Form->LastSeed; // the seed the window's start-over recorded
+    settings.Seed = Bench.LastSeed; // the seed the window's start-over recorded
     QVERIFY(settings.Seed);
-    TrainNetwork(reference, Form->Table, cycles, start, {}, nullptr, settings);
+    TrainNetwork(reference, TrainingData(Bench.Table, {}), cycles, start, {}, nullptr, settings);
     QCOMPARE(Net.SampleCount, reference.SampleCount);
     NILO_DATA input(1), output(1), expected(1);
     for (double x : {0.0, 0.3, 0.77, 1.0}) {
@@ -457,11 +437,13 @@ private slots:
     Recorder->FileAnswers << folder.filePath(QStringLiteral("net.ini"));
     Form->BitBtnSaveClick();
     Form->ButtonBuildClick();
+    WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     Train(QStringLiteral("1"));
     QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
     Recorder->FileAnswers << folder.filePath(QStringLiteral("net.ini"));
     Form->BitBtnLoadClick();
+    WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
   }
@@ -493,7 +475,7 @@ private slots:
   {
     // 20,000 rows: more than the chart has pixel columns.
     LargeTable(20000, "1-8-1");
-    const QStringList before = Column(*Form, "Y norm out");
+    const QStringList before = Column("Y norm out");
     const int shownRows =
         Form->StringGridData->rowAt(Form->StringGridData->viewport()->height() - 1);
     QVERIFY(shownRows > 3);
@@ -502,7 +484,7 @@ private slots:
                                5000);
       // The rows in view and the chart show the network as it stands; the rest of the table
       // waits for the evaluation that ends the run.
-      const QStringList during = Column(*Form, "Y norm out");
+      const QStringList during = Column("Y norm out");
       for (int row = 0; row <= shownRows; ++row)
         QVERIFY2(during[row] != before[row], qPrintable(QString::number(row)));
       // (Which rows a refresh picks beyond those in view depends on the chart's width: counted,
@@ -522,8 +504,6 @@ private slots:
     });
     QCOMPARE(Form->Chart->graph(1)->dataCount(), 20000);
     VerifyViewsShowTheTable();
-    // The refreshes took a small share of the run.
-    QVERIFY(Form->Run->RefreshSeconds() > 0);
   }
 
   void curveKeepsTheUsersZoomUnderAuto()

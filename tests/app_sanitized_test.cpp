@@ -19,7 +19,7 @@ private slots:
     Form->resize(1100, 786);
     QCoreApplication::processEvents();
     Train(QStringLiteral("20"));
-    QVERIFY(!Column(*Form, "Y out").contains(QString()));
+    QVERIFY(!Column("Y out").contains(QString()));
   }
 };
 

@@ -66,10 +66,10 @@ private slots:
 
   void runEndsWithAnEvaluation()
   {
-    const QStringList before = Column(*Form, "Y norm out");
+    const QStringList before = Column("Y norm out");
     const QString label = Form->LabelChyba->text();
     Train(QStringLiteral("20"));
-    QVERIFY(Column(*Form, "Y norm out") != before);
+    QVERIFY(Column("Y norm out") != before);
     QVERIFY(Form->LabelChyba->text() != label);
     QCOMPARE(Form->Chart->graph(1)->dataCount(), 64);
   }
@@ -115,7 +115,7 @@ private slots:
     Train(QStringLiteral("2"));
     Form->CheckBoxStart->setChecked(true);
     const std::vector<double> weights = Weights();
-    const QStringList yNormOut = Column(*Form, "Y norm out");
+    const QStringList yNormOut = Column("Y norm out");
 
     Train(text);
     QCOMPARE(Recorder->Messages,
@@ -126,7 +126,7 @@ private slots:
     QVERIFY(Form->CheckBoxStart->isChecked());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
     QCOMPARE(Form->ProgressBar->value(), 2);
-    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
+    QCOMPARE(Column("Y norm out"), yNormOut);
   }
 
   // The box takes digits only, ten at most: what a user types cannot be misread.
@@ -175,8 +175,9 @@ private slots:
     Form->EditFce->setText(formula);
     Form->EditOd->setText(from);
     Form->ButtonDataClick();
+    WaitForWork();
     QCOMPARE(Recorder->Messages, QStringList{message});
-    QCOMPARE(Form->Table.RowCount(), 2);
+    QCOMPARE(Bench.Table.RowCount(), 2);
 
     Recorder->Messages.clear();
     Form->CheckBoxAuto->setChecked(true); // Auto stops at the refusal, and says it once
@@ -193,22 +194,9 @@ private slots:
     Form->EditFce->setText(QStringLiteral("y=x"));
     Form->EditDo->setText(QStringLiteral("0.5"));
     Form->ButtonDataClick();
+    WaitForWork();
     Train(QStringLiteral("3"));
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("131"));
-  }
-
-  void oneLayerNetworkNeverCounts()
-  {
-    // The box refuses such a shape; a network file can still hold one.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("one.ini"));
-    WriteFile(path, "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
-                    "Network=1\r\n");
-    Recorder->FileAnswers << path;
-    Form->BitBtnLoadClick();
-    QCOMPARE(Net.LayerCount, 1);
-    Train(QStringLiteral("4"));
-    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
   }
 
   void autoRepeatsRunsUntilUnticked()
@@ -233,8 +221,9 @@ private slots:
     Form->EditPo->setText(QStringLiteral("0.5"));
     Form->EditNet->setText(QStringLiteral("1-3-2-1"));
     Form->ButtonBuildClick();
+    WaitForWork();
     Train(QStringLiteral("30"));
-    const QStringList trained = Column(*Form, "Y norm out");
+    const QStringList trained = Column("Y norm out");
 
     Recorder->FileAnswers << folder.filePath(QStringLiteral("síť.txt"));
     QTest::mouseClick(Form->BitBtnSave, Qt::LeftButton);
@@ -252,11 +241,13 @@ private slots:
     Form->EditPo->setText(QStringLiteral("1"));
     Form->EditNet->setText(QStringLiteral("2-3-4"));
     Form->ButtonBuildClick();
+    WaitForWork();
     Form->CheckBoxAuto->setChecked(true);
     Form->SaveDialog.FileName.clear();
 
     Recorder->FileAnswers << saved;
     QTest::mouseClick(Form->BitBtnLoad, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Form->EditFce->text(), QStringLiteral("a=2;y=a*x*x"));
     QCOMPARE(Form->EditOd->text(), QStringLiteral("-1"));
     QCOMPARE(Form->EditDo->text(), QStringLiteral("1"));
@@ -269,7 +260,7 @@ private slots:
     QCOMPARE(Form->SaveDialog.FileName, saved);
     QCOMPARE(ToQt(IniType), QString());
     // The data came back from the restored source and the loaded weights answer as before.
-    const QStringList loaded = Column(*Form, "Y norm out");
+    const QStringList loaded = Column("Y norm out");
     QCOMPARE(loaded.size(), trained.size());
     for (int row = 0; row < loaded.size(); ++row)
       QVERIFY(std::abs(NumberIn(FromQt(loaded[row])) - NumberIn(FromQt(trained[row]))) < 1e-8);
@@ -304,6 +295,7 @@ private slots:
     Form->CheckBoxStart->setChecked(false);
     Form->BitBtnSaveClick();
     Form->BitBtnLoadClick();
+    WaitForWork();
     QCOMPARE(Recorder->FileDialogsAsked.size(), 2);
     QVERIFY(Form->OpenDialog.FileName.isEmpty());
     QVERIFY(Form->SaveDialog.FileName.isEmpty());
@@ -319,13 +311,14 @@ private slots:
                     "Type=\r\nNetwork=1-5000-5000-1\r\n");
     Recorder->FileAnswers << path;
     Form->BitBtnLoadClick();
+    WaitForWork();
     QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Síť je příliš velká.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     // The load changes nothing: the window keeps its network, edits and table.
     QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 16"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("y=sin(x)"));
-    QCOMPARE(Form->Table.RowCount(), 65);
+    QCOMPARE(Bench.Table.RowCount(), 65);
   }
 };
 

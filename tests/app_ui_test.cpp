@@ -42,12 +42,12 @@ QByteArray FileBytes(const QString &path)
 }
 
 // Every cell of the table, row after row.
-QStringList AllCells(const TFormBase &form)
+QStringList AllCells()
 {
   QStringList cells;
-  for (int row = 0; row < form.Table.RowCount(); ++row)
-    for (int col = 0; col < form.Table.ColCount(); ++col)
-      cells << ToQt(form.Table.Cells(col, row));
+  for (int row = 0; row < Bench.Table.RowCount(); ++row)
+    for (int col = 0; col < Bench.Table.ColCount(); ++col)
+      cells << ToQt(Bench.Table.Cells(col, row));
   return cells;
 }
 
@@ -126,6 +126,7 @@ private slots:
     // An evaluation (as after every run under "Auto") keeps the part the user looks at.
     const QCPRange zoomedX = chart->xAxis->range();
     Form->ButtonVypocetClick();
+    WaitForWork();
     QCOMPARE(chart->xAxis->range(), zoomedX);
 
     const QPointF to = centre + QPointF(40, 30);
@@ -155,6 +156,7 @@ private slots:
     QCoreApplication::sendEvent(chart, &wheel);
     Form->EditDo->setText(QStringLiteral("10"));
     Form->ButtonDataClick();
+    WaitForWork();
     QCOMPARE(chart->xAxis->range().upper, 10.0);
   }
 
@@ -224,8 +226,8 @@ private slots:
     SelectCells(4, 3, 4, 3);
     QString expected;
     for (int row = 3; row <= 5; ++row) // grid rows: the header is row 0
-      expected += QStringList{ToQt(Form->Table.Cells(1, row)), ToQt(Form->Table.Cells(2, row)),
-                              ToQt(Form->Table.Cells(3, row))}
+      expected += QStringList{ToQt(Bench.Table.Cells(1, row)), ToQt(Bench.Table.Cells(2, row)),
+                              ToQt(Bench.Table.Cells(3, row))}
                       .join(QLatin1Char('\t')) +
                   QLatin1Char('\n');
     QGuiApplication::clipboard()->clear();
@@ -237,7 +239,7 @@ private slots:
     MenuAction(Table()->Menu, QStringLiteral("Kopírovat"))->trigger();
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 64 + 1); // the last line ends too
-    QCOMPARE(lines.first(), QStringList(AllCells(*Form).mid(7, 7)).join(QLatin1Char('\t')));
+    QCOMPARE(lines.first(), QStringList(AllCells().mid(7, 7)).join(QLatin1Char('\t')));
     QCOMPARE(lines.last(), QString());
   }
 
@@ -262,21 +264,23 @@ private slots:
     Form->EditFce->setText(formula);
     Form->EditDo->setText(to);
     Form->ButtonDataClick();
+    WaitForWork();
     QCOMPARE(Recorder->Messages.isEmpty(), !start.isEmpty()); // a range without a point says so
     Recorder->Messages.clear();
-    const QStringList before = AllCells(*Form);
+    const QStringList before = AllCells();
 
     Recorder->FileAnswers << Path("data.txt");
     MenuAction(Table()->Menu, QStringLiteral("Uložit data jako..."))->trigger();
     QVERIFY(Recorder->Errors.isEmpty());
     const QByteArray bytes = FileBytes(Path("data.txt"));
     QVERIFY(bytes.startsWith(start));
-    QCOMPARE(bytes.count('\n'), start.isEmpty() ? 0 : Form->Table.RowCount() - 1);
+    QCOMPARE(bytes.count('\n'), start.isEmpty() ? 0 : Bench.Table.RowCount() - 1);
 
     Form->EditFce->setText(QStringLiteral("file=") + Path("data.txt"));
     Form->ButtonDataClick();
+    WaitForWork();
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(AllCells(*Form), before);
+    QCOMPARE(AllCells(), before);
   }
 
   void dataThatCannotBeSavedIsReported()
@@ -345,6 +349,7 @@ private slots:
     WriteFile(data, numbers);
     Form->EditFce->setText(QStringLiteral("file=") + data);
     Form->ButtonDataClick();
+    WaitForWork();
     Recorder->QuestionAnswers << false;
     Export(QStringLiteral("table"), data);
     QCOMPARE(Recorder->Questions,
@@ -390,6 +395,7 @@ private slots:
     WriteFile(disk.filePath(QStringLiteral("filler")), QByteArray(4096, 'f'));
     Form->EditPo->setText(QStringLiteral("0.001")); // a table and a chart too large for the disk
     Form->ButtonDataClick();
+    WaitForWork();
     Export(what, path);
     const QStringList errors = Recorder->Errors;
     const QByteArray bytes = FileBytes(path);
@@ -442,10 +448,11 @@ private slots:
     if (auto *view = qobject_cast<QAbstractScrollArea *>(widget))
       widget = view->viewport();
     QVERIFY(DropFile(widget, Path("dropped.txt")));
+    WaitForWork();
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=") + Path("dropped.txt"));
-    QCOMPARE(Column(*Form, "X"), QStringList({"1", "3", "5"}));
-    QCOMPARE(Column(*Form, "Y"), QStringList({"2", "4", "6"}));
-    QVERIFY(!Column(*Form, "Y out").contains(QString())); // evaluated
+    QCOMPARE(Column("X"), QStringList({"1", "3", "5"}));
+    QCOMPARE(Column("Y"), QStringList({"2", "4", "6"}));
+    QVERIFY(!Column("Y out").contains(QString())); // evaluated
   }
 
   void droppedNetworkFileIsLoaded()
@@ -453,6 +460,7 @@ private slots:
     Form->EditFce->setText(QStringLiteral("y=x*x"));
     Form->EditNet->setText(QStringLiteral("1-3-1"));
     Form->ButtonBuildClick();
+    WaitForWork();
     Recorder->FileAnswers << Path("net.ini");
     Form->BitBtnSaveClick();
     const double weight = Net.Layers[1].Neurons[0].Weight[0];
@@ -460,8 +468,10 @@ private slots:
     Form->EditFce->setText(QStringLiteral("y=sin(x)"));
     Form->EditNet->setText(QStringLiteral("2-3-4"));
     Form->ButtonBuildClick();
+    WaitForWork();
     Form->CheckBoxAuto->setChecked(true);
     QVERIFY(DropFile(Form.get(), Path("net.ini")));
+    WaitForWork();
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
     QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 6"));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("y=x*x"));
@@ -493,6 +503,7 @@ private slots:
     Net.Build("1-8-1");
     const QString error = Form->LabelChyba->text();
     QTest::keyClick(Form.get(), Qt::Key_F9);
+    WaitForWork();
     QVERIFY(Form->LabelChyba->text() != error);
 
     QTest::keyClick(Form.get(), Qt::Key_O, Qt::ControlModifier);
@@ -510,7 +521,7 @@ private slots:
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("640"));
     Form->ActionNaucit->setEnabled(true);
     QVERIFY(Form->ButtonNaucit->isEnabled());
-    // Esc stops runs only.
+    // Esc with no run or job to stop does nothing.
     QTest::keyClick(Form.get(), Qt::Key_Escape);
     QVERIFY(!Form->Run->Running());
 
@@ -522,6 +533,7 @@ private slots:
   {
     Form->EditNet->setText(QStringLiteral("2-3-1"));
     QTest::keyClick(Form->EditNet, Qt::Key_Return);
+    WaitForWork();
     QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 9"));
     QVERIFY(Form->CheckBoxStart->isChecked());
 

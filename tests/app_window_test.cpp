@@ -61,6 +61,7 @@ class WindowTest : public WindowFixture
     Form->EditDo->setText(to);
     Form->EditPo->setText(step);
     Form->ButtonDataClick();
+    WaitForWork();
   }
 
 private slots:
@@ -85,12 +86,12 @@ private slots:
     QCOMPARE(form.Timer->interval(), 100);
 
     // 64 rows of y=sin(x) from 0 to 6.3, normalised and evaluated.
-    QCOMPARE(form.Table.RowCount(), 65);
-    const QStringList x = Column(form, "X");
+    QCOMPARE(Bench.Table.RowCount(), 65);
+    const QStringList x = Column("X");
     QCOMPARE(x.first(), QStringLiteral("0"));
     QCOMPARE(x.last(), QStringLiteral("6.3"));
-    QCOMPARE(Column(form, "X norm").last(), QStringLiteral("1"));
-    QVERIFY(!Column(form, "Chyba").first().isEmpty());
+    QCOMPARE(Column("X norm").last(), QStringLiteral("1"));
+    QVERIFY(!Column("Chyba").first().isEmpty());
     QVERIFY(form.LabelChyba->text().startsWith(QStringLiteral("Chyba Y out ")));
     QVERIFY(form.LabelChybaNW->text().startsWith(QStringLiteral("Chyba Y norm out ")));
     QVERIFY(Recorder->Messages.isEmpty());
@@ -262,7 +263,7 @@ private slots:
                qPrintable(example + ": " + Recorder->Messages.join(' ')));
     }
     NewData(QStringLiteral("y=sqrt(x)"), "1", "4", "1");
-    QCOMPARE(Column(*Form, "Y"), QStringList({"1", "1.414213562", "1.732050808", "2"}));
+    QCOMPARE(Column("Y"), QStringList({"1", "1.414213562", "1.732050808", "2"}));
   }
 
   void buildShowsSynapsesAndRestarts_data()
@@ -288,13 +289,14 @@ private slots:
     Form->EditDo->setText(QStringLiteral("1")); // the build regenerates the data: 11 rows
     Form->EditNet->setText(shape);
     QTest::mouseClick(Form->ButtonBuild, Qt::LeftButton);
+    WaitForWork();
 
     QCOMPARE(Form->LabelSynapse->text(), synapses);
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
     QCOMPARE(Net.LayerCount, layers);
     QVERIFY(Form->CheckBoxStart->isChecked());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("0"));
-    QCOMPARE(Form->Table.RowCount(), 12);
+    QCOMPARE(Bench.Table.RowCount(), 12);
     QVERIFY(Recorder->Messages.isEmpty());
   }
 
@@ -328,11 +330,12 @@ private slots:
     Form->CheckBoxStart->setChecked(false);
     NILO_NETWORK before;
     before.CopyFrom(Net);
-    const QStringList yNormOut = Column(*Form, "Y norm out");
+    const QStringList yNormOut = Column("Y norm out");
     Form->EditDo->setText(QStringLiteral("1")); // a build would make 11 rows
 
     Form->EditNet->setText(shape);
     QTest::mouseClick(Form->ButtonBuild, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Recorder->Messages, QStringList{message});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
@@ -348,8 +351,8 @@ private slots:
       before.Compute(input, expected);
       QVERIFY(output.Get(0) == expected.Get(0));
     }
-    QCOMPARE(Form->Table.RowCount(), 65);
-    QCOMPARE(Column(*Form, "Y norm out"), yNormOut);
+    QCOMPARE(Bench.Table.RowCount(), 65);
+    QCOMPARE(Column("Y norm out"), yNormOut);
   }
 
   void commaIsTypedAsPointInTheSourceBoxesOnly()
@@ -389,7 +392,8 @@ private slots:
     QLineEdit *target = Form->findChild<QLineEdit *>(edit);
     QVERIFY(target);
     QTest::keyClick(target, Qt::Key_Return);
-    QCOMPARE(Form->Table.RowCount() - 1, rows);
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount() - 1, rows);
     QCOMPARE(Form->StringGridData->model()->rowCount(), rows);
   }
 
@@ -402,23 +406,23 @@ private slots:
     WriteFile(path, "1,5\t2,25\r\n3\t4\r\n");
     NewData(QStringLiteral("file=") + path);
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), QStringList({"1.5", "3"}));
-    QCOMPARE(Column(*Form, "Y"), QStringList({"2.25", "4"}));
-    QCOMPARE(Column(*Form, "X norm"), QStringList({"0", "1"}));
-    QVERIFY(!Column(*Form, "Y out").contains(QString())); // evaluated
+    QCOMPARE(Column("X"), QStringList({"1.5", "3"}));
+    QCOMPARE(Column("Y"), QStringList({"2.25", "4"}));
+    QCOMPARE(Column("X norm"), QStringList({"0", "1"}));
+    QVERIFY(!Column("Y out").contains(QString())); // evaluated
     QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
   }
 
   void missingDataFileIsReportedAndTheTableKept()
   {
-    const QStringList x = Column(*Form, "X"), yOut = Column(*Form, "Y out");
+    const QStringList x = Column("X"), yOut = Column("Y out");
     const QString labels = Form->LabelChyba->text() + Form->LabelChybaNW->text();
     NewData(QStringLiteral("file=/no/such/folder/nic.txt"));
     QCOMPARE(Recorder->Messages,
              QStringList{QStringLiteral("Nelze otevřít soubor '/no/such/folder/nic.txt'.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Column(*Form, "X"), x);
-    QCOMPARE(Column(*Form, "Y out"), yOut);
+    QCOMPARE(Column("X"), x);
+    QCOMPARE(Column("Y out"), yOut);
     QCOMPARE(Form->LabelChyba->text() + Form->LabelChybaNW->text(), labels);
   }
 
@@ -431,9 +435,9 @@ private slots:
     QCOMPARE(Recorder->Messages,
              QStringList{QStringLiteral("ERROR MAKRO 8 - 'y=1/(x-0.2)' - Dělení nulou.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
-    QCOMPARE(Column(*Form, "X"), QStringList({"0", "0.1"}));
+    QCOMPARE(Column("X"), QStringList({"0", "0.1"}));
     for (const char *column : {"X norm", "Y norm out"})
-      QVERIFY(!Column(*Form, column).contains(QString()));
+      QVERIFY(!Column(column).contains(QString()));
   }
 
   void endlessSweepIsRefused()
@@ -442,8 +446,8 @@ private slots:
     QCOMPARE(Recorder->Messages, QStringList{QStringLiteral("Krok X po musí být větší než 0.")});
     QCOMPARE(Recorder->Captions, QStringList{QString()});
     QCOMPARE(Form->StringGridData->model()->rowCount(), 1);
-    QCOMPARE(Column(*Form, "X norm"), QStringList{"0"}); // normalised and evaluated
-    QVERIFY(!Column(*Form, "Y out").first().isEmpty());
+    QCOMPARE(Column("X norm"), QStringList{"0"}); // normalised and evaluated
+    QVERIFY(!Column("Y out").first().isEmpty());
   }
 
   void dataWithoutSpreadInY()
@@ -459,24 +463,26 @@ private slots:
     const QString path = folder.filePath(QStringLiteral("unsorted.txt"));
     WriteFile(path, "3\t30\n1\t10\n2\t20\n1\t11\n");
     NewData(QStringLiteral("file=") + path);
-    QCOMPARE(Column(*Form, "X"), QStringList({"3", "1", "2", "1"})); // the table keeps file order
+    QCOMPARE(Column("X"), QStringList({"3", "1", "2", "1"})); // the table keeps file order
     const QList<double> keys = {1, 1, 2, 3};
     for (int i = 0; i < 3; ++i)
       QCOMPARE(Keys(Form->Chart->graph(i)), keys);
     QCOMPARE(Values(Form->Chart->graph(0)), QList<double>({10, 11, 20, 30}));
     // "Y out" and "Chyba" come back from the table's texts, row for row.
-    const QStringList yOut = Column(*Form, "Y out");
+    const QStringList yOut = Column("Y out");
     QCOMPARE(Values(Form->Chart->graph(1)).at(3), NumberIn(FromQt(yOut.at(0))));
-    const QStringList error = Column(*Form, "Chyba");
+    const QStringList error = Column("Chyba");
     QCOMPARE(Values(Form->Chart->graph(2)).at(1), NumberIn(FromQt(error.at(3))));
   }
 
   void twoEvaluationsInARowAgree()
   {
     Form->ButtonVypocetClick();
+    WaitForWork();
     const QString label = Form->LabelChyba->text(), labelNW = Form->LabelChybaNW->text();
     const QList<double> chart = Values(Form->Chart->graph(1));
     QTest::mouseClick(Form->ButtonVypocet, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Form->LabelChyba->text(), label);
     QCOMPARE(Form->LabelChybaNW->text(), labelNW);
     QCOMPARE(Values(Form->Chart->graph(1)), chart);
@@ -545,6 +551,7 @@ private slots:
     QCOMPARE(Recorder->Errors, QStringList({"Chyba v obsluze.", ""}));
     // The window goes on working.
     QTest::mouseClick(Form->ButtonVypocet, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Recorder->Errors.size(), 2);
   }
 
@@ -553,7 +560,7 @@ private slots:
     // The rounding operator is byte 164 ("¤").
     NewData(QStringLiteral("y=x*1.26¤1"), "1", "1", "1");
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "Y"), QStringList{"1.3"});
+    QCOMPARE(Column("Y"), QStringList{"1.3"});
     // A Czech letter is one byte, no letter to the calculator, and comes back in the message.
     NewData(QStringLiteral("ž=2;y=ž*x"), "3", "3", "1");
     QCOMPARE(Recorder->Messages,
@@ -566,15 +573,15 @@ private slots:
     const QString longLine = folder.filePath(QStringLiteral("long.txt"));
     WriteFile(longLine, "1\t2\n" + QByteArray((1 << 20) + 1, '5') + "\n");
     NewData(QStringLiteral("y=x*x"), "0", "2", "0.5");
-    const QStringList x = Column(*Form, "X"), yOut = Column(*Form, "Y out");
+    const QStringList x = Column("X"), yOut = Column("Y out");
     const QString label = Form->LabelChyba->text(), labelNW = Form->LabelChybaNW->text();
     for (const QString &name : {QStringLiteral("/proc/self/mem"), longLine}) {
       Recorder->Messages.clear();
       NewData(QStringLiteral("file=") + name);
       QCOMPARE(Recorder->Messages,
                QStringList{QStringLiteral("Nelze načíst soubor '%1'.").arg(name)});
-      QCOMPARE(Column(*Form, "X"), x);
-      QCOMPARE(Column(*Form, "Y out"), yOut);
+      QCOMPARE(Column("X"), x);
+      QCOMPARE(Column("Y out"), yOut);
       QCOMPARE(Form->LabelChyba->text(), label);
       QCOMPARE(Form->LabelChybaNW->text(), labelNW);
       QCOMPARE(Form->StringGridData->model()->rowCount(), x.size());
@@ -589,20 +596,22 @@ private slots:
     WriteFile(path, "1\t2\n5\t7\n");
     Recorder->FileAnswers << path;
     QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=данные.txt"));
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
+    QCOMPARE(Column("X"), QStringList({"1", "5"}));
 
     WriteFile(path, "3\t4\n");
     Form->FileDropped(path);
+    WaitForWork();
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=") + path);
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), QStringList{"3"});
+    QCOMPARE(Column("X"), QStringList{"3"});
 
     WriteFile(path, "8\t9\n");
     NewData(QStringLiteral("file=данные.txt"));
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), QStringList{"8"});
+    QCOMPARE(Column("X"), QStringList{"8"});
   }
 
   void dataFileWithACzechNamePickedInTheDialog()
@@ -611,19 +620,21 @@ private slots:
     WriteFile(folder.filePath(QStringLiteral("dáta.txt")), "1\t2\n5\t7\n");
     Recorder->FileAnswers << folder.filePath(QStringLiteral("dáta.txt"));
     QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Recorder->FileDialogsAsked.size(), 1);
     QCOMPARE(Recorder->FileDialogsAsked.first().Filter,
              QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)"));
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=dáta.txt"));
     QCOMPARE(QDir(QDir::currentPath()).canonicalPath(), QDir(folder.path()).canonicalPath());
     QVERIFY(Recorder->Messages.isEmpty());
-    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
-    QCOMPARE(Column(*Form, "Y"), QStringList({"2", "7"}));
+    QCOMPARE(Column("X"), QStringList({"1", "5"}));
+    QCOMPARE(Column("Y"), QStringList({"2", "7"}));
 
     // Cancelling the dialog changes nothing.
     QTest::mouseClick(Form->ButtonSoubor, Qt::LeftButton);
+    WaitForWork();
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=dáta.txt"));
-    QCOMPARE(Column(*Form, "X"), QStringList({"1", "5"}));
+    QCOMPARE(Column("X"), QStringList({"1", "5"}));
   }
 };
 

@@ -1,18 +1,20 @@
 // Evaluating the network on the table, the chart's series and the training run.
-#include "Generation.h"
-#include "Experiment.h"
 #include "Evaluation.h"
-#include "Training.h"
+#include "Experiment.h"
+#include "Generation.h"
 #include "Nilo.h"
 #include "Numbers.h"
+#include "Training.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -28,10 +30,10 @@ Texts Column(const DATA_TABLE &grid, const std::string &header)
 
 // A generated and normalised table.
 DATA_TABLE Table(const std::string &formula, const std::string &from, const std::string &to,
-                     const std::string &step)
+                 const std::string &step)
 {
   DATA_TABLE grid;
-  EXPECT_EQ(GenerateData(grid, formula, from, to, step).Message, "");
+  EXPECT_EQ(GenerateData(grid, {formula, from, to, step}).Message, "");
   NormalizeTable(grid);
   return grid;
 }
@@ -151,7 +153,7 @@ TEST(EvaluateTable, SplitOverTheCoresMatchesOnePassInRowOrder)
   const double rows = grid.RowCount() - 1;
   EXPECT_EQ(std::bit_cast<uint64_t>(result.NormalisedError),
             std::bit_cast<uint64_t>(normalisedErrorSum / rows));
-  EXPECT_EQ(std::bit_cast<uint64_t>(MeanNormalisedError(net, grid)),
+  EXPECT_EQ(std::bit_cast<uint64_t>(MeanNormalisedError(net, TrainingData(grid, {}))),
             std::bit_cast<uint64_t>(normalisedErrorSum / rows));
   EXPECT_EQ(result.LabelChyba, "Chyba Y out " + FormatReal(errorSum / rows));
   for (int L = 0; L < net.LayerCount; ++L)
@@ -217,6 +219,41 @@ TEST(ChartSeriesFromTable, ValuesAreThoseTheCellsShow)
   EXPECT_EQ(Series(series, &CHART_POINT::Error), (std::vector<double>{0, -0.3333333334}));
 }
 
+// Stopped part way through the rows (a large network over two million of them, a second's work on
+// every core), the answers are none and the network holds the outputs it held before.
+TEST(NetworkAnswers, CancelledPartWayLeavesTheNetworkAsItWas)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-128-128-1"));
+  NILO_DATA input(1), output(1);
+  input.Set(0, 0.25);
+  net.Compute(input, output);
+  const auto outputs = [&net] {
+    std::vector<double> values;
+    for (const NILO_LAYER &layer : net.Layers)
+      for (const NILO_NEURON &neuron : layer.Neurons)
+        values.insert(values.end(), {neuron.Sum, neuron.Output});
+    return values;
+  };
+  const std::vector<double> before = outputs();
+  const std::vector<double> xNorm(2'000'000, 0.75);
+  CANCEL cancel = false;
+  std::optional<std::vector<double>> answers;
+  {
+    std::jthread canceller([&cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      cancel = true;
+    });
+    answers = NetworkAnswers(net, xNorm, &cancel);
+  }
+  EXPECT_FALSE(answers);
+  EXPECT_EQ(outputs(), before);
+  cancel = false;
+  answers = NetworkAnswers(net, {0, 0.75}, &cancel);
+  ASSERT_TRUE(answers);
+  EXPECT_NE(outputs(), before);
+}
+
 class TrainNetworkTest : public ::testing::Test
 {
 protected:
@@ -226,7 +263,7 @@ protected:
   std::vector<int> Train(int cycles)
   {
     std::vector<int> reported;
-    TrainNetwork(Net, Grid, cycles, Start, [&](int cycle) {
+    TrainNetwork(Net, Data, cycles, Start, [&](int cycle) {
       reported.push_back(cycle);
       return true;
     });
@@ -234,6 +271,7 @@ protected:
   }
 
   DATA_TABLE Grid = Table("y=sin(x)", "0", "6.3", "0.1"); // 64 data rows
+  TRAINING_DATA Data = TrainingData(Grid, {});
   NILO_NETWORK Net;
   bool Start = true;
 };
@@ -268,7 +306,7 @@ TEST_F(TrainNetworkTest, NoCyclesChangeNothing)
 TEST_F(TrainNetworkTest, CallbackThatSaysNoEndsTheRunAfterItsCycle)
 {
   std::vector<int> reported;
-  TrainNetwork(Net, Grid, 10, Start, [&](int cycle) {
+  TrainNetwork(Net, Data, 10, Start, [&](int cycle) {
     reported.push_back(cycle);
     return cycle < 3;
   });
@@ -280,7 +318,7 @@ TEST_F(TrainNetworkTest, MeanNormalisedErrorIsTheEvaluationsWithoutWriting)
 {
   Train(5);
   const DATA_TABLE before = Grid;
-  const double error = MeanNormalisedError(Net, Grid);
+  const double error = MeanNormalisedError(Net, Data);
   EXPECT_EQ(Column(Grid, "Y norm out"), Column(before, "Y norm out"));
   const EVALUATION_RESULT evaluation = EvaluateTable(Net, Grid);
   EXPECT_EQ(error, evaluation.NormalisedError);
@@ -332,7 +370,7 @@ TEST_F(TrainNetworkTest, WatchEndsTheRunBetweenAnyTwoSteps)
   watch.KeepGoing = [&] { return ++asked <= 100; };
   std::vector<int> cycles;
   TrainNetwork(
-      Net, Grid, 10, Start,
+      Net, Data, 10, Start,
       [&](int cycle) {
         cycles.push_back(cycle);
         return true;
@@ -346,7 +384,7 @@ TEST_F(TrainNetworkTest, WatchEndsTheRunBetweenAnyTwoSteps)
   watch.Attention = false;
   asked = 0;
   Train(1);
-  TrainNetwork(Net, Grid, 1, Start, {}, &watch);
+  TrainNetwork(Net, Data, 1, Start, {}, &watch);
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(Net.SampleCount, 100 + 2 * 64);
 }
@@ -371,7 +409,7 @@ TEST_F(TrainNetworkTest, WatchSumsEachStepsOwnError)
 
   TRAINING_WATCH watch;
   Start = false;
-  TrainNetwork(Net, Grid, 3, Start, {}, &watch);
+  TrainNetwork(Net, Data, 3, Start, {}, &watch);
   EXPECT_EQ(watch.ErrorSteps, 3 * 64);
   EXPECT_NEAR(watch.ErrorSum, sum, 1e-12 * sum);
   EXPECT_GT(watch.ErrorSum, 0);
@@ -379,7 +417,7 @@ TEST_F(TrainNetworkTest, WatchSumsEachStepsOwnError)
   // A network without an output layer has no answers to sum.
   ASSERT_TRUE(Net.Build("1"));
   TRAINING_WATCH none;
-  TrainNetwork(Net, Grid, 2, Start, {}, &none);
+  TrainNetwork(Net, Data, 2, Start, {}, &none);
   EXPECT_EQ(none.ErrorSteps, 0);
 }
 
@@ -556,7 +594,7 @@ TEST(EvaluateTable, TestRowsGetTheirOwnMeansAndTheLabelsCoverTheTrainingRows)
   const double meanTest = NumberIn(split.LabelTest.substr(18));
   EXPECT_NEAR(meanTest, sums[1][0] / counts[1], 1e-9);
   double testError = -1;
-  EXPECT_EQ(MeanNormalisedError(net, grid, test, &testError), split.NormalisedError);
+  EXPECT_EQ(MeanNormalisedError(net, TrainingData(grid, test), &testError), split.NormalisedError);
   EXPECT_EQ(testError, split.TestNormalisedError);
 }
 
@@ -580,10 +618,8 @@ TEST_F(TrainNetworkTest, TestRowsAreNeverTrainedOn)
   other.CopyFrom(Net);
   bool otherStart = false;
   Start = false;
-  TRAINING_SETTINGS settings;
-  settings.TestRows = &test;
-  TrainNetwork(Net, Grid, 5, Start, {}, nullptr, settings);
-  TrainNetwork(other, trainingOnly, 5, otherStart, {});
+  TrainNetwork(Net, TrainingData(Grid, test), 5, Start, {});
+  TrainNetwork(other, TrainingData(trainingOnly, {}), 5, otherStart, {});
   EXPECT_EQ(Net.SampleCount, 5 * 48);
   for (int L = 1; L < Net.LayerCount; ++L)
     for (int n = 0; n < Net.Layers[L].NeuronCount; ++n)
@@ -599,7 +635,7 @@ TEST_F(TrainNetworkTest, GoalEndsTheRunAfterTheCycleThatReachedIt)
   TRAINING_WATCH watch{.KeepGoing = [] { return true; }};
   std::vector<double> cycleErrors;
   TrainNetwork(
-      copy, Grid, 30, copyStart,
+      copy, Data, 30, copyStart,
       [&](int) {
         cycleErrors.push_back(watch.ErrorSum / watch.ErrorSteps);
         watch.ErrorSum = watch.ErrorSteps = 0;
@@ -620,12 +656,12 @@ TEST_F(TrainNetworkTest, GoalEndsTheRunAfterTheCycleThatReachedIt)
   TRAINING_SETTINGS settings;
   settings.Goal = goal;
   EXPECT_EQ(TrainNetwork(
-                Net, Grid, 30, Start, [&](int c) { return (cycles = c), true; }, nullptr, settings),
+                Net, Data, 30, Start, [&](int c) { return (cycles = c), true; }, nullptr, settings),
             TRAINING_END::GoalReached);
   EXPECT_EQ(cycles, reaching);
   EXPECT_EQ(Net.SampleCount, reaching * 64);
   settings.Goal = 1e-12; // out of reach
-  EXPECT_EQ(TrainNetwork(Net, Grid, 3, Start, {}, nullptr, settings), TRAINING_END::Done);
+  EXPECT_EQ(TrainNetwork(Net, Data, 3, Start, {}, nullptr, settings), TRAINING_END::Done);
 }
 
 TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)
@@ -638,8 +674,8 @@ TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)
       settings.Seed = 78;
     Start = true;
     SeedRandomWeights(1000 + attempt); // whatever the generator did before
-    TrainNetwork(Net, Grid, 0, Start, {}, nullptr, settings);
-    TrainNetwork(Net, Grid, 1, Start, {}, nullptr, settings);
+    TrainNetwork(Net, Data, 0, Start, {}, nullptr, settings);
+    TrainNetwork(Net, Data, 1, Start, {}, nullptr, settings);
     std::vector<double> biases;
     for (const NILO_NEURON &n : Net.Layers[1].Neurons)
       biases.push_back(n.Bias);
@@ -651,7 +687,7 @@ TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)
   NILO_NETWORK reference;
   BuildSeeded(reference, 78);
   bool referenceStart = false;
-  TrainNetwork(reference, Grid, 1, referenceStart, {});
+  TrainNetwork(reference, Data, 1, referenceStart, {});
   for (int n = 0; n < 8; ++n)
     EXPECT_EQ(reference.Layers[1].Neurons[n].Bias, firstBiases[2][n]);
 }

@@ -1,4 +1,5 @@
 // Building the table from a formula sweep or a data file.
+#include "Export.h"
 #include "Generation.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(GenerateFromFormula, DefaultSweepAccumulatesX)
   for (int row = 1; row < 100; row = grid.AddRow())
     for (int col = 0; col < 7; ++col)
       grid.SetNumber(col, row, 99);
-  const GENERATION_RESULT result = GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1");
+  const GENERATION_RESULT result = GenerateData(grid, {"y=sin(x)", "0", "6.3", "0.1"});
   EXPECT_EQ(result.Message, "");
   ExpectLayout(grid);
   // x is added up, so the last x is 6.299999999999994 and still within the range
@@ -97,7 +98,7 @@ TEST(GenerateFromFormula, RangeEdges)
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     DATA_TABLE grid;
-    const GENERATION_RESULT result = GenerateData(grid, "y=x/2", c.from, c.to, c.step);
+    const GENERATION_RESULT result = GenerateData(grid, {"y=x/2", c.from, c.to, c.step});
     // A range without a point says so: the table is left without data.
     EXPECT_EQ(result.Message, c.x.empty() ? NoPointMessage : "");
     EXPECT_EQ(TableHasData(grid), !c.x.empty());
@@ -142,7 +143,7 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.step);
     DATA_TABLE grid;
-    const GENERATION_RESULT result = GenerateData(grid, "y=x", c.from, c.to, c.step);
+    const GENERATION_RESULT result = GenerateData(grid, {"y=x", c.from, c.to, c.step});
     EXPECT_EQ(result.Message, c.message);
     ExpectLayout(grid);
     if (c.rows == 0)
@@ -155,7 +156,7 @@ TEST(GenerateFromFormula, StepsThatWouldNeverEndAreRefused)
 TEST(GenerateFromFormula, ExactlyTheLimitIsMade)
 {
   DATA_TABLE grid;
-  const GENERATION_RESULT result = GenerateData(grid, "y=1", "1", "1000000", "1");
+  const GENERATION_RESULT result = GenerateData(grid, {"y=1", "1", "1000000", "1"});
   EXPECT_EQ(result.Message, "");
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
   EXPECT_EQ(grid.Cells(0, MaxDataPoints), "1000000");
@@ -167,7 +168,7 @@ TEST(GenerateFromFormula, StopsAtTheLimitWhenAdditionMakesMorePointsThanExpected
   // 667,000 points expected from the first step become about 1,000,333.
   DATA_TABLE grid;
   const GENERATION_RESULT result =
-      GenerateData(grid, "y=1", "9007199254739993", "9007199256740992", "2.9");
+      GenerateData(grid, {"y=1", "9007199254739993", "9007199256740992", "2.9"});
   EXPECT_EQ(result.Message, TooManyPointsMessage);
   ASSERT_EQ(grid.RowCount(), MaxDataPoints + 1);
   EXPECT_EQ(grid.Cells(1, MaxDataPoints), "1");
@@ -192,7 +193,7 @@ TEST(GenerateFromFormula, CalculatorErrorsStopTheSweep)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.formula);
     DATA_TABLE grid;
-    const GENERATION_RESULT result = GenerateData(grid, c.formula, "0", "6.3", "0.1");
+    const GENERATION_RESULT result = GenerateData(grid, {c.formula, "0", "6.3", "0.1"});
     EXPECT_EQ(result.Message, c.message);
     ExpectLayout(grid);
     if (c.rows == 0) {
@@ -209,11 +210,11 @@ TEST(GenerateFromFormula, CalculatorErrorsStopTheSweep)
 TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
 {
   DATA_TABLE grid;
-  EXPECT_EQ(GenerateData(grid, "a=2;y=a*x", "0", "1", "0.5").Message, "");
+  EXPECT_EQ(GenerateData(grid, {"a=2;y=a*x", "0", "1", "0.5"}).Message, "");
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0", "1", "2"}));
 
   // x arrives as the ten-digit text written into "X": 1/3 becomes 0.3333333333.
-  EXPECT_EQ(GenerateData(grid, "y=x*3", "0.3333333333333333", "0.4", "1").Message, "");
+  EXPECT_EQ(GenerateData(grid, {"y=x*3", "0.3333333333333333", "0.4", "1"}).Message, "");
   EXPECT_EQ(Column(grid, "X"), (std::vector<std::string>{"0.3333333333"}));
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"0.9999999999"}));
 
@@ -221,7 +222,7 @@ TEST(GenerateFromFormula, ScriptsAndTheTextOfX)
   // a cell reads it, and is written as the largest ten-digit text that reads back.
   const char *nearLargest =
       "s=x*2-1;y=s*1.79769313486231E307*10+s*5E293"; // +-1.797693134862315e308
-  EXPECT_EQ(GenerateData(grid, nearLargest, "0", "1", "1").Message, "");
+  EXPECT_EQ(GenerateData(grid, {nearLargest, "0", "1", "1"}).Message, "");
   EXPECT_EQ(Column(grid, "Y"), (std::vector<std::string>{"-1.797693134e+308", "1.797693134e+308"}));
 }
 
@@ -244,7 +245,7 @@ protected:
   }
   GENERATION_RESULT Load(DATA_TABLE &grid, const std::string &bytes)
   {
-    return GenerateData(grid, "file=" + Write("data.txt", bytes), "0", "1", "1");
+    return GenerateData(grid, {"file=" + Write("data.txt", bytes), "0", "1", "1"});
   }
 
   std::filesystem::path Folder;
@@ -290,18 +291,38 @@ TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
   EXPECT_FALSE(TableHasData(grid));
 }
 
+TEST_F(DataFileTest, CancelledGenerationAndNormalisationLeaveTheTableAsItWas)
+{
+  DATA_TABLE grid;
+  ASSERT_EQ(GenerateData(grid, {"y=x", "0", "2", "1"}).Message, "");
+  const std::string before = TableText(grid);
+  CANCEL cancel = true;
+  for (const DATA_SOURCE &source :
+       {DATA_SOURCE{"y=x*x", "0", "5", "1"}, DATA_SOURCE{"file=" + Write("d.txt", "1\t2\n")}}) {
+    const GENERATION_RESULT result = GenerateData(grid, source, {}, &cancel);
+    EXPECT_TRUE(result.Cancelled && result.TableKept) << source.Formula;
+    EXPECT_EQ(result.Message, "");
+    EXPECT_EQ(TableText(grid), before) << source.Formula;
+  }
+  EXPECT_FALSE(NormalizeTable(grid, &cancel));
+  EXPECT_EQ(TableText(grid), before);
+  cancel = false;
+  EXPECT_TRUE(NormalizeTable(grid, &cancel));
+  EXPECT_EQ(Column(grid, "X norm"), (std::vector<std::string>{"0", "0.5", "1"}));
+}
+
 TEST(TableHasData, OnlyTheEmptyDataSetHasNone)
 {
   // The table a generation left: a failed formula and an empty file leave the empty data set.
   DATA_TABLE grid;
   EXPECT_FALSE(TableHasData(grid));
-  GenerateData(grid, "y=sin(x", "0", "1", "0.5");
+  GenerateData(grid, {"y=sin(x", "0", "1", "0.5"});
   EXPECT_FALSE(TableHasData(grid));
   NormalizeTable(grid); // its normalised cells read 0, yet it has no data
   EXPECT_FALSE(TableHasData(grid));
 
   // One point is data, even at 0, and so is a point with only X or only Y.
-  GenerateData(grid, "y=0", "0", "0", "1");
+  GenerateData(grid, {"y=0", "0", "0", "1"});
   EXPECT_TRUE(TableHasData(grid));
   for (const char *header : {"X", "Y"}) {
     grid.Clear();
@@ -324,12 +345,12 @@ TEST_F(DataFileTest, NameGoesThroughTheConverterUnchanged)
   };
   DATA_TABLE grid;
   // Everything after "file=" is the name, the blank included.
-  EXPECT_EQ(GenerateData(grid, "file= d\xE1ta.txt", "0", "1", "1", inFolder).Message, "");
+  EXPECT_EQ(GenerateData(grid, {"file= d\xE1ta.txt", "0", "1", "1"}, inFolder).Message, "");
   EXPECT_EQ(asked, std::vector<std::string>{" d\xE1ta.txt"});
   EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"4"});
 
   // The message names the file as the formula does, not as the converter does.
-  EXPECT_EQ(GenerateData(grid, "file=d\xE1ta.txt", "0", "1", "1", inFolder).Message,
+  EXPECT_EQ(GenerateData(grid, {"file=d\xE1ta.txt", "0", "1", "1"}, inFolder).Message,
             "Nelze otev\xF8\xEDt soubor 'd\xE1ta.txt'.");
   EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"4"});
 }
@@ -383,10 +404,10 @@ TEST_F(DataFileTest, UnreadableFilesKeepTheTable)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     DATA_TABLE grid;
-    ASSERT_EQ(GenerateData(grid, "y=x", "0", "2", "1").Message, "");
+    ASSERT_EQ(GenerateData(grid, {"y=x", "0", "2", "1"}).Message, "");
     NormalizeTable(grid);
     const DATA_TABLE before = grid;
-    const GENERATION_RESULT result = GenerateData(grid, "file=" + c.name, "0", "1", "1");
+    const GENERATION_RESULT result = GenerateData(grid, {"file=" + c.name, "0", "1", "1"});
     EXPECT_EQ(result.Message, c.message + c.name + "'.");
     EXPECT_TRUE(result.TableKept);
     ASSERT_EQ(grid.RowCount(), before.RowCount());
@@ -400,7 +421,7 @@ TEST_F(DataFileTest, LineOfAMegabyteStillLoads)
 {
   const std::string justFits = Write("fits.txt", "5\t" + std::string((1 << 20) - 2, ' ') + "\n");
   DATA_TABLE grid;
-  EXPECT_EQ(GenerateData(grid, "file=" + justFits, "0", "1", "1").Message, "");
+  EXPECT_EQ(GenerateData(grid, {"file=" + justFits, "0", "1", "1"}).Message, "");
   EXPECT_EQ(Column(grid, "X"), std::vector<std::string>{"5"});
 }
 

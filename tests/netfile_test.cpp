@@ -130,7 +130,7 @@ TEST_F(NetFileTest, DefaultNetworkWritesItsKeysInOrder)
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
   const fs::path path = Folder / "net.ini";
-  EXPECT_EQ(SaveToIni(net, path.string(), NetworkNameText("y=sin(x)", "0", "6.3", "0.1"), ""), 0);
+  EXPECT_EQ(SaveToIni(net, path.string(), NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), ""), 0);
   const std::string text = ReadBytes(path);
 
   // CR LF after every line, no bare LF.
@@ -259,7 +259,7 @@ TEST_F(NetFileTest, DataSourceSurvivesInTheNameValue)
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build("1-2-1"));
     const fs::path path = Folder / "source.ini";
-    ASSERT_EQ(SaveToIni(net, path.string(), NetworkNameText(c.formula, c.from, c.to, c.step), ""),
+    ASSERT_EQ(SaveToIni(net, path.string(), NetworkNameText({c.formula, c.from, c.to, c.step}), ""),
               0);
     EXPECT_EQ(ValueOf(Lines(ReadBytes(path)), "Name"), c.nameValue);
 
@@ -565,6 +565,30 @@ TEST_F(NetFileTest, ShapeTooLargeToBuildChangesNothing)
     EXPECT_EQ(net.LayerCount, 3);
     EXPECT_EQ(net.Shape, "1-8-1");
   }
+}
+
+TEST_F(NetFileTest, CancelledLoadChangesNothing)
+{
+  NILO_NETWORK saved;
+  ASSERT_TRUE(saved.Build("1-4-1"));
+  SaveDefault(saved, Folder / "net.ini");
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-8-1"));
+  std::string before;
+  ASSERT_TRUE(NetworkFileText(net, "", "", "", before));
+  std::string name = "n", type = "t", shape = "s";
+  LOAD_RESULT result;
+  CANCEL cancel = true;
+  EXPECT_FALSE(
+      LoadFromIni(net, (Folder / "net.ini").string(), name, type, shape, &result, &cancel));
+  EXPECT_EQ(result.Status, LOAD_STATUS::Cancelled);
+  EXPECT_EQ(name + type + shape, "nts");
+  std::string after;
+  ASSERT_TRUE(NetworkFileText(net, "", "", "", after));
+  EXPECT_EQ(after, before);
+  cancel = false;
+  EXPECT_TRUE(LoadFromIni(net, (Folder / "net.ini").string(), name, type, shape, &result, &cancel));
+  EXPECT_EQ(shape, "1-4-1");
 }
 
 } // namespace

@@ -389,9 +389,9 @@ TEST_F(SafeFileTest, DataFileIsFoundBesideTheNetworkFile)
       {"file=data.txt", "../nets/net.ini", "../nets"}, // a relative network file
   };
   for (const auto &c : cases)
-    EXPECT_EQ(DataFolderBesideNetworkFile(c.formula, c.networkFile), c.folder) << c.formula;
+    EXPECT_EQ(DataFolderBesideNetworkFile({c.formula}, c.networkFile), c.folder) << c.formula;
   // The name as the file system spells it.
-  EXPECT_EQ(DataFolderBesideNetworkFile("file=DATA.TXT", network,
+  EXPECT_EQ(DataFolderBesideNetworkFile({"file=DATA.TXT"}, network,
                                         [](const std::string &name) {
                                           std::string lower = name;
                                           for (char &ch : lower)

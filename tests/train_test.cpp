@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -100,6 +102,36 @@ QStringList TableColumn(const QByteArray &table, const char *header)
 }
 
 const char *const Headers[] = {"X", "Y", "X norm", "Y norm", "Y norm out", "Y out", "Chyba"};
+
+// A file of `head` followed by `line` repeated to about `bytes` bytes.
+void WriteLongFile(const QString &path, const QByteArray &head, const QByteArray &line,
+                   qint64 bytes)
+{
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    qFatal("cannot write %s", qPrintable(path));
+  file.write(head);
+  const QByteArray block = line.repeated(int((1 << 20) / line.size()));
+  for (qint64 written = 0; written < bytes; written += block.size())
+    file.write(block);
+}
+
+// Whether the process has the file open, or holds more than `bytes` of memory: it is reading it
+// (a network file is read whole, then parsed with the file closed).
+bool IsReading(qint64 pid, const QString &path, qint64 bytes)
+{
+  const QString target = QFileInfo(path).canonicalFilePath();
+  const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QFileInfo &descriptor :
+       descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (descriptor.symLinkTarget() == target)
+      return true;
+  QFile memory(QStringLiteral("/proc/%1/statm").arg(pid));
+  if (!memory.open(QIODevice::ReadOnly))
+    return false;
+  const QList<QByteArray> pages = memory.readAll().split(' ');
+  return pages.size() > 1 && pages[1].toLongLong() * sysconf(_SC_PAGESIZE) > bytes;
+}
 } // namespace
 
 class TrainTest : public QObject
@@ -151,14 +183,14 @@ private slots:
     TRAINING_SETTINGS settings;
     settings.Seed = 7;
     DATA_TABLE grid;
-    const GENERATION_RESULT data = GenerateData(grid, "a=2;y=a*x*x", "-1", "1", "0.25");
+    const GENERATION_RESULT data = GenerateData(grid, {"a=2;y=a*x*x", "-1", "1", "0.25"});
     QVERIFY(data.Message.empty());
     NormalizeTable(grid);
     bool start = true;
     EVALUATION_RESULT evaluation;
     QByteArray curve;
     for (int r = 0; r < 3; ++r) {
-      TrainNetwork(net, grid, 40, start, {}, nullptr, settings);
+      TrainNetwork(net, TrainingData(grid, {}), 40, start, {}, nullptr, settings);
       evaluation = EvaluateTable(net, grid);
       const std::string meanError =
           evaluation.LabelChybaNW.substr(std::string("Chyba Y norm out ").size());
@@ -166,7 +198,7 @@ private slots:
           QByteArray::fromStdString(FormatSampleCount(net.SampleCount) + "\t" + meanError + "\n");
     }
     std::string file;
-    QVERIFY(NetworkFileText(net, "", NetworkNameText("a=2;y=a*x*x", "-1", "1", "0.25"), "", file,
+    QVERIFY(NetworkFileText(net, "", NetworkNameText({"a=2;y=a*x*x", "-1", "1", "0.25"}), "", file,
                             experiment));
 
     QCOMPARE(ReadAll(Path("seeded.ini")), QByteArray::fromStdString(file));
@@ -202,26 +234,28 @@ private slots:
 
     // The window loads the file: every cell and label as the program evaluated it.
     DialogRecorder recorder;
-    TFormBase form;
+    const std::unique_ptr<TFormBase> window = OpenedWindow();
+    TFormBase &form = *window;
+    QVERIFY(WaitedForWork(form));
     recorder.FileAnswers << saved;
     form.BitBtnLoadClick();
+    QVERIFY(WaitedForWork(form));
     QCOMPARE(form.EditFce->text(), QStringLiteral("y=x"));
     QCOMPARE(form.EditNet->text(), QStringLiteral("1-3-2-1"));
     const QByteArray loadedTable = ReadAll(Path("l.txt"));
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(loadedTable, header));
+      QCOMPARE(Column(header), TableColumn(loadedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
                  form.LabelCelkem->text() + "\n",
              QString::fromUtf8(loaded.Out));
 
     // Seven cycles in the window from the loaded weights: the program's run and save.
     form.EditPocet->setText(QStringLiteral("7"));
-    QSignalSpy ended(form.Run, &TrainingRun::Finished);
     form.ButtonNaucitClick();
-    QVERIFY(ended.wait(60000));
+    QVERIFY(WaitedForWork(form));
     const QByteArray trainedTable = ReadAll(Path("t.txt"));
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(trainedTable, header));
+      QCOMPARE(Column(header), TableColumn(trainedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
                  form.LabelCelkem->text() + "\n",
              QString::fromUtf8(trained.Out));
@@ -258,27 +292,29 @@ private slots:
 
     // ... and the window with the same boxes and the same start: the same files and labels.
     DialogRecorder recorder;
-    TFormBase form;
+    const std::unique_ptr<TFormBase> window = OpenedWindow();
+    TFormBase &form = *window;
+    QVERIFY(WaitedForWork(form));
     form.EditNet->setText("1-4-1");
     form.ButtonBuildClick();
+    QVERIFY(WaitedForWork(form));
     form.EditRychlost->setText("0.3");
     form.EditMoment->setText("0.25");
     form.EditTestovaci->setText("20");
     form.EditCilova->setText("0.0001");
     form.CheckBoxStejnyStart->setChecked(true);
-    form.LastSeed = 4000000000u;
-    form.LastSeedSizes = {1, 4, 1};
+    Bench.LastSeed = 4000000000u;
+    Bench.LastSeedSizes = {1, 4, 1};
     form.EditPocet->setText("30");
     for (int r = 0; r < 2; ++r) {
-      QSignalSpy ended(form.Run, &TrainingRun::Finished);
       form.ButtonNaucitClick();
-      QVERIFY(ended.wait(60000));
+      QVERIFY(WaitedForWork(form));
     }
     for (const char *header : Headers)
-      QCOMPARE(Column(form, header), TableColumn(table, header));
+      QCOMPARE(Column(header), TableColumn(table, header));
     QStringList marks;
-    for (int row = 1; row < form.Table.RowCount(); ++row)
-      marks << (form.TestRows[row] ? "1" : "0");
+    for (int row = 1; row < Bench.Table.RowCount(); ++row)
+      marks << (Bench.TestRows[row] ? "1" : "0");
     QCOMPARE(marks, test);
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\n" +
                  form.LabelChybaTest->text() + "\nCelkem vzorů " + form.LabelCelkem->text() + "\n",
@@ -797,6 +833,63 @@ private slots:
     std::string stored, type, shape;
     QVERIFY(LoadFromIni(net, FromQt(Path(name + ".ini")), stored, type, shape));
     QCOMPARE(shape, std::string("1-8-1"));
+  }
+
+  // Reading either file to its end takes the program that ignored the first signal while it read
+  // more than a second (3 s and 1.5 s measured): a signal then must end it without a result.
+  void firstSignalEndsALoadOrADataFileWritingNothing_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("memory"); // held once the file is being read
+    QTest::addColumn<int>("signal");
+    const QString network = Path("long.ini"), data = Path("long.txt");
+    WriteLongFile(network,
+                  "[NEURON NETWORK]\r\nName=NiloFce - test environment;y=x;0;1;0.5\r\n"
+                  "Network=1-8-1\r\n",
+                  ";\r\n", 300 << 20);
+    WriteLongFile(data, "0\t0\n1\t1\n", "\n", 320 << 20);
+    QTest::newRow("loading, SIGTERM")
+        << QStringList{"--load", network} << network << qint64(64 << 20) << int(SIGTERM);
+    QTest::newRow("reading data, SIGTERM")
+        << QStringList{"--formula", "file=" + data} << data << qint64(1LL << 40) << int(SIGTERM);
+    QTest::newRow("reading data, SIGINT")
+        << QStringList{"--formula", "file=" + data} << data << qint64(1LL << 40) << int(SIGINT);
+  }
+
+  void firstSignalEndsALoadOrADataFileWritingNothing()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(qint64, memory);
+    QFETCH(int, signal);
+    const QStringList outputs{Path("signalled.ini"), Path("signalled.txt"),
+                              Path("signalled-curve.txt")};
+    for (const QString &output : outputs)
+      QFile::remove(output);
+    QProcess process;
+    StartTrain(process,
+               arguments + QStringList{"--save", outputs[0], "--table", outputs[1], "--curve",
+                                       outputs[2], "--runs", "0"},
+               {});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsReading(process.processId(), file, memory)) {
+      QVERIFY2(process.state() == QProcess::Running && waited.elapsed() < 60000,
+               "the program never read the file");
+      usleep(1000);
+    }
+    QElapsedTimer ending;
+    ending.start();
+    QCOMPARE(kill(pid_t(process.processId()), signal), 0);
+    const RESULT run = Finished(process);
+    qInfo("ended %lld ms after the signal", ending.elapsed());
+    QCOMPARE(run.Status, 128 + signal);
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(run.Err, QByteArray());
+    for (const QString &output : outputs)
+      QVERIFY2(!QFile::exists(output), qPrintable(output));
   }
 
   // Every example of the README that shows what nilofce-train prints ("$ nilofce-train ..." in an

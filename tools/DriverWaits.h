@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Base.h"
-#include "TrainingRun.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -16,13 +15,13 @@ inline void RunFor(int milliseconds)
   loop.exec();
 }
 
-// Lets the window's event loop run until the training run in progress, if any, has ended as
-// every run ends (evaluated and shown).
-inline void WaitForRunEnd(const TFormBase &form)
+// Lets the window's event loop run until its work in progress, if any (a training run, or a job
+// and the steps chained to it), has ended as it ends (taken, evaluated and shown).
+inline void WaitForWork(const TFormBase &form)
 {
-  if (!form.Run->Running())
+  if (!form.Busy())
     return;
   QEventLoop loop;
-  QObject::connect(form.Run, &TrainingRun::Finished, &loop, &QEventLoop::quit);
+  QObject::connect(&form, &TFormBase::Idle, &loop, &QEventLoop::quit);
   loop.exec();
 }

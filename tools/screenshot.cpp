@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
   TFormBase form;
   form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
-  QCoreApplication::processEvents();
+  WaitForWork(form);
   const auto save = [&](const char *name) {
     QCoreApplication::processEvents();
     return form.grab().save(QString::fromLocal8Bit(name));
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
   bool saved = save(argv[1]);
   if (saved && argc > 2) {
     form.ButtonNaucitClick();
-    WaitForRunEnd(form);
+    WaitForWork(form);
     saved = save(argv[2]);
   }
   if (saved && argc > 3) {
@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     form.CheckBoxAuto->setChecked(true);
     RunFor(4000);
     form.CheckBoxAuto->setChecked(false);
-    WaitForRunEnd(form);
+    WaitForWork(form);
     form.ChartTabs->setCurrentIndex(1);
     saved = save(argv[3]);
   }
@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
     // "Zastavit".
     form.EditPo->setText(QStringLiteral("0.0001"));
     form.ButtonDataClick();
+    WaitForWork(form);
     form.ChartTabs->setCurrentIndex(0);
     form.CheckBoxStart->setChecked(true);
     form.EditPocet->setText(QStringLiteral("1000000"));
@@ -68,13 +69,14 @@ int main(int argc, char *argv[])
     RunFor(2500);
     saved = save(argv[4]);
     form.ButtonNaucit->click();
-    WaitForRunEnd(form);
+    WaitForWork(form);
   }
   if (saved && argc > 5) {
     // Two series from the same start, learning rate 0.1 against 0.5, with a fifth of the rows
     // held out: the second series' curve with the first one ticked in "Pokusy".
     form.EditPo->setText(QStringLiteral("0.1"));
     form.ButtonBuildClick();
+    WaitForWork(form);
     form.EditTestovaci->setText(QStringLiteral("20"));
     form.CheckBoxStejnyStart->setChecked(true);
     form.EditPocet->setText(QStringLiteral("300"));
@@ -83,7 +85,7 @@ int main(int argc, char *argv[])
       form.CheckBoxStart->setChecked(true);
       for (int run = 0; run < 8; ++run) {
         form.ButtonNaucitClick();
-        WaitForRunEnd(form);
+        WaitForWork(form);
       }
     }
     form.Pokusy->SetTicked(int(form.Pokusy->Lines().size()) - 2, true); // the rate of 0.1
@@ -98,9 +100,10 @@ int main(int argc, char *argv[])
     form.EditPo->setText(QStringLiteral("0.1"));
     form.EditNet->setText(QStringLiteral("1-8-1"));
     form.ButtonBuildClick();
+    WaitForWork(form);
     form.EditPocet->setText(QStringLiteral("3000"));
     form.ButtonNaucitClick();
-    WaitForRunEnd(form);
+    WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[6]);
   }
@@ -126,9 +129,10 @@ int main(int argc, char *argv[])
   if (saved && argc > 8) {
     form.EditNet->setText(QStringLiteral("1-256-256-1"));
     form.ButtonBuildClick();
+    WaitForWork(form);
     form.EditPocet->setText(QStringLiteral("20"));
     form.ButtonNaucitClick();
-    WaitForRunEnd(form);
+    WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
   }

@@ -1,28 +1,23 @@
 // nilofce-train: the window's bench without the window, for batch experiments. It builds or loads
 // a network, makes the data as "Nová data" does, trains it in runs as "Naučit" does, evaluates
-// after every run, and writes the network file, the table and the learning curve. Its messages
-// are the window's, on standard error; the exit status is 0, 1 after an error, 2 for bad options.
-// Every output is checked before the training and written safely after it, also when SIGINT or
-// SIGTERM stops the training early (status 130 or 143 then); a result that could not be written,
-// standard output included, ends with status 1.
+// after every run, and writes the network file, the table and the learning curve: the steps of
+// NILO_BENCH, as the window takes them. Its messages are the window's, on standard error; the exit
+// status is 0, 1 after an error, 2 for bad options. Every output is checked before the training
+// and written safely after it, also when SIGINT or SIGTERM stops the training early (status 130
+// or 143 then); a signal before the training ends the program at once, writing nothing. A result
+// that could not be written, standard output included, ends with status 1.
 //
 // The libraries speak Windows-1250. On a UTF-8 locale the texts from the command line are
 // converted to it and the messages back (iconv); on any other locale the bytes pass unchanged.
 // File names from the command line are opened as they are, as the window opens the names its
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
-#include "Generation.h"
-#include "Experiment.h"
-#include "Evaluation.h"
-#include "Training.h"
+#include "Bench.h"
 #include "Export.h"
-#include "NetFile.h"
-#include "Nilo.h"
 #include "Numbers.h"
 #include "SafeFile.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -39,7 +34,7 @@
 
 namespace
 {
-// The window's messages, and the program's own texts, in Windows-1250.
+// The program's own texts, in Windows-1250.
 const char *const OptionWord = "Volba ";  // + option
 const char *const OptionsWord = "Volby "; // + option + " a " + option
 const char *const SameFileMessage = " jmenuj\xED tent\xFD\x9E soubor '"; // + name + "'."
@@ -48,9 +43,6 @@ const char *const OverDataMessage = " by p\xF8"
 const char *const OverNetworkMessage = " by p\xF8"
                                        "epsala na\xE8"
                                        "tenou s\xED\x9D '"; // + name + "'."
-const char *const LineBreakMessage =
-    "Konec \xF8\xE1"
-    "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
 const char *const StandardOutputMessage = "Nelze zapsat na standardn\xED v\xFDstup.";
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
 const char *const GoalReachedText = "C\xEDlov\xE1 chyba dosa\x9E"
@@ -140,7 +132,7 @@ public:
     const double done = double(run - 1) * Cycles + cycle;
     const double total = double(Runs) * Cycles;
     const double elapsed = std::chrono::duration<double>(now - Began).count();
-    const long left = long(elapsed / done * (total - done) + 0.5);
+    const long long left = SecondsLeft(elapsed, done, total);
     const std::string line = std::string(ProgressRun) + std::to_string(run) + "/" +
                              std::to_string(Runs) + ProgressCycle + std::to_string(cycle) + "/" +
                              std::to_string(Cycles) + ProgressLeft + std::to_string(left) + " s";
@@ -165,16 +157,19 @@ private:
   bool Drawn = false;
 };
 
-// Set by SIGINT or SIGTERM (a job runner's time limit): the training stops after the learning
-// step in progress, and the outputs are written as after a finished run.
-// The run's watch has no other use: once its flag is set, the run ends before its next step.
+// Set by SIGINT or SIGTERM (a job runner's time limit). Before the training, the step under way
+// (loading, reading the data, evaluating) ends at its next line or row and the program ends
+// without writing anything. During the training, the run stops after the learning step in
+// progress and the outputs are written as after a finished run: the run's watch has no other
+// use, so once its flag is set the run ends before its next step.
+CANCEL Stop = false;
 TRAINING_WATCH StopWatch{.KeepGoing = [] { return false; }};
 volatile std::sig_atomic_t StopSignal = 0;
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set by a signal handler");
 
 extern "C" void RequestStop(int signal)
 {
   StopSignal = signal;
+  Stop.store(true, std::memory_order_relaxed);
   StopWatch.Attention.store(true, std::memory_order_relaxed);
 }
 
@@ -189,12 +184,17 @@ void CatchStopSignals()
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// A file the run writes: the option that names it, its name, and how it is written (0, or the
-// failure codes of SaveToIni).
+int Stopped()
+{
+  return 128 + StopSignal;
+}
+
+// A file the run writes: the option that names it, its name, and how it is written (the empty
+// text, or the message why it could not be).
 struct OUTPUT {
   const char *Option;
   std::string Path;
-  std::function<int()> Write;
+  std::function<std::string()> Write;
 };
 
 // Why the outputs cannot all be written, found before any training: an output that cannot be
@@ -224,53 +224,57 @@ std::string OutputProblem(const std::vector<OUTPUT> &outputs, const std::string 
 // Writes one output, saying on standard error when it could not be written.
 bool WriteOutput(const OUTPUT &output)
 {
-  const int status = output.Write();
-  if (status == -2)
-    Fail(NotFiniteSaveMessage);
-  else if (status != 0)
-    Fail(CannotSaveText(ToWindows1250(output.Path)));
-  return status == 0;
+  const std::string problem = output.Write();
+  if (!problem.empty())
+    Fail(problem);
+  return problem.empty();
 }
 
-int Run(const OPTIONS &options, const CLI::App &app)
+// A text file output written whole, or the message why it could not be.
+std::string WriteText(const std::string &path, const std::string &text)
 {
-  NILO_NETWORK net;
-  std::string formula = ToWindows1250(options.Formula), from = ToWindows1250(options.From),
-              to = ToWindows1250(options.To), step = ToWindows1250(options.Step);
+  return WriteFileSafely(path, text) ? std::string() : CannotSaveText(ToWindows1250(path));
+}
+
+int RunBench(const OPTIONS &options, const CLI::App &app)
+{
   const auto given = [&](const char *option) { return app.get_option(option)->count() > 0; };
+  NILO_BENCH bench;
+  DATA_SOURCE source{ToWindows1250(options.Formula), ToWindows1250(options.From),
+                     ToWindows1250(options.To), ToWindows1250(options.Step)};
   bool start = true; // a built network starts with "Start" ticked, as after "Vytvořit síť"
   const bool loaded = !options.Load.empty();
-  EXPERIMENT experiment;
-  std::string shape;
   std::string dataFolder; // where a loaded network's data file is, when not in the current folder
   if (loaded) {
-    std::string name, type;
-    LOAD_RESULT result;
-    if (!LoadFromIni(net, options.Load, name, type, shape, &result))
-      return Fail(LoadFailureText(result.Status, ToWindows1250(options.Load)));
-    if (result.IncompleteNeurons > 0)
-      Fail(IncompleteNetworkText(ToWindows1250(options.Load), result.IncompleteNeurons));
-    experiment = result.Experiment; // and the network's rate and momentum: the file's settings
+    const LOADED load =
+        bench.LoadNow(options.Load, ToWindows1250(options.Load), FromWindows1250, &Stop);
+    if (load.Cancelled)
+      return Stopped();
+    if (!load.Loaded)
+      return Fail(load.Message);
+    if (!load.Warning.empty())
+      Fail(load.Warning);
     // The stored data source, unless the command line names another.
-    const DATA_SOURCE source = DataSourceFromName(name);
     if (!given("--formula")) {
-      formula = source.Formula;
-      dataFolder = DataFolderBesideNetworkFile(formula, options.Load, FromWindows1250);
+      source.Formula = load.Source.Formula;
+      dataFolder = load.DataFolder;
     }
-    from = given("--from") ? from : source.From;
-    to = given("--to") ? to : source.To;
-    step = given("--step") ? step : source.Step;
+    source.From = given("--from") ? source.From : load.Source.From;
+    source.To = given("--to") ? source.To : load.Source.To;
+    source.Step = given("--step") ? source.Step : load.Source.Step;
     start = options.Start; // loading unticks "Start"
-  } else {
-    shape = ToWindows1250(options.Shape);
-  }
-  // A stored shape was built already, and was not too large: only whether it can learn is left.
-  if (const std::string problem = ShapeProblem(shape); !problem.empty())
+    if (options.Seeded) {
+      bench.LastSeed = options.Seed;
+      bench.LastSeedSizes = LayerSizes(bench.Net);
+    }
+  } else if (const std::string problem =
+                 bench.Build(ToWindows1250(options.Shape),
+                             options.Seeded ? std::optional<uint32_t>(options.Seed) : std::nullopt);
+             !problem.empty()) {
     return Fail(problem);
-  if (!loaded)
-    net.Build(shape);
+  }
   // The settings as the window's boxes take them: the options given, else the loaded file's.
-  EXPERIMENT_TEXTS texts = ExperimentTexts(net, experiment);
+  EXPERIMENT_TEXTS texts = ExperimentTexts(bench.Net, bench.Experiment);
   if (!loaded || given("--rate"))
     texts.Rate = ToWindows1250(options.Rate);
   if (!loaded || given("--momentum"))
@@ -279,88 +283,83 @@ int Run(const OPTIONS &options, const CLI::App &app)
     texts.TestShare = ToWindows1250(options.TestShare);
   if (!loaded || given("--goal"))
     texts.Goal = ToWindows1250(options.Goal);
-  if (const std::string problem = ReadExperiment(texts, net, experiment); !problem.empty()) {
+  // Refused like a bad option, before anything is made; the data takes the test share.
+  if (const std::string problem = ReadExperiment(texts, bench.Net, bench.Experiment);
+      !problem.empty()) {
     Fail(problem);
     return 2;
   }
-  if (options.Seeded) {
-    experiment.Seed = options.Seed;
-    // Build has seeded the generator from the clock: seed it again and, for a new network,
-    // draw its weights from the seed.
-    SeedRandomWeights(options.Seed);
-    if (!loaded)
-      net.RandomizeWeights();
-  }
+  // The seed, given or stored, is the start-over's and the saved file's, as "Stejný start" is.
+  const bool sameStart = bench.LastSeed.has_value();
 
   const auto fileSystemName = [&](const std::string &name) {
     const std::string path = FromWindows1250(name);
     return dataFolder.empty() || path.starts_with('/') ? path : dataFolder + "/" + path;
   };
   const std::string dataFile =
-      formula.starts_with("file=") ? fileSystemName(formula.substr(5)) : std::string();
-
-  // The data source is stored in the network file, a line of it: it must fit there. A data
-  // file is named from the network file's folder, so that the network finds it from anywhere.
+      source.NamesFile() ? fileSystemName(source.FileName()) : std::string();
   const std::string saveName =
       options.Save.empty() ? std::string() : ChangeFileExt(options.Save, ".ini");
-  const std::string storedFormula =
-      dataFile.empty() ? formula
-                       : "file=" + ToWindows1250(DataPathForNetworkFile(dataFile, saveName));
-  const std::string *storedTexts[] = {&formula, &storedFormula, &from, &to, &step};
   if (!saveName.empty())
-    for (const std::string *text : storedTexts)
-      if (!CanStandInNetworkFile(*text))
-        return Fail(LineBreakMessage + *text + "'.");
+    if (const std::string problem =
+            StoredSourceProblem(source, saveName, fileSystemName, ToWindows1250);
+        !problem.empty())
+      return Fail(problem);
 
-  DATA_TABLE grid;
   std::string curve; // SampleCount TAB the mean normalised error as its label shows it, per run
   std::vector<OUTPUT> outputs; // in the order of writing: the network first
   if (!saveName.empty())
     outputs.push_back({"--save", saveName, [&] {
-                         return SaveToIni(net, saveName,
-                                          NetworkNameText(storedFormula, from, to, step), "",
-                                          experiment);
+                         return bench.Save(saveName, ToWindows1250(saveName), sameStart,
+                                           fileSystemName, ToWindows1250);
                        }});
-  TEST_ROWS testRows; // chosen once the data is made
   // The table as TAB-separated lines, the header line first; test rows marked in a last column.
   if (!options.Table.empty())
     outputs.push_back({"--table", options.Table, [&] {
-                         return WriteFileSafely(options.Table, TableText(grid, testRows)) ? 0 : -1;
+                         return WriteText(options.Table, TableText(bench.Table, bench.TestRows));
                        }});
   if (!options.Curve.empty())
-    outputs.push_back(
-        {"--curve", options.Curve, [&] { return WriteFileSafely(options.Curve, curve) ? 0 : -1; }});
-  const std::string problem = OutputProblem(outputs, dataFile, options.Load);
-  if (!problem.empty())
+    outputs.push_back({"--curve", options.Curve, [&] { return WriteText(options.Curve, curve); }});
+  if (const std::string problem = OutputProblem(outputs, dataFile, options.Load); !problem.empty())
     return Fail(problem);
 
-  const GENERATION_RESULT data = GenerateData(grid, formula, from, to, step, fileSystemName);
+  const DATA_MADE data = bench.MakeDataNow(source, fileSystemName, &Stop);
+  if (data.Cancelled)
+    return Stopped();
   // As in the window: the generation's message, and the refusal of a table left without data.
   if (!data.Message.empty())
     Fail(data.Message);
-  if (!TableHasData(grid))
-    return Fail(NoDataMessage);
+  RUN_TEXTS run{std::to_string(options.Cycles), texts, start, sameStart};
+  RUN_PLAN plan = bench.PlanRun(run);
+  if (!plan.Refusal.empty())
+    return Fail(plan.Refusal);
   if (!data.Message.empty())
     return 1;
-  NormalizeTable(grid);
-  testRows = ChooseTestRows(grid.RowCount(), experiment.TestShare);
-  EVALUATION_RESULT evaluation = EvaluateTable(net, grid, testRows);
-  const TRAINING_SETTINGS settings{&testRows, experiment.Goal, experiment.Seed};
+  if (Stop)
+    return Stopped();
 
   PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
   bool goalReached = false;
-  for (int run = 1; run <= options.Runs && !StopWatch.Attention && !goalReached; ++run) {
-    goalReached = TrainNetwork(
-                      net, grid, options.Cycles, start,
-                      [&](int cycle) {
-                        progress.CycleDone(run, cycle);
-                        return true;
-                      },
-                      &StopWatch, settings) == TRAINING_END::GoalReached;
-    evaluation = EvaluateTable(net, grid, testRows);
-    curve += FormatSampleCount(net.SampleCount) + "\t" + FormatReal(evaluation.NormalisedError);
-    if (!testRows.empty())
-      curve += "\t" + FormatReal(evaluation.TestNormalisedError);
+  for (int r = 1; r <= options.Runs && !Stop && !goalReached; ++r) {
+    if (r > 1) {
+      run.Start = start;
+      plan = bench.PlanRun(run);
+    }
+    RUN_DONE done = Run(
+        bench.RunJob(plan),
+        [&](int cycle) {
+          progress.CycleDone(r, cycle);
+          return true;
+        },
+        &StopWatch);
+    start = done.StartLeft;
+    goalReached = done.End == TRAINING_END::GoalReached;
+    bench.TakeRun(std::move(done));
+    bench.EvaluateNow();
+    curve += FormatSampleCount(bench.Net.SampleCount) + "\t" +
+             FormatReal(bench.Evaluation.NormalisedError);
+    if (!bench.TestRows.empty())
+      curve += "\t" + FormatReal(bench.Evaluation.TestNormalisedError);
     curve += "\n";
   }
   progress.Erase();
@@ -371,8 +370,9 @@ int Run(const OPTIONS &options, const CLI::App &app)
     written = WriteOutput(output) && written;
 
   // After a load the window shows "?" until a run has counted the learning steps.
+  const EVALUATION_RESULT &evaluation = bench.Evaluation;
   const std::string sampleCount =
-      loaded && options.Runs == 0 ? "?" : FormatSampleCount(net.SampleCount);
+      loaded && options.Runs == 0 ? "?" : FormatSampleCount(bench.Net.SampleCount);
   std::printf("%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str());
   if (!evaluation.LabelTest.empty())
     std::printf("%s\n", evaluation.LabelTest.c_str());
@@ -386,7 +386,7 @@ int Run(const OPTIONS &options, const CLI::App &app)
   }
   if (!written)
     return 1;
-  return StopWatch.Attention ? 128 + StopSignal : 0;
+  return Stop ? Stopped() : 0;
 }
 } // namespace
 
@@ -457,5 +457,5 @@ int main(int argc, char **argv)
   }
   options.Seeded = seed->count() > 0;
   CatchStopSignals();
-  return Run(options, app);
+  return RunBench(options, app);
 }

@@ -2,9 +2,12 @@
 // the chart's series made from the table. Texts are Windows-1250 bytes.
 #pragma once
 
+#include "Cancel.h"
 #include "DataTable.h"
 #include "Experiment.h"
+#include "Training.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +33,24 @@ struct ANSWER_COLUMNS {
 // error "Y out" - "Y".
 double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, double t);
 
-// Runs the network on every data row, writes "Y norm out", "Y out" and "Chyba". A large table
-// is split over the cores; the result does not depend on the split to the last bit.
+// The network's answer (its first output) to every "X norm" value of `xNorm` ([row], element 0
+// unused). A large table is split over the cores, each part on its own copy of the network;
+// `net` answers the last part, so that it ends with the last row's outputs as a pass in row order
+// leaves them (the network file keeps them). The answers do not depend on the split to the last
+// bit. None when `cancel` was set before the last row was answered; `net` is then as it was.
+std::optional<std::vector<double>>
+NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL *cancel = nullptr);
+// Writes the answers ([row], as NetworkAnswers gives them for the table's "X norm") into
+// "Y norm out", "Y out" and "Chyba", and gives the labels' texts and means.
+EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
+                               const TEST_ROWS &testRows = {});
+// NetworkAnswers on the table's "X norm", written by WriteAnswers.
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid,
                                 const TEST_ROWS &testRows = {});
-// The NormalisedError that EvaluateTable would give, without writing the table; with test rows
-// `testError`, when given, gets their TestNormalisedError.
-double MeanNormalisedError(NILO_NETWORK &net, const DATA_TABLE &grid,
-                           const TEST_ROWS &testRows = {}, double *testError = nullptr);
+// The NormalisedError that EvaluateTable would give on the table the data was taken from,
+// without a table; with test rows `testError`, when given, gets their TestNormalisedError.
+double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data,
+                           double *testError = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
@@ -49,3 +62,7 @@ using CHART_SERIES = std::vector<CHART_POINT>;
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid);
 // The same for the data rows `rows` only.
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows);
+// The data rows `rows` in the chart's order: ascending "X", rows of equal X in the order given.
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows);
+// The same by the numbers of the "X" column, `x` ([row], as ColumnNumbers gives them).
+std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows);

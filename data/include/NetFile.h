@@ -3,11 +3,12 @@
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
+#include "Cancel.h"
+#include "DataSource.h"
 #include "Experiment.h"
 #include "Nilo.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // The largest network file that the largest network the engine builds could need. Each weight
@@ -45,6 +46,7 @@ enum class LOAD_STATUS {
   CannotOpen, // no regular file, unreadable, or larger than MaxNetworkFileSize
   NoNetwork,  // no section "NEURON NETWORK", or no "Network" value that builds a neuron
   TooLarge,   // the "Network" value is too large to build
+  Cancelled,  // the cancel flag was set while the file was read or parsed
 };
 struct LOAD_RESULT {
   LOAD_STATUS Status = LOAD_STATUS::Loaded;
@@ -58,9 +60,11 @@ std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeu
 // Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values; the
 // network's learning rate and momentum are the stored ones or the defaults. True when
 // it loaded; otherwise `net` and the three texts are unchanged. `result`, when given, says what
-// was found. Never blocks on a FIFO or device: only regular files are read.
+// was found. Never blocks on a FIFO or device: only regular files are read. `cancel` is read
+// while the file is read and while its keys and neurons are parsed.
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
-                 std::string &type, std::string &shape, LOAD_RESULT *result = nullptr);
+                 std::string &type, std::string &shape, LOAD_RESULT *result = nullptr,
+                 const CANCEL *cancel = nullptr);
 // What the user is told when a load failed with `status` (Windows-1250, naming `fileName`).
 std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName);
 
@@ -74,7 +78,8 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
 
 // LoadFromIni on the text of a network file.
 bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string &name,
-                         std::string &type, std::string &shape, LOAD_RESULT *result = nullptr);
+                         std::string &type, std::string &shape, LOAD_RESULT *result = nullptr,
+                         const CANCEL *cancel = nullptr);
 
 // True when every number that the file stores of the network (outputs, weights, biases and
 // their changes) is finite.
@@ -86,25 +91,20 @@ std::string ChangeFileExt(const std::string &fileName, const std::string &ext);
 
 // The "Name" value of a network file: the program's title, then the data source's formula and
 // its X from, to and step, as ";"-separated fields.
-std::string NetworkNameText(const std::string &formula, const std::string &from,
-                            const std::string &to, const std::string &step);
+std::string NetworkNameText(const DATA_SOURCE &source);
 // The data source stored in a "Name" value: formula, X from, to and step (fields 1..4).
-struct DATA_SOURCE {
-  std::string Formula, From, To, Step;
-};
 DATA_SOURCE DataSourceFromName(const std::string &name);
 
 // Whether a "Name" or "Type" text can be stored in a line of the file and read back: no line
 // break and no NUL.
 bool CanStandInNetworkFile(const std::string &text);
 
-// The folder in which to look for the data file of a loaded network: when `formula` names one
-// ("file=" and a relative name, turned into the name to open by `fileSystemName` when given) that
-// the current folder lacks but the folder of `networkFile` holds, that folder; otherwise the
-// empty text.
-std::string DataFolderBesideNetworkFile(
-    const std::string &formula, const std::string &networkFile,
-    const std::function<std::string(const std::string &)> &fileSystemName = {});
+// The folder in which to look for the data file of a loaded network: when `source` names one
+// (a relative name, turned into the name to open by `fileSystemName` when given) that the
+// current folder lacks but the folder of `networkFile` holds, that folder; otherwise the empty
+// text.
+std::string DataFolderBesideNetworkFile(const DATA_SOURCE &source, const std::string &networkFile,
+                                        const FILE_NAMER &fileSystemName = {});
 
 // The name under which a network file at `networkFile` stores the data file `dataFile` (both
 // file-system names; a relative name counts from the current folder): an absolute name as it

@@ -4,6 +4,8 @@
 // owner, group, mode, ACL and extended attributes.
 #pragma once
 
+#include "Cancel.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,9 +13,10 @@
 
 // Reads the whole regular file at `path`. Opens without blocking, so a FIFO or a device is
 // refused at once. False when the file cannot be opened or read, is not a regular file, or holds
-// more than `maxSize` bytes (checked before reading and while reading). `info` gets its status.
+// more than `maxSize` bytes (checked before reading and while reading), or `cancel` was set
+// while it was read (`text` is then empty). `info` gets its status.
 bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
-                     struct stat &info);
+                     struct stat &info, const CANCEL *cancel = nullptr);
 
 // Makes a file's new contents `text` from its old ones (`old` is null for a new file). False
 // when they cannot be made; the file is then left alone.

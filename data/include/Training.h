@@ -10,8 +10,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class NILO_NETWORK;
+
+// What a run trains on: the "X norm" and "Y norm" of every data row ([row], element 0, the header
+// row, unused) and the rows held out of training (empty when none).
+struct TRAINING_DATA {
+  std::vector<double> X, Y;
+  TEST_ROWS TestRows;
+};
+TRAINING_DATA TrainingData(const DATA_TABLE &grid, const TEST_ROWS &testRows);
 
 // What a training run on another thread shows the one who watches it, between learning steps.
 struct TRAINING_WATCH {
@@ -25,23 +34,26 @@ struct TRAINING_WATCH {
   double ErrorSteps = 0;
 };
 
-// What a run takes beside the network and the table.
+// What a run takes beside the network and its data.
 struct TRAINING_SETTINGS {
-  const TEST_ROWS *TestRows = nullptr; // rows never trained on
-  double Goal = 0;                     // EXPERIMENT::Goal
-  std::optional<uint32_t> Seed;        // a start-over first seeds the weight generator with it
+  double Goal = 0;              // EXPERIMENT::Goal
+  std::optional<uint32_t> Seed; // a start-over first seeds the weight generator with it
 };
 enum class TRAINING_END { Done, Stopped, GoalReached };
 
-// One training run of `cycles` cycles (cycles >= 0) over the table's "X norm" / "Y norm"
+// One training run of `cycles` cycles (cycles >= 0) over the data's "X norm" / "Y norm"
 // columns, the test rows left out. `start` is the "Start" box: read before each learning step
 // and cleared after it. `cycleDone(c + 1)` is called after every cycle; when it returns false,
 // the run ends there. With a `watch`, the run can also end before any learning step. With a
 // goal, the run ends after the cycle in which the mean of |"Y norm" - answer| over the training
 // rows, each answer from its step's own forward pass, was at most the goal.
-TRAINING_END TrainNetwork(NILO_NETWORK &net, const DATA_TABLE &grid, int cycles, bool &start,
+TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycles, bool &start,
                           const std::function<bool(int)> &cycleDone,
                           TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);
+
+// The whole seconds that work is still to take at the pace so far: `done` (> 0) of `total`
+// steps took `elapsed` seconds.
+long long SecondsLeft(double elapsed, double done, double total);

@@ -164,6 +164,10 @@ public:
   ~NILO_NETWORK();
   NILO_NETWORK(const NILO_NETWORK &) = delete;
   NILO_NETWORK &operator=(const NILO_NETWORK &) = delete;
+  // Takes `other`'s layers and numbers without copying them (a network handed back by a worker);
+  // `other` is left empty, as after Clear.
+  NILO_NETWORK(NILO_NETWORK &&other) noexcept;
+  NILO_NETWORK &operator=(NILO_NETWORK &&other) noexcept;
 
   // The largest network Build makes. 20M weights already take about 320 MB (weights and their
   // changes), far beyond what this bench can train; input neurons count one weight each.

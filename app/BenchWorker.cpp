@@ -1,0 +1,81 @@
+#include "BenchWorker.h"
+
+#include <QThread>
+#include <memory>
+
+BenchWorker::BenchWorker(QObject *parent) : QObject(parent) {}
+
+BenchWorker::~BenchWorker()
+{
+  if (!Thread)
+    return;
+  Cancelled = true;
+  Thread->wait();
+  delete Thread;
+}
+
+// Runs `work(cancel)` on a new thread; when it has ended, `Report` emits its result here.
+template <class Work> void BenchWorker::Start(Work work)
+{
+  Cancelled = false;
+  Failure = nullptr;
+  using RESULT = decltype(work(Cancelled));
+  auto result = std::make_shared<RESULT>();
+  Thread = QThread::create([this, work = std::move(work), result] {
+    try {
+      *result = work(Cancelled);
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+  });
+  Report = [this, result] {
+    if constexpr (std::is_same_v<RESULT, DATA_MADE>)
+      emit DataMade(*result);
+    else if constexpr (std::is_same_v<RESULT, LOADED>)
+      emit Loaded(*result);
+    else if constexpr (std::is_same_v<RESULT, ANSWERS>)
+      emit Answered(*result);
+    else
+      emit PointsMade(*result);
+  };
+  connect(Thread, &QThread::finished, this, &BenchWorker::ThreadEnded);
+  Thread->start();
+}
+
+void BenchWorker::MakeData(DATA_JOB job)
+{
+  Start([job = std::move(job)](const CANCEL &cancel) { return ::MakeData(job, &cancel); });
+}
+
+void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName)
+{
+  Start(
+      [=](const CANCEL &cancel) { return LoadJob(fileName, displayName, dataFileName, &cancel); });
+}
+
+void BenchWorker::Answer(ANSWER_JOB job)
+{
+  Start([job = std::move(job)](const CANCEL &cancel) { return ::Answer(job, &cancel); });
+}
+
+void BenchWorker::MakePoints(DATA_CHART_COLUMNS columns)
+{
+  Start([columns = std::move(columns)](const CANCEL &) { return DataChart::Points(columns); });
+}
+
+void BenchWorker::Cancel()
+{
+  Cancelled = true;
+}
+
+void BenchWorker::ThreadEnded()
+{
+  Thread->wait();
+  delete Thread;
+  Thread = nullptr;
+  const std::function<void()> report = std::move(Report);
+  if (Failure)
+    emit Failed(std::exchange(Failure, nullptr));
+  else
+    report();
+}

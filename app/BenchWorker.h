@@ -1,0 +1,49 @@
+// One long step of the bench on a thread of its own: making data, loading a network file,
+// evaluating the table, or making the Data chart's points of it. A job works on the copies it was
+// given and touches no widget; its result comes back in a signal on the window's thread, where
+// the window takes it into the bench and its views.
+// Cancel ends the job at its next row, line or step; a cancelled job's result says so.
+#pragma once
+
+#include "Bench.h"
+#include "DataChart.h"
+
+#include <QObject>
+#include <exception>
+#include <functional>
+
+class QThread;
+
+class BenchWorker : public QObject
+{
+  Q_OBJECT
+public:
+  explicit BenchWorker(QObject *parent);
+  ~BenchWorker() override; // cancels the job in progress and waits for it
+
+  // Each starts its job and returns at once; one job at a time.
+  void MakeData(DATA_JOB job);
+  void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
+  void Answer(ANSWER_JOB job);
+  void MakePoints(DATA_CHART_COLUMNS columns);
+  void Cancel();
+  bool Busy() const { return Thread != nullptr; }
+
+signals:
+  // The job's result; the receiver may take its values. Busy is false again.
+  void DataMade(DATA_MADE &made);
+  void Loaded(LOADED &loaded);
+  void Answered(ANSWERS &answers);
+  void PointsMade(DATA_CHART_POINTS &points);
+  // In place of the result: what the job threw (out of memory, say).
+  void Failed(std::exception_ptr failure);
+
+private:
+  QThread *Thread = nullptr;
+  CANCEL Cancelled = false;
+  std::function<void()> Report; // emits the result of the job that has ended
+  std::exception_ptr Failure;   // what the job threw
+
+  template <class Work> void Start(Work work);
+  void ThreadEnded();
+};

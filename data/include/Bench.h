@@ -1,0 +1,175 @@
+// The bench that both front ends drive: the network, the data table with its source, the
+// experiment's settings, the test rows and the network file, and the workflow's steps over them
+// (build, make data, evaluate, plan a run, run, save, load). A front end reads its inputs, calls
+// a step and shows what it returns; every message is made here, once.
+//
+// The long steps come in halves: a job made of copies, which runs on any thread, touches nothing
+// but its own values and can be cancelled (MakeData, AnswerJob, RunJob, LoadJob), and the bench's
+// Take..., which puts the result in place on the thread that owns the bench. A cancelled or failed
+// job leaves the bench as it was. Texts are Windows-1250 bytes; file names are the file system's.
+#pragma once
+
+#include "Cancel.h"
+#include "DataSource.h"
+#include "DataTable.h"
+#include "Evaluation.h"
+#include "Experiment.h"
+#include "Generation.h"
+#include "NetFile.h"
+#include "Nilo.h"
+#include "Training.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// CANCEL (Cancel.h): set from anywhere, a signal handler included, to end a job at its next row,
+// line or step. FILE_NAMER (DataSource.h): turns the Windows-1250 name of a data file into the
+// name to open.
+
+// ---- Make data: a new table from a source, normalised, its test rows chosen and the network's
+// answers written (the work of "Nová data").
+struct DATA_JOB {
+  DATA_SOURCE Source;
+  FILE_NAMER FileName;               // empty: the name's bytes are opened as they are
+  double TestShare = 0;              // EXPERIMENT::TestShare
+  std::shared_ptr<NILO_NETWORK> Net; // a copy, answering on the new table
+};
+struct DATA_MADE {
+  std::string Message; // to show first (a sweep cut short, a calculator error, a data file
+                       // that cannot be read); empty when none
+  bool Kept = false;   // nothing to take: the data file could not be read, or cancelled
+  bool Cancelled = false;
+  DATA_SOURCE Source;
+  DATA_TABLE Table; // after a calculator error: the rows made before it, as today
+  TEST_ROWS TestRows;
+  EVALUATION_RESULT Evaluation;
+  std::shared_ptr<NILO_NETWORK> Net; // the copy after answering (the last row's outputs stay in
+                                     // it, as a pass in row order leaves them: the file keeps them)
+};
+DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel = nullptr);
+
+// ---- Evaluate ("Výpočet", and after a run): the network's answers to the table's "X norm".
+struct ANSWER_JOB {
+  std::shared_ptr<NILO_NETWORK> Net; // a copy
+  std::vector<double> XNorm;         // [row] of the table, element 0 unused
+};
+struct ANSWERS {
+  bool Cancelled = false;
+  std::vector<double> Answers;       // [row], element 0 unused
+  std::shared_ptr<NILO_NETWORK> Net; // the copy after answering
+};
+ANSWERS Answer(const ANSWER_JOB &job, const CANCEL *cancel = nullptr);
+
+// ---- Load a network file ("Načíst", nilofce-train --load).
+struct LOADED {
+  bool Loaded = false;
+  bool Cancelled = false;
+  std::string Message;               // why it did not load (naming the file); empty when loaded
+  std::string Warning;               // to show after the data is made: neurons whose weights lack
+  std::shared_ptr<NILO_NETWORK> Net; // with the stored rate and momentum
+  std::string Name, Type;            // the file's "Name" and "Type" values
+  DATA_SOURCE Source;                // stored in "Name"
+  EXPERIMENT Experiment;             // the stored settings
+  std::string DataFolder;            // where the stored data file is, when only beside the file
+  std::string FileName;              // the file loaded
+};
+// `displayName` is the file's name as the user sees it, for the messages. A shape that the shape
+// box refuses (ShapeProblem) is refused here too, with its message.
+LOADED LoadJob(const std::string &fileName, const std::string &displayName,
+               const FILE_NAMER &dataFileName = {}, const CANCEL *cancel = nullptr);
+
+// ---- A run ("Naučit", one run of nilofce-train).
+struct RUN_TEXTS {
+  std::string Cycles;        // "Provést cyklů"
+  EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba"
+  bool Start = false;        // "Start"
+  bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
+};
+struct RUN_PLAN {
+  std::string Refusal; // the first box that cannot make a run, or an empty table
+  int Cycles = 0;
+  bool Start = false;           // the run starts over (Start ticked, cycles > 0)
+  bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
+  bool TestRowsChanged = false; // the settings hold out other rows: evaluate before the run
+  TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
+};
+struct RUN_JOB {
+  std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
+  TRAINING_DATA Data;                // a copy of the columns trained on
+  int Cycles = 0;
+  bool Start = false;
+  TRAINING_SETTINGS Settings;
+};
+struct RUN_DONE {
+  TRAINING_END End = TRAINING_END::Done;
+  bool StartLeft = false; // no step was made: "Start" stays ticked
+  std::shared_ptr<NILO_NETWORK> Net;
+};
+// TrainNetwork on the job's copies; `cycleDone` and `watch` as TrainNetwork takes them.
+RUN_DONE Run(RUN_JOB job, const std::function<bool(int)> &cycleDone = {},
+             TRAINING_WATCH *watch = nullptr);
+
+class NILO_BENCH
+{
+public:
+  NILO_NETWORK Net;
+  DATA_TABLE Table;
+  DATA_SOURCE Source;           // what the table was made from
+  EXPERIMENT Experiment;        // the settings of the last plan or load (rate, momentum: in Net)
+  TEST_ROWS TestRows;           // the rows Experiment.TestShare holds out of Table
+  EVALUATION_RESULT Evaluation; // of the table as it stands
+  // The seed of the last start-over and the layer sizes it drew for: "Stejný start" draws it
+  // again while the sizes stay.
+  std::optional<uint32_t> LastSeed;
+  std::vector<int> LastSeedSizes;
+  std::string NetworkFile;      // loaded from or last saved to; empty for a new network
+  std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
+
+  // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
+  // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
+  std::string Build(const std::string &shape, std::optional<uint32_t> seed = {});
+
+  // The jobs' inputs, copied from the bench.
+  DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
+  ANSWER_JOB AnswerJob() const;
+  // Takes a job's result; a cancelled or kept one changes nothing.
+  void TakeData(DATA_MADE made);
+  // Writes the answers into the table's three output columns, the labels' texts into
+  // Evaluation, and the network back (answers for a table of another row count: nothing).
+  void TakeAnswers(ANSWERS answers);
+  void TakeLoaded(LOADED loaded);
+
+  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count and the
+  // table, holds out the test rows and chooses the seed; nothing changes when it refuses.
+  RUN_PLAN PlanRun(const RUN_TEXTS &texts);
+  RUN_JOB RunJob(const RUN_PLAN &plan) const;
+  void TakeRun(RUN_DONE done);
+
+  // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
+  // or the message to show. A data file is stored relative to the network file's folder.
+  // `displayName` names the file in the message; `dataFileName` as for DataJob, and
+  // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
+  std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
+                   const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
+
+  // The synchronous forms, for nilofce-train: the job and its Take on this thread.
+  DATA_MADE MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName = {},
+                        const CANCEL *cancel = nullptr);
+  void EvaluateNow(const CANCEL *cancel = nullptr);
+  LOADED LoadNow(const std::string &fileName, const std::string &displayName,
+                 const FILE_NAMER &dataFileName = {}, const CANCEL *cancel = nullptr);
+};
+
+// The layer sizes of the network, the input layer first.
+std::vector<int> LayerSizes(const NILO_NETWORK &net);
+
+// Why a network file at `fileName` cannot store `source` (a line break in one of its texts, or in
+// the data file's name as the file would store it, the namers as for NILO_BENCH::Save): the
+// message that Save gives, for checking before long work; empty when it can.
+std::string StoredSourceProblem(const DATA_SOURCE &source, const std::string &fileName,
+                                const FILE_NAMER &dataFileName = {},
+                                const FILE_NAMER &storedFileName = {});

@@ -1,0 +1,491 @@
+// The bench: what each step changes and, refused, failed or cancelled, what it leaves alone; the
+// seed of a start-over; the save and load of the source and the settings; and a run that ends
+// where the library's steps and nilofce-train end.
+#include "Bench.h"
+
+#include "Export.h"
+#include "Numbers.h"
+#include "SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Every number of the network that it computes with, bit for bit, with its shape and settings
+// (the input layer's bias is drawn by the build and never used).
+std::string NetworkBytes(const NILO_NETWORK &net)
+{
+  std::string bytes = net.Shape + "|";
+  const auto add = [&bytes](double value) {
+    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+  };
+  add(net.SampleCount);
+  add(net.LearningRate);
+  add(net.Momentum);
+  for (int L = 0; L < net.LayerCount; ++L)
+    for (const NILO_NEURON &neuron : net.Layers[L].Neurons) {
+      add(neuron.Output);
+      if (L == 0)
+        continue;
+      for (int k = 0; k < neuron.InputCount; ++k) {
+        add(neuron.Weight[k]);
+        add(neuron.DeltaWeight[k]);
+      }
+      add(neuron.Bias);
+      add(neuron.DeltaBias);
+    }
+  return bytes;
+}
+
+// Everything the bench holds, for telling that a step changed nothing.
+std::string Everything(const NILO_BENCH &bench)
+{
+  const auto seed = [](std::optional<uint32_t> seed) {
+    return seed ? std::to_string(*seed) : std::string("-");
+  };
+  std::string state;
+  for (const std::string &text :
+       {NetworkBytes(bench.Net), TableText(bench.Table, bench.TestRows), bench.Source.Formula,
+        bench.Source.From, bench.Source.To, bench.Source.Step, bench.Evaluation.LabelChyba,
+        bench.Evaluation.LabelChybaNW, bench.Evaluation.LabelTest, bench.NetworkFile, bench.IniName,
+        bench.IniType, FormatReal(bench.Experiment.TestShare), FormatReal(bench.Experiment.Goal),
+        seed(bench.Experiment.Seed), seed(bench.LastSeed)}) {
+    state += text;
+    state += '|';
+  }
+  for (int size : bench.LastSeedSizes)
+    state += std::to_string(size) + ",";
+  return state;
+}
+
+const DATA_SOURCE Sine{"y=sin(x)", "0", "6.3", "0.1"};
+const EXPERIMENT_TEXTS Defaults{"0.1", "0.5", "0", ""};
+
+class BenchTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string pattern = (fs::temp_directory_path() / "nilo_bench_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    ASSERT_EQ(Bench.Build("1-8-1", 3), "");
+    ASSERT_TRUE(Bench.MakeDataNow(Sine).Message.empty());
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+
+  std::string Write(const std::string &name, const std::string &bytes)
+  {
+    std::ofstream(Folder / name, std::ios::binary) << bytes;
+    return (Folder / name).string();
+  }
+
+  // A run of `cycles` cycles as the window makes it, evaluated after.
+  void Train(int cycles, const EXPERIMENT_TEXTS &settings = Defaults, bool start = false)
+  {
+    const RUN_PLAN plan = Bench.PlanRun({std::to_string(cycles), settings, start, true});
+    ASSERT_EQ(plan.Refusal, "");
+    Bench.TakeRun(::Run(Bench.RunJob(plan)));
+    Bench.EvaluateNow();
+  }
+
+  fs::path Folder;
+  NILO_BENCH Bench;
+};
+
+TEST_F(BenchTest, BuildRefusesWhatTheShapeBoxRefusesAndKeepsTheNetwork)
+{
+  Bench.NetworkFile = "saved.ini";
+  const std::string before = Everything(Bench);
+  for (const char *shape : {"1-0-1", "0-8-1", "5", "", "abc", "1-5000-5000-1"}) {
+    const std::string problem = Bench.Build(shape);
+    EXPECT_NE(problem, "") << shape;
+    EXPECT_EQ(problem, ShapeProblem(shape)) << shape;
+    EXPECT_EQ(Everything(Bench), before) << shape;
+  }
+  EXPECT_EQ(Bench.Build("2-3-1"), "");
+  EXPECT_EQ(Bench.Net.Shape, "2-3-1");
+  EXPECT_EQ(Bench.NetworkFile, ""); // a new network has no file yet
+
+  // A seed draws the same weights every time, and is the last seed.
+  ASSERT_EQ(Bench.Build("1-4-1", 11), "");
+  const std::string seeded = NetworkBytes(Bench.Net);
+  ASSERT_EQ(Bench.Build("1-4-1", 11), "");
+  EXPECT_EQ(NetworkBytes(Bench.Net), seeded);
+  EXPECT_EQ(Bench.LastSeed, 11u);
+  EXPECT_EQ(Bench.LastSeedSizes, (std::vector<int>{1, 4, 1}));
+}
+
+TEST_F(BenchTest, DataFromAFormulaOrAFileIsMadeAsTheLibraryMakesIt)
+{
+  const std::string path = Write("pairs.txt", "0\t1\n2\t3\n4\t2\n");
+  const DATA_SOURCE sources[] = {{"a=2;y=a*x*x", "-1", "1", "0.25"}, {"file=" + path}};
+  for (const DATA_SOURCE &source : sources) {
+    NILO_NETWORK net;
+    net.CopyFrom(Bench.Net);
+    DATA_TABLE table;
+    ASSERT_EQ(GenerateData(table, source).Message, "");
+    NormalizeTable(table);
+    const EVALUATION_RESULT evaluation = EvaluateTable(net, table);
+
+    const DATA_MADE made = Bench.MakeDataNow(source);
+    EXPECT_EQ(made.Message, "");
+    EXPECT_FALSE(made.Kept);
+    EXPECT_EQ(Bench.Source, source);
+    EXPECT_EQ(TableText(Bench.Table), TableText(table));
+    EXPECT_EQ(Bench.Evaluation.LabelChybaNW, evaluation.LabelChybaNW);
+    EXPECT_EQ(NetworkBytes(Bench.Net), NetworkBytes(net)); // the last row's outputs kept
+  }
+  EXPECT_EQ(Bench.Table.RowCount(), 4);
+
+  // The namer opens the file: a bare name from the folder it names.
+  const auto inFolder = [this](const std::string &name) { return (Folder / name).string(); };
+  EXPECT_EQ(Bench.MakeDataNow({"file=pairs.txt"}, inFolder).Message, "");
+  EXPECT_EQ(Bench.Source.Formula, "file=pairs.txt");
+
+  // The settings' share holds out test rows of the new table.
+  Train(0, {"0.1", "0.5", "50", ""});
+  Bench.MakeDataNow(Sine);
+  EXPECT_EQ(Bench.TestRows, ChooseTestRows(65, 50));
+  EXPECT_NE(Bench.Evaluation.LabelTest, "");
+}
+
+TEST_F(BenchTest, DataFileThatCannotBeReadKeepsEverything)
+{
+  Train(3);
+  const std::string before = Everything(Bench);
+  const DATA_MADE made = Bench.MakeDataNow({"file=/nonexistent/data.txt"});
+  EXPECT_TRUE(made.Kept);
+  EXPECT_FALSE(made.Cancelled);
+  EXPECT_EQ(made.Message, "Nelze otev\xF8\xEDt soubor '/nonexistent/data.txt'.");
+  EXPECT_EQ(Everything(Bench), before);
+}
+
+TEST_F(BenchTest, CancelledGenerationLeavesTheBenchAsItWas)
+{
+  Train(3); // the table's answers are the trained network's
+  const std::string before = Everything(Bench);
+  const std::string path = Write("pairs.txt", "0\t1\n2\t3\n");
+  CANCEL cancel = true;
+  // Set before: the sweep and the file; set while the job runs (when the file is opened).
+  for (const DATA_SOURCE &source : {Sine, DATA_SOURCE{"file=" + path}}) {
+    const DATA_MADE made = Bench.MakeDataNow(source, {}, &cancel);
+    EXPECT_TRUE(made.Cancelled && made.Kept) << source.Formula;
+    EXPECT_EQ(made.Message, "");
+    EXPECT_EQ(Everything(Bench), before) << source.Formula;
+  }
+  cancel = false;
+  const auto cancelOnOpen = [&cancel](const std::string &name) {
+    cancel = true;
+    return name;
+  };
+  EXPECT_TRUE(Bench.MakeDataNow({"file=" + path}, cancelOnOpen, &cancel).Cancelled);
+  EXPECT_EQ(Everything(Bench), before);
+  // Not cancelled, the same job changes the bench.
+  cancel = false;
+  EXPECT_FALSE(Bench.MakeDataNow({"file=" + path}, {}, &cancel).Cancelled);
+  EXPECT_NE(Everything(Bench), before);
+}
+
+TEST_F(BenchTest, CancelledEvaluationLeavesTheBenchAsItWas)
+{
+  // 50,000 rows of a network that takes some 0.1 s on every core to answer them; changed since
+  // its answers were written, so that an evaluation would write others.
+  ASSERT_EQ(Bench.Build("1-256-256-1"), "");
+  ASSERT_EQ(Bench.MakeDataNow({"y=sin(x)", "0", "4999.9", "0.1"}).Message, "");
+  Bench.Net.Layers[2].Neurons[0].Bias += 1;
+  const std::string before = Everything(Bench);
+  CANCEL cancel = true;
+  Bench.EvaluateNow(&cancel);
+  EXPECT_EQ(Everything(Bench), before);
+
+  cancel = false;
+  {
+    std::jthread canceller([&cancel] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      cancel = true;
+    });
+    Bench.EvaluateNow(&cancel);
+  }
+  EXPECT_EQ(Everything(Bench), before);
+
+  Bench.EvaluateNow();
+  EXPECT_NE(Everything(Bench), before);
+}
+
+TEST_F(BenchTest, CancelledLoadLeavesTheBenchAsItWas)
+{
+  ASSERT_EQ(Bench.Save((Folder / "saved.ini").string(), "saved.ini", false), "");
+  Train(5);
+  const std::string before = Everything(Bench);
+  // Before the load, and while it parses a long file (a second or so of lines to skip).
+  CANCEL cancel = true;
+  LOADED loaded = Bench.LoadNow((Folder / "saved.ini").string(), "saved.ini", {}, &cancel);
+  EXPECT_TRUE(loaded.Cancelled);
+  EXPECT_FALSE(loaded.Loaded);
+  EXPECT_EQ(loaded.Message, "");
+  EXPECT_EQ(Everything(Bench), before);
+
+  std::ofstream((Folder / "long.ini"), std::ios::binary)
+      << std::ifstream(Folder / "saved.ini", std::ios::binary).rdbuf()
+      << std::string(30 << 20, '\n');
+  cancel = false;
+  std::jthread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel = true;
+  });
+  loaded = Bench.LoadNow((Folder / "long.ini").string(), "long.ini", {}, &cancel);
+  EXPECT_TRUE(loaded.Cancelled);
+  EXPECT_EQ(Everything(Bench), before);
+
+  cancel = false;
+  EXPECT_TRUE(Bench.LoadNow((Folder / "long.ini").string(), "long.ini", {}, &cancel).Loaded);
+  EXPECT_NE(Everything(Bench), before);
+}
+
+TEST_F(BenchTest, LoaderRefusesTheShapesTheBoxRefusesAndKeepsTheNetwork)
+{
+  Bench.NetworkFile = "kept.ini";
+  Bench.IniName = "kept";
+  const std::string before = Everything(Bench);
+  for (const char *shape : {"1-0-1", "0-8-1", "5"}) {
+    const std::string path =
+        Write("shape.ini", std::string("[NEURON NETWORK]\r\nName=NiloFce - test "
+                                       "environment;y=x;0;1;0.5\r\nNetwork=") +
+                               shape + "\r\nSeed=5\r\n");
+    const LOADED loaded = Bench.LoadNow(path, "shape.ini");
+    EXPECT_FALSE(loaded.Loaded) << shape;
+    EXPECT_EQ(loaded.Message, ShapeProblem(shape)) << shape;
+    EXPECT_NE(loaded.Message, "") << shape;
+    EXPECT_EQ(Everything(Bench), before) << shape;
+  }
+}
+
+TEST_F(BenchTest, RefusedPlanChangesNothing)
+{
+  // Valid texts away from the bench's settings, one box at a time made invalid.
+  const RUN_TEXTS valid{"10", {"0.7", "0.2", "20", "0.01"}, true, false};
+  struct Case {
+    const char *name;
+    RUN_TEXTS texts;
+  } cases[] = {
+      {"rate", {"10", {"0", "0.2", "20", "0.01"}, true, false}},
+      {"momentum", {"10", {"0.7", "1", "20", "0.01"}, true, false}},
+      {"share", {"10", {"0.7", "0.2", "100", "0.01"}, true, false}},
+      {"goal", {"10", {"0.7", "0.2", "20", "-1"}, true, false}},
+      {"letters for cycles", {"abc", valid.Settings, true, false}},
+      {"negative cycles", {"-5", valid.Settings, true, false}},
+      {"cycles past 32 bits", {"2147483648", valid.Settings, true, false}},
+  };
+  const std::string before = Everything(Bench);
+  for (const Case &c : cases) {
+    NILO_NETWORK scratch;
+    EXPERIMENT experiment;
+    std::string expected = ReadExperiment(c.texts.Settings, scratch, experiment);
+    if (expected.empty())
+      expected = BadCycleCountMessage;
+    EXPECT_EQ(Bench.PlanRun(c.texts).Refusal, expected) << c.name;
+    EXPECT_EQ(Everything(Bench), before) << c.name;
+  }
+
+  // A table without data: a fresh bench that has only built.
+  NILO_BENCH empty;
+  ASSERT_EQ(empty.Build("1-8-1"), "");
+  const std::string emptyBefore = Everything(empty);
+  EXPECT_EQ(empty.PlanRun(valid).Refusal, NoDataMessage);
+  EXPECT_EQ(Everything(empty), emptyBefore);
+
+  // Accepted, the same texts take effect.
+  const RUN_PLAN plan = Bench.PlanRun(valid);
+  EXPECT_EQ(plan.Refusal, "");
+  EXPECT_EQ(plan.Cycles, 10);
+  EXPECT_TRUE(plan.Start && plan.StartTicked && plan.TestRowsChanged);
+  EXPECT_EQ(Bench.Net.LearningRate, 0.7);
+  EXPECT_EQ(Bench.Net.Momentum, 0.2);
+  EXPECT_EQ(Bench.Experiment.Goal, 0.01);
+  EXPECT_EQ(plan.Settings.Goal, 0.01);
+  EXPECT_EQ(Bench.TestRows, ChooseTestRows(65, 20));
+}
+
+TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
+{
+  Bench.LastSeed = 1234;
+  Bench.LastSeedSizes = {1, 8, 1};
+  const auto plan = [&](bool start, bool sameStart, const char *cycles = "1") {
+    return Bench.PlanRun({cycles, Defaults, start, sameStart});
+  };
+  EXPECT_EQ(plan(true, true).Settings.Seed, 1234u);
+  // No start-over, no seed: a run of no cycles leaves "Start" ticked and the seed alone.
+  const RUN_PLAN none = plan(true, true, "0");
+  EXPECT_FALSE(none.Start || none.Settings.Seed);
+  EXPECT_TRUE(none.StartTicked);
+  EXPECT_FALSE(plan(false, true).Settings.Seed);
+  EXPECT_EQ(Bench.LastSeed, 1234u);
+
+  // Without "Stejný start", a seed of its own, recorded for the next same start.
+  const std::optional<uint32_t> fresh = plan(true, false).Settings.Seed;
+  ASSERT_TRUE(fresh);
+  EXPECT_NE(*fresh, 1234u);
+  EXPECT_EQ(Bench.LastSeed, fresh);
+  EXPECT_EQ(plan(true, true).Settings.Seed, fresh);
+
+  // Other layer sizes: another seed, even with "Stejný start".
+  ASSERT_EQ(Bench.Build("1-4-1"), "");
+  Bench.MakeDataNow(Sine);
+  const std::optional<uint32_t> other = plan(true, true).Settings.Seed;
+  EXPECT_NE(other, fresh);
+  EXPECT_EQ(Bench.LastSeedSizes, (std::vector<int>{1, 4, 1}));
+  EXPECT_EQ(plan(true, true).Settings.Seed, other);
+
+  // "Start" stays ticked until a step is made.
+  EXPECT_TRUE(::Run(Bench.RunJob(plan(true, true, "0"))).StartLeft);
+  EXPECT_FALSE(::Run(Bench.RunJob(plan(true, true, "1"))).StartLeft);
+}
+
+TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
+{
+  const DATA_SOURCE source{"a=2;y=a*x", "0", "1", "0.25"};
+  Bench.MakeDataNow(source);
+  Train(4, {"0.3", "0.25", "20", "0.01"});
+  Bench.LastSeed = 77;
+  const std::string path = (Folder / "net.ini").string();
+  ASSERT_EQ(Bench.Save(path, "net.ini", true), "");
+  EXPECT_EQ(Bench.NetworkFile, path);
+
+  NILO_BENCH loaded;
+  const LOADED told = loaded.LoadNow(path, "net.ini");
+  ASSERT_TRUE(told.Loaded) << told.Message;
+  EXPECT_EQ(told.Source, source);
+  EXPECT_EQ(loaded.Experiment, (EXPERIMENT{20, 0.01, 77}));
+  EXPECT_EQ(loaded.LastSeed, 77u);
+  EXPECT_EQ(loaded.LastSeedSizes, (std::vector<int>{1, 8, 1}));
+  EXPECT_EQ(loaded.Net.LearningRate, 0.3);
+  EXPECT_EQ(loaded.Net.Momentum, 0.25);
+  EXPECT_EQ(loaded.NetworkFile, path);
+  EXPECT_EQ(loaded.IniName, NetworkNameText(source));
+  std::string saved, reloaded;
+  ASSERT_TRUE(NetworkFileText(Bench.Net, "", "", "", saved));
+  ASSERT_TRUE(NetworkFileText(loaded.Net, "", "", "", reloaded));
+  EXPECT_EQ(reloaded, saved);
+  // Without "Stejný start" the file keeps no seed.
+  ASSERT_EQ(Bench.Save(path, "net.ini", false), "");
+  EXPECT_FALSE(NILO_BENCH().LoadNow(path, "net.ini").Experiment.Seed);
+
+  // A data file named from the current folder is stored by its way from the network file's.
+  fs::create_directories(Folder / "data");
+  fs::create_directories(Folder / "nets");
+  Write("data/d.txt", "0\t1\n1\t0\n");
+  const fs::path current = fs::current_path();
+  fs::current_path(Folder);
+  ASSERT_EQ(Bench.MakeDataNow({"file=data/d.txt"}).Message, "");
+  EXPECT_EQ(Bench.Save("nets/n.ini", "n.ini", false), "");
+  fs::current_path(current);
+  EXPECT_EQ(NILO_BENCH().LoadNow((Folder / "nets/n.ini").string(), "n.ini").Source.Formula,
+            "file=../data/d.txt");
+}
+
+TEST_F(BenchTest, SaveRefusalsAreTheMessagesOfBothFrontEnds)
+{
+  const std::string path = (Folder / "refused.ini").string();
+  Bench.Source.Formula = "file=a\nb.txt";
+  const std::string lineBreak = "Konec \xF8\xE1"
+                                "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: 'file=a\nb.txt'.";
+  EXPECT_EQ(StoredSourceProblem(Bench.Source, path), lineBreak);
+  EXPECT_EQ(Bench.Save(path, "refused.ini", false), lineBreak);
+  Bench.Source = Sine;
+  EXPECT_EQ(StoredSourceProblem(Bench.Source, path), "");
+  EXPECT_EQ(Bench.Save("/nonexistent/n.ini", "n.ini", false), CannotSaveText("n.ini"));
+  Bench.Net.Layers[1].Neurons[0].Bias = NAN;
+  EXPECT_EQ(Bench.Save(path, "refused.ini", false), NotFiniteSaveMessage);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+// The bench's runs, the same steps written out over the table's numbers as a run always made
+// them, and nilofce-train: the same weights to the last bit (nilofce-train's to the ten digits of
+// its file), with test rows held out.
+TEST_F(BenchTest, RunEndsWhereTheLibraryAndNilofceTrainEnd)
+{
+  const DATA_SOURCE source{"a=2;y=a*x*x", "-1", "1", "0.125"};
+  const EXPERIMENT_TEXTS settings{"0.3", "0.25", "20", ""};
+  constexpr uint32_t Seed = 7;
+  NILO_BENCH bench;
+  ASSERT_EQ(bench.Build("1-3-2-1", Seed), "");
+  ASSERT_EQ(ReadExperiment(settings, bench.Net, bench.Experiment), "");
+  bench.MakeDataNow(source);
+  bool start = true;
+  for (int run = 0; run < 3; ++run) {
+    const RUN_PLAN plan = bench.PlanRun({"40", settings, start, true});
+    ASSERT_EQ(plan.Refusal, "");
+    RUN_DONE done = ::Run(bench.RunJob(plan));
+    start = done.StartLeft;
+    bench.TakeRun(std::move(done));
+    bench.EvaluateNow();
+  }
+
+  // The steps by hand: build, seed, a start-over at the first step, the training rows in order.
+  NILO_NETWORK net;
+  net.Build("1-3-2-1");
+  net.LearningRate = 0.3;
+  net.Momentum = 0.25;
+  DATA_TABLE table;
+  GenerateData(table, source);
+  NormalizeTable(table);
+  const TEST_ROWS test = ChooseTestRows(table.RowCount(), 20);
+  ASSERT_FALSE(test.empty());
+  const int xNorm = table.FindHeader("X norm"), yNorm = table.FindHeader("Y norm");
+  NILO_DATA input(1), target(1);
+  SeedRandomWeights(Seed);
+  int resume = 0;
+  for (int cycle = 0; cycle < 3 * 40; ++cycle)
+    for (int row = 1; row < table.RowCount(); ++row)
+      if (!test[row]) {
+        input.Set(0, table.Number(xNorm, row));
+        target.Set(0, table.Number(yNorm, row));
+        net.Learn(input, target, resume);
+        resume = 1;
+      }
+  const EVALUATION_RESULT evaluation = EvaluateTable(net, table, test);
+  EXPECT_EQ(NetworkBytes(bench.Net), NetworkBytes(net));
+  EXPECT_EQ(TableText(bench.Table, bench.TestRows), TableText(table, test));
+  EXPECT_EQ(bench.Evaluation.LabelTest, evaluation.LabelTest);
+
+  const std::string saved = (Folder / "train.ini").string();
+  const char *arguments[] = {NILOFCE_TRAIN,  "--shape", "1-3-2-1", "--formula",  "a=2;y=a*x*x",
+                             "--from",       "-1",      "--to",    "1",          "--step",
+                             "0.125",        "--rate",  "0.3",     "--momentum", "0.25",
+                             "--test-share", "20",      "--seed",  "7",          "--cycles",
+                             "40",           "--runs",  "3",       "--save",     saved.c_str(),
+                             "--quiet",      nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child;
+  ASSERT_EQ(posix_spawn(&child, NILOFCE_TRAIN, &actions, nullptr, const_cast<char **>(arguments),
+                        environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string expected;
+  EXPERIMENT stored = bench.Experiment;
+  stored.Seed = Seed;
+  ASSERT_TRUE(NetworkFileText(bench.Net, "", NetworkNameText(source), "", expected, stored));
+  std::ifstream file(saved, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+}
+} // namespace
