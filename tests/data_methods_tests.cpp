@@ -18,7 +18,7 @@ namespace
 DATA_TABLE DefaultTable()
 {
   DATA_TABLE grid;
-  EXPECT_EQ(GenerateData(grid, "y=sin(x)", "0", "6.3", "0.1").Message, "");
+  EXPECT_EQ(GenerateData(grid, {"y=sin(x)", "0", "6.3", "0.1"}).Message, "");
   NormalizeTable(grid);
   return grid;
 }
@@ -71,7 +71,6 @@ TEST(FitNetwork, WithTheDefaultsMakesTrainNetworksStepsToTheLastBit)
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << "goal " << c.goal << " stop " << c.stopAfter);
     TRAINING_SETTINGS settings;
-    settings.TestRows = &test;
     settings.Goal = c.goal;
     settings.Seed = 17;
 
@@ -87,7 +86,7 @@ TEST(FitNetwork, WithTheDefaultsMakesTrainNetworksStepsToTheLastBit)
     std::vector<int> theirCycles, ourCycles;
     bool theirStart = true, ourStart = true;
     const TRAINING_END theirEnd = TrainNetwork(
-        theirs, grid, 300, theirStart,
+        theirs, TrainingData(grid, test), 300, theirStart,
         [&](int cycle) { return theirCycles.push_back(cycle), true; }, &theirWatch, settings);
     NILO_TRAINER trainer;
     const TRAINING_END ourEnd = FitNetwork(
