@@ -41,8 +41,8 @@ namespace
 {
 // The boxes' messages, in the order of SETTING.
 const char *const SettingRules[] = {
-    "Rychlost u\xE8"
-    "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0.",
+    ("Rychlost u\xE8"
+     "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0."),
     "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).",
     "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).",
     "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.",
