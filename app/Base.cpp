@@ -1052,11 +1052,15 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   const DATA_SOURCE source = loaded.Source;
   const std::string dataFolder = loaded.DataFolder;
   LoadWarning = loaded.Warning;
+  const bool sourceStored = loaded.SourceStored;
   Bench.TakeLoaded(std::move(loaded));
-  EditFce->setText(ToQt(source.Formula));
-  EditOd->setText(ToQt(source.From));
-  EditDo->setText(ToQt(source.To));
-  EditPo->setText(ToQt(source.Step));
+  // A file without a source leaves the boxes' one standing (its warning says so).
+  if (sourceStored) {
+    EditFce->setText(ToQt(source.Formula));
+    EditOd->setText(ToQt(source.From));
+    EditDo->setText(ToQt(source.To));
+    EditPo->setText(ToQt(source.Step));
+  }
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();

@@ -9,6 +9,13 @@
 
 namespace
 {
+std::string NoSourceText(const std::string &fileName)
+{
+  return "Soubor '" + fileName +
+         "' neuv\xE1"
+         "d\xED zdroj dat: data se vytvo\xF8\xED ze zadan\xE9ho zdroje.";
+}
+
 const char *const LineBreakMessage =
     "Konec \xF8\xE1"
     "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
@@ -110,10 +117,17 @@ LOADED LoadJob(const std::string &fileName, const std::string &displayName,
   if (!loaded.Message.empty())
     return loaded;
   loaded.Loaded = true;
-  if (result.IncompleteNeurons > 0)
-    loaded.Warning = IncompleteNetworkText(displayName, result.IncompleteNeurons);
+  loaded.Warning = LoadWarningText(displayName, shape, result);
   loaded.Net = std::move(net);
   loaded.Source = DataSourceFromName(loaded.Name);
+  // Without a formula or a data file there is nothing to make data from: what the user gave
+  // stands, which beats a message about an empty step that the user never typed.
+  loaded.SourceStored = !loaded.Source.Formula.empty();
+  if (!loaded.SourceStored) {
+    if (!loaded.Warning.empty())
+      loaded.Warning += '\n';
+    loaded.Warning += NoSourceText(displayName);
+  }
   loaded.Experiment = result.Experiment;
   loaded.DataFolder = DataFolderBesideNetworkFile(loaded.Source, fileName, dataFileName);
   return loaded;
@@ -240,6 +254,8 @@ std::string NILO_BENCH::Save(const std::string &fileName, const std::string &dis
                              bool sameStart, const FILE_NAMER &dataFileName,
                              const FILE_NAMER &storedFileName)
 {
+  if (!NamesAFile(fileName))
+    return NoFileNameText(displayName);
   if (std::string problem = StoredSourceProblem(Source, fileName, dataFileName, storedFileName);
       !problem.empty())
     return problem;

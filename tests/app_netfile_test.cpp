@@ -4,6 +4,7 @@
 #include "app_support.h"
 
 #include "NetFile.h"
+#include "Texts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -73,6 +74,8 @@ private slots:
     const QString fifo = folder.filePath(QStringLiteral("fifo.ini"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QDir(folder.path()).mkdir(QStringLiteral("folder.ini"));
+    const QString tooLarge = file("too-large.ini", "[NEURON NETWORK]\r\nNetwork=1-2-1\r\n");
+    QVERIFY(QFile::resize(tooLarge, qint64(MaxNetworkFileSize) + 1));
     const char garbage[] = "\x7f"
                            "ELF\x02\x01\x01\0\0\0 binary";
     const struct {
@@ -90,6 +93,10 @@ private slots:
          QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.")},
         {file("huge.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-2000000000-1\r\n"),
          QStringLiteral("Síť je příliš velká.")},
+        // It opens, but no network file is that large: sparse, it costs no disk.
+        {tooLarge, QStringLiteral("Soubor '%1' je příliš velký: soubor sítě má nejvýše %2 bajtů.")
+                       .arg(tooLarge)
+                       .arg(MaxNetworkFileSize)},
         // Shapes that the shape box refuses: such a network cannot learn y = f(x).
         {file("empty-layer.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-0-1\r\n"),
          QStringLiteral("Neplatný tvar neuronové sítě '1-0-1'.")},
@@ -135,6 +142,50 @@ private slots:
              QStringList{QStringLiteral("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy "
                                         "(čteny jako 0).")
                              .arg(path)});
+  }
+
+  // What a file holds wrong is said after the load, which keeps the boxes' source when the file
+  // names none and shows the defaults of settings the boxes would refuse.
+  void fileFaultsAreSaidAndTheNetworkLoads()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vadná.ini"));
+    std::string larger;
+    NILO_NETWORK net;
+    QVERIFY(net.Build("1-8-1"));
+    QVERIFY(NetworkFileText(net, "", "", "", larger));
+    larger = ReplaceAll(larger, "Name=\r\n", "");
+    larger = ReplaceAll(larger, "Network=1-8-1\r\n",
+                        "Network=1-3-1\r\nMomentum=0,99\r\nTestShare=150\r\nGoalError=abc\r\n");
+    WriteFile(path, QByteArray::fromStdString(larger));
+
+    Form->EditFce->setText(QStringLiteral("y=2*x"));
+    Form->EditTestovaci->setText(QStringLiteral("25"));
+    Form->EditCilova->setText(QStringLiteral("0.5"));
+    Load(path);
+    const QString intro = QStringLiteral("Soubor '%1'").arg(path);
+    QCOMPARE(Recorder->Messages,
+             QStringList{
+                 intro +
+                 QStringLiteral(" obsahuje váhy navíc, které síť tvaru 1-3-1 nemá (6 neuronů); "
+                                "nebyly čteny.\n") +
+                 intro +
+                 QStringLiteral(": TestShare=150 nelze použít, platí výchozí hodnota. Testovací "
+                                "data % musí být číslo od 0 do 100 (bez 100).\n") +
+                 intro +
+                 QStringLiteral(": GoalError=abc nelze použít, platí výchozí hodnota. Cílová chyba "
+                                "musí být prázdná nebo kladné číslo.\n") +
+                 intro +
+                 QStringLiteral(" neuvádí zdroj dat: data se vytvoří ze zadaného zdroje.")});
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.99"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("0"));
+    QCOMPARE(Form->EditCilova->text(), QString());
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=2*x"));
+    QCOMPARE(Column("X").size(), 64);
+    QCOMPARE(Column("Y")[1], QStringLiteral("0.2"));
+    QVERIFY(Bench.TestRows.empty());
+    QVERIFY(Recorder->Errors.isEmpty());
   }
 
   void networkWhoseDataIsADeviceLoadsWithoutHanging()

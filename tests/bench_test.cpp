@@ -6,6 +6,7 @@
 #include "Export.h"
 #include "Numbers.h"
 #include "SafeFile.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,46 @@ TEST_F(BenchTest, LoaderRefusesTheShapesTheBoxRefusesAndKeepsTheNetwork)
   }
 }
 
+// What a file holds wrong is said once the network has loaded; a file without a data source
+// leaves the bench's, and its settings that a box would refuse have their defaults.
+TEST_F(BenchTest, LoadSaysWhatTheFileHoldsWrong)
+{
+  std::string whole;
+  ASSERT_TRUE(NetworkFileText(Bench.Net, "", NetworkNameText({"y=x", "0", "1", "0.5"}), "", whole));
+  const std::string name =
+      whole.substr(whole.find("Name="), whole.find("Type=") - whole.find("Name="));
+  const std::string noSource = "Soubor 'f.ini' neuv\xE1"
+                               "d\xED zdroj dat: data se vytvo\xF8\xED ze zadan\xE9ho zdroje.";
+  const std::string settings = "Network=1-8-1\r\nLearningRate=0\r\nGoalError=0,25\r\n";
+  const struct {
+    std::string text, warning;
+    bool sourceStored;
+  } cases[] = {
+      {whole, "", true},
+      {ReplaceAll(whole, "Network=1-8-1", "Network=1-3-1"), SurplusNetworkText("f.ini", "1-3-1", 6),
+       true},
+      {ReplaceAll(whole, "Network=1-8-1\r\n", settings),
+       RefusedSettingText("f.ini", "LearningRate", "0"), true},
+      {ReplaceAll(whole, name, ""), noSource, false},
+      {ReplaceAll(whole, name, "Name=NiloFce - test environment\r\n"), noSource, false},
+      {ReplaceAll(ReplaceAll(whole, name, "Name=;;1;2;0.5\r\n"), "Network=1-8-1\r\n", settings),
+       RefusedSettingText("f.ini", "LearningRate", "0") + "\n" + noSource, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    NILO_BENCH bench;
+    bench.Source = Sine;
+    const LOADED loaded = bench.LoadNow(Write("f.ini", c.text), "f.ini");
+    EXPECT_TRUE(loaded.Loaded);
+    EXPECT_EQ(loaded.Message, "");
+    EXPECT_EQ(loaded.Warning, c.warning);
+    EXPECT_EQ(loaded.SourceStored, c.sourceStored);
+    EXPECT_EQ(bench.Source, Sine);
+    EXPECT_EQ(bench.Net.LearningRate, NILO_NETWORK::DefaultLearningRate);
+    EXPECT_EQ(bench.Experiment.Goal, c.text.find("GoalError=0,25") == std::string::npos ? 0 : 0.25);
+  }
+}
+
 TEST_F(BenchTest, RefusedPlanChangesNothing)
 {
   // Valid texts away from the bench's settings, one box at a time made invalid.
@@ -409,6 +450,10 @@ TEST_F(BenchTest, SaveRefusalsAreTheMessagesOfBothFrontEnds)
   Bench.Source = Sine;
   EXPECT_EQ(StoredSourceProblem(Bench.Source, path), "");
   EXPECT_EQ(Bench.Save("/nonexistent/n.ini", "n.ini", false), CannotSaveText("n.ini"));
+  // A folder's name with the extension: a hidden file of no name.
+  EXPECT_EQ(Bench.Save((Folder / ".ini").string(), "slo\x9Eka/.ini", false),
+            NoFileNameText("slo\x9Eka/.ini"));
+  EXPECT_TRUE(fs::is_empty(Folder));
   Bench.Net.Layers[1].Neurons[0].Bias = NAN;
   EXPECT_EQ(Bench.Save(path, "refused.ini", false), NotFiniteSaveMessage);
   EXPECT_FALSE(fs::exists(path));

@@ -70,9 +70,12 @@ struct LOADED {
   bool Cancelled = false;
   std::string Message;               // why it did not load (naming the file); empty when loaded
   std::string Warning;               // to show after the data is made: neurons whose weights lack
+                                     // or that the shape lacks, refused settings, no data source
   std::shared_ptr<NILO_NETWORK> Net; // with the stored rate and momentum
   std::string Name, Type;            // the file's "Name" and "Type" values
   DATA_SOURCE Source;                // stored in "Name"
+  bool SourceStored = false;         // "Name" names a formula or a data file; if not, the
+                                     // source the front end has stands (Warning says so)
   EXPERIMENT Experiment;             // the stored settings
   std::string DataFolder;            // where the stored data file is, when only beside the file
   std::string FileName;              // the file loaded
@@ -150,7 +153,8 @@ public:
   void TakeRun(RUN_DONE done);
 
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
-  // or the message to show. A data file is stored relative to the network file's folder.
+  // or the message to show (a name that is no file's: NoFileNameText). A data file is stored
+  // relative to the network file's folder.
   // `displayName` names the file in the message; `dataFileName` as for DataJob, and
   // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
