@@ -697,10 +697,12 @@ void TFormBase::DataMade(DATA_MADE &made)
   // are shown as they stand.
   if (!made.Kept) {
     TableModel->BeginReset();
-    Bench.TakeData(std::move(made));
+    const std::string note = Bench.TakeData(std::move(made));
     TableModel->EndReset();
     Chart->NewData();
     ShowEvaluation();
+    if (!note.empty())
+      ShowMessage(this, ToQt(note));
   }
   MakeChartPoints();
   WorkEnded();

@@ -103,6 +103,13 @@ bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &war
   return Dialogs().Question(parent, text + QStringLiteral("\nChcete jej nahradit?"));
 }
 
+QString WithExtension(const QString &chosen, const QString &extension)
+{
+  // A leading dot starts a hidden file's name, no extension.
+  return QFileInfo(chosen).fileName().lastIndexOf(QLatin1Char('.')) > 0 ? chosen
+                                                                        : chosen + extension;
+}
+
 void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save)
 {
   if (!dialog.Execute(parent))

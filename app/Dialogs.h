@@ -59,6 +59,10 @@ struct SAVE_AS {
   // What the user should know before that file is replaced; nothing when not given.
   std::function<QString(const QString &fileName)> Warning = {};
 };
+// `chosen` with `extension` (".txt", its dot included) added when its file name has none, as
+// for a name typed without one.
+QString WithExtension(const QString &chosen, const QString &extension);
+
 // The "... jako..." commands: asks for a file with `dialog`, asks before replacing a file that is
 // there (ConfirmReplace), writes it and tells the user when it could not be written.
 void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save);

@@ -37,6 +37,16 @@ QString Number(double value)
   return std::isnan(value) ? QString() : ToQt(FormatReal(value));
 }
 
+// A cell's text on one line of its own: a TAB or a line break (in a data file's name, say)
+// would split the column or the line, so each shows as its control picture (U+2409 and on).
+QString OnOneLine(QString text)
+{
+  for (const auto &[control, picture] :
+       {std::pair{u'\t', u'\u2409'}, std::pair{u'\n', u'\u240A'}, std::pair{u'\r', u'\u240D'}})
+    text.replace(QChar(control), QChar(picture));
+  return text;
+}
+
 // The cells of a line as the table and the text show them.
 QStringList Cells(const EXPERIMENT_LINE &line)
 {
@@ -44,7 +54,7 @@ QStringList Cells(const EXPERIMENT_LINE &line)
           Number(line.Rate),
           Number(line.Momentum),
           Number(line.TestShare),
-          line.Source,
+          OnOneLine(line.Source),
           line.Seed ? QString::number(*line.Seed) : QString(),
           QString::number(line.Samples, 'f', 0),
           Number(line.Error),
@@ -232,9 +242,14 @@ void ExperimentLog::CopyClick()
   QGuiApplication::clipboard()->setText(Text());
 }
 
+// The log is a report for other programs, never read back here: UTF-8 as the copy gives it, so
+// that a name outside Windows-1250 stays whole.
 void ExperimentLog::SaveAsClick()
 {
-  SaveAs(this, SaveDialog, {.Write = [this](const QString &fileName) {
-           return WriteFileSafely(ToFileSystem(fileName), FromQt(Text()));
-         }});
+  SaveAs(this, SaveDialog,
+         {.Write =
+              [this](const QString &fileName) {
+                return WriteFileSafely(ToFileSystem(fileName), Text().toUtf8().toStdString());
+              },
+          .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); }});
 }

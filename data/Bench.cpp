@@ -60,6 +60,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
   made.Source = job.Source;
   const GENERATION_RESULT generated = GenerateData(made.Table, job.Source, job.FileName, cancel);
   made.Message = generated.Message;
+  made.Note = generated.Note;
   made.Cancelled = generated.Cancelled;
   made.Kept = generated.TableKept;
   if (made.Kept)
@@ -155,15 +156,19 @@ ANSWER_JOB NILO_BENCH::AnswerJob() const
   return {CopyOf(Net), ColumnNumbers(Table, "X norm").Values};
 }
 
-void NILO_BENCH::TakeData(DATA_MADE made)
+std::string NILO_BENCH::TakeData(DATA_MADE made)
 {
   if (made.Kept)
-    return;
+    return {};
   Table = std::move(made.Table);
   Source = std::move(made.Source);
   TestRows = std::move(made.TestRows);
   Evaluation = std::move(made.Evaluation);
   Net = std::move(*made.Net);
+  if (made.Note == DataNote)
+    return {};
+  DataNote = made.Note;
+  return made.Note;
 }
 
 void NILO_BENCH::TakeAnswers(ANSWERS answers)
@@ -268,7 +273,7 @@ DATA_MADE NILO_BENCH::MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName
   told.Cancelled = made.Cancelled;
   told.Source = made.Source;
   told.Evaluation = made.Evaluation;
-  TakeData(std::move(made));
+  told.Note = TakeData(std::move(made));
   return told;
 }
 

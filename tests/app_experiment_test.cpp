@@ -465,7 +465,7 @@ private slots:
     log->SaveAsClick();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(ToQt(file.readAll().toStdString()), log->Text());
+    QCOMPARE(QString::fromUtf8(file.readAll()), log->Text());
     file.close();
     WriteFile(path, "keep");
     Recorder->FileAnswers << path;
@@ -474,6 +474,35 @@ private slots:
     QCOMPARE(Recorder->Questions.size(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep"));
+  }
+
+  // The log is saved as the copy gives it, in UTF-8: a data file's name outside Windows-1250
+  // stays whole, and a TAB or a line break in it shows as its control picture, so that every
+  // line keeps its ten columns.
+  void savedLogKeepsEveryCharacterAndItsColumns()
+  {
+    const QString name = QStringLiteral("данные\t1\n.txt");
+    const QString path = Folder.filePath(name);
+    WriteFile(path, "0\t0\n1\t1\n");
+    Form->EditFce->setText(QStringLiteral("file=") + path);
+    Form->ButtonDataClick();
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount(), 3);
+    StartOver("1");
+    const QString shown = QStringLiteral("file=%1/данные\u24091\u240A.txt").arg(Folder.path());
+    QCOMPARE(Form->Pokusy->Table->item(0, 4)->text(), shown);
+
+    Recorder->FileAnswers << Folder.filePath("pokusy.txt");
+    Form->Pokusy->SaveAsClick();
+    QFile file(Folder.filePath("pokusy.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    Form->Pokusy->CopyClick();
+    QCOMPARE(text, QGuiApplication::clipboard()->text());
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].split('\t').size(), 10);
+    QCOMPARE(lines[1].split('\t')[4], shown);
   }
 
   void savedAndLoadedFileRestoresEverySetting()

@@ -164,6 +164,28 @@ TEST_F(BenchTest, DataFromAFormulaOrAFileIsMadeAsTheLibraryMakesIt)
   EXPECT_NE(Bench.Evaluation.LabelTest, "");
 }
 
+// A data file's lines read as 0 are said once: not again for the same file while its tables
+// follow one another (a new network makes the data again), again after a table of another source
+// or when the file says something else.
+TEST_F(BenchTest, DataFileNoteIsSaidOnce)
+{
+  const std::string path = Write("header.txt", "X\tY\n1\t2\n3\t4\n");
+  DATA_TABLE table;
+  const std::string note = GenerateData(table, {"file=" + path}).Note;
+  ASSERT_NE(note, "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, note);
+  EXPECT_EQ(Bench.Table.RowCount(), 4);
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, "");
+  ASSERT_EQ(Bench.Build("1-3-1"), "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, "");
+  EXPECT_EQ(Bench.MakeDataNow(Sine).Note, "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, note);
+  Write("header.txt", "X\tY\n# two lines\n1\t2\n");
+  EXPECT_NE(Bench.MakeDataNow({"file=" + path}).Note, "");
+  // A file that cannot be read says nothing more of the table it keeps.
+  EXPECT_EQ(Bench.MakeDataNow({"file=/nonexistent/data.txt"}).Note, "");
+}
+
 TEST_F(BenchTest, DataFileThatCannotBeReadKeepsEverything)
 {
   Train(3);

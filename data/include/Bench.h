@@ -41,7 +41,8 @@ struct DATA_JOB {
 struct DATA_MADE {
   std::string Message; // to show first (a sweep cut short, a calculator error, a data file
                        // that cannot be read); empty when none
-  bool Kept = false;   // nothing to take: the data file could not be read, or cancelled
+  std::string Note;  // to say after it, no error: a data file's lines read as 0 (GENERATION_RESULT)
+  bool Kept = false; // nothing to take: the data file could not be read, or cancelled
   bool Cancelled = false;
   DATA_SOURCE Source;
   DATA_TABLE Table; // after a calculator error: the rows made before it, as today
@@ -128,6 +129,7 @@ public:
   std::vector<int> LastSeedSizes;
   std::string NetworkFile;      // loaded from or last saved to; empty for a new network
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
+  std::string DataNote;         // the note said of the table's data file, if any
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
@@ -136,8 +138,10 @@ public:
   // The jobs' inputs, copied from the bench.
   DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
   ANSWER_JOB AnswerJob() const;
-  // Takes a job's result; a cancelled or kept one changes nothing.
-  void TakeData(DATA_MADE made);
+  // Takes a job's result; a cancelled or kept one changes nothing. Returns its note to say, said
+  // once: the same note of the same file again (a new network, a load) is not said until
+  // another table has been taken.
+  std::string TakeData(DATA_MADE made);
   // Writes the answers into the table's three output columns, the labels' texts into
   // Evaluation, and the network back.
   void TakeAnswers(ANSWERS answers);
@@ -156,7 +160,8 @@ public:
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
                    const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
 
-  // The synchronous forms, for nilofce-train: the job and its Take on this thread.
+  // The synchronous forms, for nilofce-train: the job and its Take on this thread (the data's
+  // Note is the one TakeData says).
   DATA_MADE MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName = {},
                         const CANCEL *cancel = nullptr);
   void EvaluateNow(const CANCEL *cancel = nullptr);
