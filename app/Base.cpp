@@ -552,7 +552,8 @@ void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
   CheckBoxStejnyStart->setToolTip(
-      QStringLiteral("Další start znovu vylosuje tytéž váhy jako minulý (při stejném tvaru sítě)"));
+      QStringLiteral("Se zaškrtnutým Start vylosuje další Naučit tytéž váhy jako minulý start "
+                     "(při stejném tvaru sítě); bez Start se současná síť učí dál"));
   LabelRychlost = PlaceLabel(this, "LabelRychlost", QStringLiteral("Rychlost učení"));
   EditRychlost = PlaceEdit(this, "EditRychlost", QStringLiteral("0.1"));
   LabelMoment = PlaceLabel(this, "LabelMoment", QStringLiteral("Moment"));
@@ -814,7 +815,8 @@ void TFormBase::StartRun()
   ProgressBar->setMaximum(std::max(plan.Cycles, 1));
   if (plan.Start)
     Curve->Clear(); // the run starts over
-  if (plan.Start || !Pokusy->HasSeries()) {
+  // A new series in the log: also for runs that go on after its line was removed.
+  if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
     line.Shape = ShapeText(LayerSizes(Net));
     line.Source = Bench.Source.NamesFile()
@@ -825,6 +827,7 @@ void TFormBase::StartRun()
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
     line.Seed = plan.Settings.Seed;
+    line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
   }

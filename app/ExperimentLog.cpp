@@ -54,7 +54,7 @@ QStringList Cells(const EXPERIMENT_LINE &line)
           Number(line.Rate),
           Number(line.Momentum),
           Number(line.TestShare),
-          OnOneLine(line.Source),
+          OnOneLine(line.Continued ? QStringLiteral("pokračování: ") + line.Source : line.Source),
           line.Seed ? QString::number(*line.Seed) : QString(),
           QString::number(line.Samples, 'f', 0),
           Number(line.Error),
@@ -70,6 +70,8 @@ QString EXPERIMENT_LINE::Name() const
     name += QStringLiteral(", test %1 %").arg(Number(TestShare));
   if (Seed)
     name += QStringLiteral(", seed %1").arg(*Seed);
+  if (Continued)
+    name += QStringLiteral(", pokračování");
   return name;
 }
 

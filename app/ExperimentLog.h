@@ -18,10 +18,12 @@ class QTableWidget;
 struct EXPERIMENT_LINE {
   QString Shape, Source;
   double Rate = 0, Momentum = 0, TestShare = 0;
-  std::optional<uint32_t> Seed; // none after a load without one
+  std::optional<uint32_t> Seed; // of its start-over; none for a series without one
+  bool Continued = false;       // it goes on from the steps of another series, made with other
+                                // settings ("pokračování" in its data and its name)
   double Samples = 0, Error = NAN, TestError = NAN, Seconds = 0;
   QList<QPointF> Curve, TestCurve; // the learning curve's points
-  // "1-8-1, 0.1/0.5, test 20 %, seed 123": the legend entry of its curve.
+  // "1-8-1, 0.1/0.5, test 20 %, seed 123" ("..., pokračování"): the legend entry of its curve.
   QString Name() const;
 };
 

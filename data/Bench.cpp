@@ -143,6 +143,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile.clear(); // a new network: saving it over any file asks first
+  Series.reset();
   return {};
 }
 
@@ -194,6 +195,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile = std::move(loaded.FileName);
+  Series.reset();
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -228,6 +230,11 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
     LastSeedSizes = sizes;
     plan.Settings.Seed = LastSeed;
   }
+  // A series' line never names settings that some of its steps did not run with.
+  const SERIES_SETTINGS settings{Net.LearningRate, Net.Momentum, Experiment.TestShare};
+  plan.NewSeries = plan.Start || Series != settings;
+  plan.Continues = !plan.Start && Net.SampleCount > 0;
+  Series = settings;
   return plan;
 }
 

@@ -232,6 +232,33 @@ private slots:
     QVERIFY(Bench.LastSeed != sameSeed);
   }
 
+  // "Stejný start" without "Start" goes on with the network: steps at another rate, momentum or
+  // share begin a line of their own, which says that it goes on from the one before; the earlier
+  // line keeps the steps made with its settings.
+  void otherSettingsWithoutAStartOverBeginALineThatGoesOn()
+  {
+    QVERIFY(Form->CheckBoxStejnyStart->toolTip().contains(QStringLiteral("Start")));
+    Form->CheckBoxStejnyStart->setChecked(true);
+    StartOver("10");
+    Form->EditRychlost->setText("0.5");
+    Train("10");
+    Form->EditCilova->setText("0.0001"); // the goal changes no step
+    Train("10");
+    const QList<EXPERIMENT_LINE> &lines = Form->Pokusy->Lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].Rate, 0.1);
+    QCOMPARE(lines[0].Samples, 10 * 64.0);
+    QVERIFY(!lines[0].Continued);
+    QCOMPARE(lines[1].Rate, 0.5);
+    QCOMPARE(lines[1].Samples, 30 * 64.0);
+    QCOMPARE(lines[1].Curve.size(), 2);
+    QVERIFY(lines[1].Continued && !lines[1].Seed);
+    QCOMPARE(Form->Pokusy->Table->item(1, 4)->text(),
+             QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
+    QCOMPARE(lines[1].Name(), QStringLiteral("1-8-1, 0.5/0.5, pokračování"));
+    QCOMPARE(Form->Curve->graph(0)->name(), lines[1].Name());
+  }
+
   void goalEndsTheRunAndAuto()
   {
     Form->EditCilova->setText("0.5"); // reached in the first cycle

@@ -378,6 +378,60 @@ TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
   EXPECT_FALSE(::Run(Bench.RunJob(plan(true, true, "1"))).StartLeft);
 }
 
+// A series of runs in the log is what its steps ran with: a start-over begins one, and so does
+// another rate, momentum or test share; such a series goes on from the steps before it. The
+// goal and the cycle count change no step.
+TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
+{
+  const std::string path = (Folder / "series.ini").string();
+  ASSERT_EQ(Bench.Save(path, "series.ini", false), "");
+  struct Case {
+    const char *name;
+    std::function<void()> before; // what happens before the plan
+    RUN_TEXTS texts;
+    bool newSeries, continues; // a new series, and one that goes on from the steps before
+  } cases[] = {
+      {"first run after a build", [] {}, {"1", Defaults, false, false}, true, false},
+      {"same settings", [] {}, {"1", Defaults, false, false}, false, false},
+      {"other cycles and goal",
+       [] {},
+       {"7", {"0.1", "0.5", "0", "0.01"}, false, false},
+       false,
+       false},
+      {"other rate", [] {}, {"1", {"0.5", "0.5", "0", ""}, false, false}, true, true},
+      {"rate again", [] {}, {"1", {"0.5", "0.5", "0", ""}, false, false}, false, false},
+      {"other momentum", [] {}, {"1", {"0.5", "0.9", "0", ""}, false, false}, true, true},
+      {"other share", [] {}, {"1", {"0.5", "0.9", "10", ""}, false, false}, true, true},
+      {"start-over", [] {}, {"1", {"0.5", "0.9", "10", ""}, true, false}, true, false},
+      {"start-over, same settings",
+       [] {},
+       {"1", {"0.5", "0.9", "10", ""}, true, true},
+       true,
+       false},
+      {"Start with no cycles", [] {}, {"0", {"0.5", "0.9", "10", ""}, true, false}, false, false},
+      {"after a load",
+       [&] { ASSERT_TRUE(Bench.LoadNow(path, "series.ini").Loaded); },
+       {"1", {"0.5", "0.9", "10", ""}, false, false},
+       true,
+       false},
+      {"after a build of the same shape",
+       [&] { ASSERT_EQ(Bench.Build("1-8-1"), ""); },
+       {"1", {"0.5", "0.9", "10", ""}, false, false},
+       true,
+       false},
+  };
+  ASSERT_EQ(Bench.Build("1-8-1"), "");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const RUN_PLAN plan = Bench.PlanRun(c.texts);
+    ASSERT_EQ(plan.Refusal, "");
+    EXPECT_EQ(plan.NewSeries, c.newSeries);
+    EXPECT_EQ(plan.NewSeries && plan.Continues, c.newSeries && c.continues);
+    Bench.TakeRun(::Run(Bench.RunJob(plan)));
+  }
+}
+
 TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
 {
   const DATA_SOURCE source{"a=2;y=a*x", "0", "1", "0.25"};

@@ -97,6 +97,16 @@ struct RUN_PLAN {
   bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
   bool TestRowsChanged = false; // the settings hold out other rows: evaluate before the run
   TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
+  // The log of runs: the run begins a series of its own (a start-over, the first run after a
+  // build or a load, or a rate, momentum or test share other than the series' so far), and that
+  // series goes on from the steps of another one (no start-over, steps made before).
+  bool NewSeries = false;
+  bool Continues = false;
+};
+// What a series of runs in the log is made with: each of its steps ran with these.
+struct SERIES_SETTINGS {
+  double Rate = 0, Momentum = 0, TestShare = 0;
+  bool operator==(const SERIES_SETTINGS &) const = default;
 };
 struct RUN_JOB {
   std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
@@ -127,6 +137,8 @@ public:
   // again while the sizes stay.
   std::optional<uint32_t> LastSeed;
   std::vector<int> LastSeedSizes;
+  // The settings of the series of runs in progress; none after a build or a load.
+  std::optional<SERIES_SETTINGS> Series;
   std::string NetworkFile;      // loaded from or last saved to; empty for a new network
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
   std::string DataNote;         // the note said of the table's data file, if any
