@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -111,13 +112,15 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"EditRychlost", {232, 112, 73, 21}},
     {"LabelMoment", {151, 140, 0, 0}, SIZED::Text},
     {"EditMoment", {232, 136, 73, 21}},
-    {"CheckBoxStejnyStart", {320, 85, 100, 15}}, // under EditFce, not over its lowest row
     {"CheckBoxStart", {320, 100, 45, 17}},
     {"Label9", {320, 120, 0, 0}, SIZED::Text},
     {"EditPocet", {320, 136, 89, 21}},
     {"ProgressBar", {320, 157, 89, 6}}, // under EditPocet, not over its lowest pixel row
     {"Label3", {424, 96, 0, 0}, SIZED::Text},
     {"LabelCelkem", {504, 96, 0, 0}, SIZED::Text},
+    // The same start and its seed above the buttons of a run, under "Celkem vzorů".
+    {"CheckBoxStejnyStart", {424, 116, 100, 17}},
+    {"EditSeed", {528, 114, 89, 21}}, // over ButtonVypocet
     {"ButtonNaucit", {423, 136, 90, 21}},
     {"CheckBoxAuto", {424, 160, 49, 17}},
     {"ButtonVypocet", {528, 136, 89, 21}},
@@ -407,10 +410,10 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,        ButtonBuild,  BitBtnSave, BitBtnLoad,    CheckBoxStart, CheckBoxStejnyStart,
-      EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,  ButtonData,
-      StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet, ChartTabs,
-      CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,    ButtonBuild,    BitBtnSave,   BitBtnLoad, CheckBoxStart, CheckBoxStejnyStart,
+      EditSeed,   EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,
+      ButtonData, StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet,
+      ChartTabs,  CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -466,7 +469,7 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -508,6 +511,9 @@ void TFormBase::CreateCommands()
             Pokusy->AddPoint(sampleCount, error, testError);
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
+  // A restart builds a network and makes data: it waits, as "Vytvořit síť" does.
+  connect(Pokusy, &ExperimentLog::RestartAsked, this, &TFormBase::PokusyRestartClick);
+  connect(ActionBuild, &QAction::enabledChanged, Pokusy, &ExperimentLog::AllowRestart);
   connect(Run, &TrainingRun::RefreshDue, this, &TFormBase::AskForAnswers);
   connect(Run, &TrainingRun::Answered, this, &TFormBase::ShowAnswers);
   connect(Run, &TrainingRun::Finished, this, &TFormBase::RunFinished);
@@ -554,6 +560,13 @@ void TFormBase::CreateExperimentControls()
   CheckBoxStejnyStart->setToolTip(
       QStringLiteral("Se zaškrtnutým Start vylosuje další Naučit tytéž váhy jako minulý start "
                      "(při stejném tvaru sítě); bez Start se současná síť učí dál"));
+  EditSeed = PlaceEdit(this, "EditSeed", QString());
+  EditSeed->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditSeed));
+  EditSeed->setPlaceholderText(QStringLiteral("seed"));
+  EditSeed->setToolTip(
+      QStringLiteral("Seed, z něhož start vylosoval váhy; napsaný seed vylosuje další Naučit se "
+                     "Start (celé číslo od 0 do 4294967295); Enter: Naučit"));
   LabelRychlost = PlaceLabel(this, "LabelRychlost", QStringLiteral("Rychlost učení"));
   EditRychlost = PlaceEdit(this, "EditRychlost", QStringLiteral("0.1"));
   LabelMoment = PlaceLabel(this, "LabelMoment", QStringLiteral("Moment"));
@@ -645,6 +658,35 @@ void TFormBase::ButtonBuildClick()
   Curve->Clear();
   Pokusy->EndSeries();
   ButtonDataClick();
+}
+
+// The seed box shows the last seed as a seed not typed: the next start-over draws as
+// "Stejný start" says.
+void TFormBase::ShowSeed()
+{
+  EditSeed->setText(Bench.LastSeed ? QString::number(*Bench.LastSeed) : QString());
+}
+
+void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
+{
+  if (!line.Seed || !ActionBuild->isEnabled())
+    return;
+  // The settings as texts that read back as the very numbers the line's runs used.
+  const auto number = [](double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+  };
+  EditRychlost->setText(number(line.Rate));
+  EditMoment->setText(number(line.Momentum));
+  EditTestovaci->setText(number(line.TestShare));
+  EditFce->setText(line.Formula);
+  EditOd->setText(line.From);
+  EditDo->setText(line.To);
+  EditPo->setText(line.Step);
+  EditNet->setText(line.Shape);
+  ButtonBuildClick(); // the shape, "Start" ticked, the data made
+  // Put back as if typed: the next start-over draws it whatever "Stejný start" says.
+  EditSeed->setText(QString::number(*line.Seed));
+  EditSeed->setModified(true);
 }
 
 void TFormBase::ShowSynapseCount()
@@ -802,14 +844,17 @@ void TFormBase::StartRun()
 {
   // A box, a count or a table that cannot make a run is said before any step, and Auto stops
   // asking.
-  const RUN_PLAN plan =
-      Bench.PlanRun({FromQt(EditPocet->text()), SettingsTexts(), CheckBoxStart->isChecked(),
-                     CheckBoxStejnyStart->isChecked()});
+  const RUN_PLAN plan = Bench.PlanRun(
+      {FromQt(EditPocet->text()), SettingsTexts(), CheckBoxStart->isChecked(),
+       CheckBoxStejnyStart->isChecked(),
+       EditSeed->isModified() ? std::optional(FromQt(EditSeed->text())) : std::nullopt});
   if (!plan.Refusal.empty()) {
     CheckBoxAuto->setChecked(false);
     ShowMessage(this, ToQt(plan.Refusal));
     return;
   }
+  if (plan.Start)
+    ShowSeed(); // the seed drawn, a typed one taken
   ProgressBar->setValue(0);
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
   ProgressBar->setMaximum(std::max(plan.Cycles, 1));
@@ -819,10 +864,10 @@ void TFormBase::StartRun()
   if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
     line.Shape = ShapeText(LayerSizes(Net));
-    line.Source = Bench.Source.NamesFile()
-                      ? EditFce->text()
-                      : QStringLiteral("%1; %2..%3/%4")
-                            .arg(EditFce->text(), EditOd->text(), EditDo->text(), EditPo->text());
+    line.Formula = EditFce->text();
+    line.From = EditOd->text();
+    line.To = EditDo->text();
+    line.Step = EditPo->text();
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
@@ -1077,6 +1122,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditTestovaci->setText(ToQt(texts.TestShare));
   EditCilova->setText(ToQt(texts.Goal));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
+  ShowSeed();
   // A data file found beside the network file opens by its stored name from there.
   if (!dataFolder.empty())
     QDir::setCurrent(FromFileSystem(dataFolder));

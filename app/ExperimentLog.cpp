@@ -4,6 +4,7 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -50,16 +51,17 @@ QString OnOneLine(QString text)
 // The cells of a line as the table and the text show them.
 QStringList Cells(const EXPERIMENT_LINE &line)
 {
-  return {line.Shape,
-          Number(line.Rate),
-          Number(line.Momentum),
-          Number(line.TestShare),
-          OnOneLine(line.Continued ? QStringLiteral("pokračování: ") + line.Source : line.Source),
-          line.Seed ? QString::number(*line.Seed) : QString(),
-          QString::number(line.Samples, 'f', 0),
-          Number(line.Error),
-          Number(line.TestError),
-          QString::number(line.Seconds, 'f', 1)};
+  return {
+      line.Shape,
+      Number(line.Rate),
+      Number(line.Momentum),
+      Number(line.TestShare),
+      OnOneLine(line.Continued ? QStringLiteral("pokračování: ") + line.Source() : line.Source()),
+      line.Seed ? QString::number(*line.Seed) : QString(),
+      QString::number(line.Samples, 'f', 0),
+      Number(line.Error),
+      Number(line.TestError),
+      QString::number(line.Seconds, 'f', 1)};
 }
 } // namespace
 
@@ -73,6 +75,13 @@ QString EXPERIMENT_LINE::Name() const
   if (Continued)
     name += QStringLiteral(", pokračování");
   return name;
+}
+
+QString EXPERIMENT_LINE::Source() const
+{
+  return Formula.startsWith(QLatin1String("file="))
+             ? Formula
+             : QStringLiteral("%1; %2..%3/%4").arg(Formula, From, To, Step);
 }
 
 ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
@@ -115,10 +124,22 @@ ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
   ClearAll->setObjectName(QStringLiteral("ButtonPokusyVymazat"));
   ClearAll->setToolTip(QStringLiteral("Odstraní všechny řádky pokusů"));
   connect(ClearAll, &QPushButton::clicked, this, &ExperimentLog::ClearAllClick);
+  RestartAction = new QAction(QStringLiteral("Začít znovu z tohoto pokusu"), this);
+  RestartAction->setToolTip(
+      QStringLiteral("Vytvoří síť tvaru vybraného pokusu, vrátí jeho data, nastavení a seed: "
+                     "další Naučit se Start jej zopakuje"));
+  connect(RestartAction, &QAction::triggered, this, &ExperimentLog::RestartClick);
+  Table->addAction(RestartAction);
+  Table->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Restart = new QPushButton(RestartAction->text(), this);
+  Restart->setObjectName(QStringLiteral("ButtonPokusyZnovu"));
+  Restart->setToolTip(RestartAction->toolTip());
+  connect(Restart, &QPushButton::clicked, RestartAction, &QAction::trigger);
   connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ExperimentLog::EnableButtons);
   EnableButtons();
   auto *buttons = new QHBoxLayout;
+  buttons->addWidget(Restart);
   buttons->addWidget(copy);
   buttons->addWidget(save);
   buttons->addWidget(Remove);
@@ -181,10 +202,32 @@ void ExperimentLog::ClearAllClick()
   RemoveLines(all);
 }
 
+int ExperimentLog::SelectedLine() const
+{
+  const QModelIndexList rows = Table->selectionModel()->selectedRows();
+  return rows.size() == 1 ? rows.first().row() : -1;
+}
+
 void ExperimentLog::EnableButtons()
 {
   Remove->setEnabled(Table->selectionModel()->hasSelection());
   ClearAll->setEnabled(!Entries.isEmpty());
+  const int line = SelectedLine();
+  RestartAction->setEnabled(RestartAllowed && line >= 0 && line < Entries.size() &&
+                            Entries[line].Seed);
+  Restart->setEnabled(RestartAction->isEnabled());
+}
+
+void ExperimentLog::AllowRestart(bool allowed)
+{
+  RestartAllowed = allowed;
+  EnableButtons();
+}
+
+void ExperimentLog::RestartClick()
+{
+  if (RestartAction->isEnabled())
+    emit RestartAsked(EXPERIMENT_LINE(Entries[SelectedLine()])); // a copy: the log may change
 }
 
 void ExperimentLog::RunEnded(double samples, double error, double testError, double seconds)

@@ -207,6 +207,14 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   plan.Refusal = ReadExperiment(texts.Settings, Net, experiment);
   if (plan.Refusal.empty() && !CycleCountIn(texts.Cycles, plan.Cycles))
     plan.Refusal = BadCycleCountMessage;
+  std::optional<uint32_t> typedSeed;
+  if (plan.Refusal.empty() && texts.Seed && !texts.Seed->empty()) {
+    uint32_t seed = 0;
+    if (SeedIn(*texts.Seed, seed))
+      typedSeed = seed;
+    else
+      plan.Refusal = BadSeedMessage;
+  }
   if (plan.Refusal.empty() && !TableHasData(Table))
     plan.Refusal = NoDataMessage;
   if (!plan.Refusal.empty()) {
@@ -223,9 +231,11 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   plan.Settings.Goal = Experiment.Goal;
   if (plan.Start) {
     // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
-    // again for the same layer sizes.
+    // again for the same layer sizes, and a typed one is drawn whatever they are.
     const std::vector<int> sizes = LayerSizes(Net);
-    if (!texts.SameStart || !LastSeed || sizes != LastSeedSizes)
+    if (typedSeed)
+      LastSeed = typedSeed;
+    else if (!texts.SameStart || !LastSeed || sizes != LastSeedSizes)
       LastSeed = std::random_device()();
     LastSeedSizes = sizes;
     plan.Settings.Seed = LastSeed;

@@ -12,6 +12,7 @@
 #include "NetFile.h"
 #include "Training.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -257,6 +258,111 @@ private slots:
              QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
     QCOMPARE(lines[1].Name(), QStringLiteral("1-8-1, 0.5/0.5, pokračování"));
     QCOMPARE(Form->Curve->graph(0)->name(), lines[1].Name());
+  }
+
+  // The seed box shows the last start-over's seed; one typed there is drawn by the next
+  // start-over, not by a run without one; a text that is no seed is refused by name.
+  void seedBoxShowsTheLastSeedAndTakesATypedOne()
+  {
+    StartOver("1");
+    QCOMPARE(Form->EditSeed->text(), QString::number(*Bench.LastSeed));
+    const auto type = [this](const char *text) {
+      Form->EditSeed->selectAll();
+      QTest::keyClicks(Form->EditSeed, QString::fromLatin1(text));
+    };
+    const auto before = Bench.LastSeed;
+    type("77");
+    Train("2");
+    QCOMPARE(Bench.LastSeed, before);
+    QCOMPARE(Form->EditSeed->text(), QStringLiteral("77"));
+    StartOver("10");
+    QCOMPARE(Bench.LastSeed, 77u);
+    QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 10));
+    QCOMPARE(Form->Pokusy->Lines().last().Seed, 77u);
+    // Shown again, not typed: without "Stejný start" the next start-over draws its own.
+    QCOMPARE(Form->EditSeed->text(), QStringLiteral("77"));
+    StartOver("1");
+    QVERIFY(Bench.LastSeed != 77u);
+    QCOMPARE(Form->EditSeed->text(), QString::number(*Bench.LastSeed));
+
+    type("4294967296");
+    const double samples = Net.SampleCount;
+    StartOver("1");
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Seed musí být celé číslo od 0 do 4294967295.")});
+    QCOMPARE(Net.SampleCount, samples);
+  }
+
+  // "Začít znovu z tohoto pokusu" puts back a line's shape, data, settings and seed: the next
+  // "Naučit" with "Start" (ticked by the build) makes the line's run again, "Stejný start" or not.
+  // Only a line with a start-over can be started again, one at a time, while nothing runs.
+  void lineIsStartedAgainWithItsShapeSettingsAndSeed()
+  {
+    const auto setUp = [this](const char *shape, const char *rate, const char *momentum,
+                              const char *share, const char *step) {
+      Form->EditNet->setText(shape);
+      Form->EditPo->setText(step);
+      Form->ButtonBuildClick();
+      WaitForWork();
+      Form->EditRychlost->setText(rate);
+      Form->EditMoment->setText(momentum);
+      Form->EditTestovaci->setText(share);
+    };
+    setUp("1-3-1", "0.3", "0.2", "10", "0.2");
+    StartOver("10");
+    const std::vector<double> first = Weights(Net);
+    const auto seed = Bench.LastSeed;
+    setUp("1-5-1", "0.7", "0", "0", "0.1");
+    StartOver("10");
+    Form->EditRychlost->setText("0.6");
+    Train("1"); // a line without a start-over of its own
+
+    ExperimentLog *log = Form->Pokusy;
+    auto *restart = log->findChild<QPushButton *>("ButtonPokusyZnovu");
+    QVERIFY(restart);
+    QCOMPARE(restart->text(), QStringLiteral("Začít znovu z tohoto pokusu"));
+    QAction *menuEntry = log->Table->actions().value(0);
+    QVERIFY(menuEntry && menuEntry->text() == restart->text());
+    const auto select = [log](std::initializer_list<int> lines) {
+      log->Table->clearSelection();
+      for (int line : lines)
+        log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
+                                             QItemSelectionModel::Select |
+                                                 QItemSelectionModel::Rows);
+    };
+    QVERIFY(!restart->isEnabled());
+    select({2});
+    QVERIFY(!restart->isEnabled() && !menuEntry->isEnabled()); // continued: no seed
+    select({0, 1});
+    QVERIFY(!restart->isEnabled());
+    select({0});
+    QVERIFY(restart->isEnabled() && menuEntry->isEnabled());
+    Form->EditPocet->setText("100000");
+    Form->ButtonNaucitClick();
+    QVERIFY(Form->Busy());
+    QVERIFY(!restart->isEnabled());
+    Form->ButtonZastavitClick();
+    WaitForWork();
+    QVERIFY(restart->isEnabled());
+
+    restart->click();
+    WaitForWork();
+    QCOMPARE(Net.Shape, std::string("1-3-1"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Form->EditPo->text(), QStringLiteral("0.2"));
+    QCOMPARE(Bench.Table.RowCount(), 33);
+    QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.3"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.2"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
+    QCOMPARE(Form->EditSeed->text(), QString::number(*seed));
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    QVERIFY(!Form->CheckBoxStejnyStart->isChecked());
+    Train("10");
+    QCOMPARE(Bench.LastSeed, seed);
+    QCOMPARE(Weights(Net), first);
+    const EXPERIMENT_LINE &again = log->Lines().last(), &line = log->Lines().first();
+    QCOMPARE(again.Name(), line.Name());
+    QCOMPARE(again.Error, line.Error);
   }
 
   void goalEndsTheRunAndAuto()

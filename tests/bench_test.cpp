@@ -312,6 +312,9 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
       {"letters for cycles", {"abc", valid.Settings, true, false}},
       {"negative cycles", {"-5", valid.Settings, true, false}},
       {"cycles past 32 bits", {"2147483648", valid.Settings, true, false}},
+      {"seed past 32 bits", {"10", valid.Settings, true, false, "4294967296"}},
+      {"seed with a sign", {"10", valid.Settings, true, false, "+5"}},
+      {"seed with blanks", {"10", valid.Settings, true, false, " 5"}},
   };
   const std::string before = Everything(Bench);
   for (const Case &c : cases) {
@@ -319,7 +322,7 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
     EXPERIMENT experiment;
     std::string expected = ReadExperiment(c.texts.Settings, scratch, experiment);
     if (expected.empty())
-      expected = BadCycleCountMessage;
+      expected = c.texts.Seed ? BadSeedMessage : BadCycleCountMessage;
     EXPECT_EQ(Bench.PlanRun(c.texts).Refusal, expected) << c.name;
     EXPECT_EQ(Everything(Bench), before) << c.name;
   }
@@ -376,6 +379,28 @@ TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
   // "Start" stays ticked until a step is made.
   EXPECT_TRUE(::Run(Bench.RunJob(plan(true, true, "0"))).StartLeft);
   EXPECT_FALSE(::Run(Bench.RunJob(plan(true, true, "1"))).StartLeft);
+}
+
+// A typed seed is the next start-over's, whatever "Stejný start" and the layer sizes say, and
+// then the last seed; a run without a start-over leaves it for the next one. An empty box is no
+// seed typed.
+TEST_F(BenchTest, TypedSeedIsTheNextStartOvers)
+{
+  Bench.LastSeed = 1234;
+  Bench.LastSeedSizes = {1, 4, 1};
+  const auto plan = [&](bool start, bool sameStart, std::optional<std::string> seed) {
+    return Bench.PlanRun({"1", Defaults, start, sameStart, seed});
+  };
+  EXPECT_FALSE(plan(false, false, "99").Settings.Seed);
+  EXPECT_EQ(Bench.LastSeed, 1234u);
+  for (const bool sameStart : {false, true}) {
+    EXPECT_EQ(plan(true, sameStart, "4294967295").Settings.Seed, 4294967295u);
+    EXPECT_EQ(Bench.LastSeed, 4294967295u);
+    EXPECT_EQ(Bench.LastSeedSizes, (std::vector<int>{1, 8, 1}));
+  }
+  EXPECT_EQ(plan(true, false, "007").Settings.Seed, 7u);
+  EXPECT_EQ(plan(true, true, "").Settings.Seed, 7u); // as "Stejný start" says
+  EXPECT_NE(plan(true, false, "").Settings.Seed, 7u);
 }
 
 // A series of runs in the log is what its steps ran with: a start-over begins one, and so does

@@ -89,6 +89,9 @@ struct RUN_TEXTS {
   EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba"
   bool Start = false;        // "Start"
   bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
+  // The seed box's text when a seed was typed there (or put back from the log of runs): the
+  // next start-over draws from it, "Stejný start" or not; none: the box shows the last seed.
+  std::optional<std::string> Seed = {};
 };
 struct RUN_PLAN {
   std::string Refusal; // the first box that cannot make a run, or an empty table
@@ -159,8 +162,9 @@ public:
   void TakeAnswers(ANSWERS answers);
   void TakeLoaded(LOADED loaded);
 
-  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count and the
-  // table, holds out the test rows and chooses the seed; nothing changes when it refuses.
+  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count, a typed
+  // seed and the table, holds out the test rows and chooses the seed; nothing changes when it
+  // refuses.
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
   RUN_JOB RunJob(const RUN_PLAN &plan) const;
   void TakeRun(RUN_DONE done);

@@ -22,6 +22,12 @@ inline constexpr const char *BadCycleCountMessage =
     "Po\xE8"
     "et cykl\xF9 mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 2147483647.";
 
+// The seed of a start-over as its box gives it: a whole number from 0 to 4294967295 in plain
+// digits. False, with `seed` unchanged, for any other text (BadSeedMessage says so).
+bool SeedIn(const std::string &text, uint32_t &seed);
+inline constexpr const char *BadSeedMessage =
+    "Seed mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 4294967295.";
+
 // The settings of an experiment beside the network's own learning rate and momentum.
 struct EXPERIMENT {
   double TestShare = 0;         // percent of the data rows held out of training, 0 <= share < 100
