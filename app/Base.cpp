@@ -641,6 +641,7 @@ void TFormBase::FormCreate()
   SaveDialog.InitialDir = OpenDialog.InitialDir;
   EditNet->setText(QStringLiteral("1-8-1"));
   ButtonBuildClick();
+  Bench.NetworkChanged = false; // the program's own start-up network: closing loses nothing
 }
 
 void TFormBase::ButtonBuildClick()
@@ -1038,19 +1039,57 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
 
 void TFormBase::closeEvent(QCloseEvent *event)
 {
-  ButtonZastavitClick(); // a run or a job ends with the window, and Auto starts none after it
+  // A run or a job ends with the window, and Auto starts none after it; the window closes once
+  // it has ended, so that the question and the save see the network as the run leaves it.
+  ButtonZastavitClick();
+  const auto closeAgain =
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+  if (Busy()) {
+    connect(this, &TFormBase::Idle, this, &QWidget::close, closeAgain);
+    event->ignore();
+    return;
+  }
+  disconnect(this, &TFormBase::Idle, this, &QWidget::close);
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
 }
 
-void TFormBase::BitBtnSaveClick()
+// A network changed since it was last saved or loaded is lost with the window, the log of runs
+// with it: the user may save it first, or stay.
+bool TFormBase::MayClose()
+{
+  if (!Bench.NetworkChanged)
+    return true;
+  switch (Dialogs().SaveQuestion(
+      this, QStringLiteral("Síť se od posledního uložení nebo načtení změnila. Uložit ji před "
+                           "zavřením okna?"))) {
+  case SAVE_ANSWER::Save:
+    try {
+      return BitBtnSaveClick();
+    } catch (...) {
+      ShowCurrentException(); // shown here: escaping, it would let the window close
+      return false;
+    }
+  case SAVE_ANSWER::DontSave:
+    return true;
+  case SAVE_ANSWER::Cancel:
+    break;
+  }
+  return false;
+}
+
+bool TFormBase::BitBtnSaveClick()
 {
   if (!SaveDialog.Execute(this))
-    return;
+    return false;
   // The file keeps the settings in the boxes; the seed when the same start is asked for.
   if (const std::string problem = ReadExperiment(SettingsTexts(), Net, Bench.Experiment);
       !problem.empty()) {
     ShowMessage(this, ToQt(problem));
-    return;
+    return false;
   }
   const std::string fileName = ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini");
   SaveDialog.FileName = FromFileSystem(fileName);
@@ -1058,7 +1097,7 @@ void TFormBase::BitBtnSaveClick()
   const bool networksOwnFile =
       !Bench.NetworkFile.empty() && IsSameFile(Bench.NetworkFile, fileName);
   if (!networksOwnFile && !ConfirmReplace(this, SaveDialog.FileName))
-    return;
+    return false;
   const auto storedFileName = [](const std::string &name) { return FromQt(FromFileSystem(name)); };
   if (const std::string problem =
           Bench.Save(fileName, FromQt(SaveDialog.FileName), CheckBoxStejnyStart->isChecked(),
@@ -1069,9 +1108,10 @@ void TFormBase::BitBtnSaveClick()
     if (problem == CannotSaveText(FromQt(SaveDialog.FileName)))
       throw std::runtime_error(problem);
     ShowMessage(this, ToQt(problem));
-    return;
+    return false;
   }
   OpenDialog.FileName = SaveDialog.FileName;
+  return true;
 }
 
 void TFormBase::BitBtnLoadClick()

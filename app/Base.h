@@ -129,7 +129,8 @@ public:
   // Handlers.
   void FormCreate();
   void ButtonBuildClick();
-  void BitBtnSaveClick();
+  // True when the network was saved.
+  bool BitBtnSaveClick();
   void BitBtnLoadClick();
   void TimerTimer();
   void ButtonDataClick();
@@ -199,6 +200,7 @@ private:
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();
   void LoadNetwork(const QString &fileName);
+  bool MayClose();
 };
 
 // The bench: the program's one network, the table and its source, the settings, the test rows,

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
 #include <exception>
@@ -61,6 +62,19 @@ DialogHooks RealDialogs()
                     parent);
     box.setDefaultButton(QMessageBox::No);
     return ShowWideEnough(box) == QMessageBox::Yes;
+  };
+  hooks.SaveQuestion = [](QWidget *parent, const QString &text) {
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(QStringLiteral("Uložit"), QMessageBox::AcceptRole);
+    QPushButton *dontSave =
+        box.addButton(QStringLiteral("Neukládat"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Zrušit"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    ShowWideEnough(box);
+    return box.clickedButton() == save       ? SAVE_ANSWER::Save
+           : box.clickedButton() == dontSave ? SAVE_ANSWER::DontSave
+                                             : SAVE_ANSWER::Cancel;
   };
   hooks.ChooseFile = [](QWidget *parent, FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;

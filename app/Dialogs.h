@@ -21,6 +21,9 @@ struct FileDialog {
   bool Execute(QWidget *parent);
 };
 
+// The answers to the question whether to save before closing.
+enum class SAVE_ANSWER { Save, DontSave, Cancel };
+
 struct DialogHooks {
   // A modal message box with one OK button.
   std::function<void(QWidget *parent, const QString &caption, const QString &text)> Message;
@@ -31,6 +34,8 @@ struct DialogHooks {
   std::function<QString(QWidget *parent, FileDialog &dialog)> ChooseFile;
   // A modal question with the buttons Yes and No (No the default); true for Yes.
   std::function<bool(QWidget *parent, const QString &text)> Question;
+  // A modal question with the buttons "Uložit" (the default), "Neukládat" and "Zrušit" (Esc).
+  std::function<SAVE_ANSWER(QWidget *parent, const QString &text)> SaveQuestion;
 };
 
 // The real dialogs.

@@ -143,6 +143,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile.clear(); // a new network: saving it over any file asks first
+  NetworkChanged = true;
   Series.reset();
   return {};
 }
@@ -195,6 +196,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile = std::move(loaded.FileName);
+  NetworkChanged = false;
   Series.reset();
 }
 
@@ -256,6 +258,7 @@ RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan) const
 void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
+  NetworkChanged = true;
 }
 
 std::string NILO_BENCH::Save(const std::string &fileName, const std::string &displayName,
@@ -272,6 +275,7 @@ std::string NILO_BENCH::Save(const std::string &fileName, const std::string &dis
   switch (SaveToIni(Net, fileName, name, "", stored)) {
   case 0:
     NetworkFile = fileName;
+    NetworkChanged = false;
     return {};
   case -2:
     return NotFiniteSaveMessage;

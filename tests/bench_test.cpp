@@ -499,6 +499,27 @@ TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
             "file=../data/d.txt");
 }
 
+// A build and a run change the network; a save and a load leave it as its file holds it. A
+// refused build, a save that fails, new data and an evaluation change nothing of it.
+TEST_F(BenchTest, NetworkChangedSinceItWasLastSavedOrLoaded)
+{
+  const std::string path = (Folder / "changed.ini").string();
+  EXPECT_TRUE(Bench.NetworkChanged); // built by SetUp
+  ASSERT_EQ(Bench.Save(path, "changed.ini", false), "");
+  EXPECT_FALSE(Bench.NetworkChanged);
+  EXPECT_NE(Bench.Build("1-0-1"), "");
+  EXPECT_NE(Bench.Save((Folder / "no/such.ini").string(), "such.ini", false), "");
+  Bench.MakeDataNow(Sine);
+  Bench.EvaluateNow();
+  EXPECT_FALSE(Bench.NetworkChanged);
+  Train(1);
+  EXPECT_TRUE(Bench.NetworkChanged);
+  ASSERT_TRUE(Bench.LoadNow(path, "changed.ini").Loaded);
+  EXPECT_FALSE(Bench.NetworkChanged);
+  ASSERT_EQ(Bench.Build("1-8-1"), "");
+  EXPECT_TRUE(Bench.NetworkChanged);
+}
+
 TEST_F(BenchTest, SaveRefusalsAreTheMessagesOfBothFrontEnds)
 {
   const std::string path = (Folder / "refused.ini").string();

@@ -142,7 +142,9 @@ public:
   std::vector<int> LastSeedSizes;
   // The settings of the series of runs in progress; none after a build or a load.
   std::optional<SERIES_SETTINGS> Series;
-  std::string NetworkFile;      // loaded from or last saved to; empty for a new network
+  std::string NetworkFile; // loaded from or last saved to; empty for a new network
+  // The network changed (a build, a run) since it was last saved or loaded: closing asks first.
+  bool NetworkChanged = false;
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
   std::string DataNote;         // the note said of the table's data file, if any
 
