@@ -25,16 +25,31 @@ std::string ShapeProblem(const std::string &shape)
   return "";
 }
 
-bool CycleCountIn(const std::string &text, int &cycles)
+namespace
 {
-  int count = 0;
+// A whole number in plain digits that `Whole` holds; false, with `value` unchanged, for any
+// other text.
+template <class Whole> bool PlainWholeNumber(const std::string &text, Whole &value)
+{
+  Whole number = 0;
   const char *end = text.data() + text.size();
-  const auto [next, error] = std::from_chars(text.data(), end, count);
+  const auto [next, error] = std::from_chars(text.data(), end, number);
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
       next != end)
     return false;
-  cycles = count;
+  value = number;
   return true;
+}
+} // namespace
+
+bool CycleCountIn(const std::string &text, int &cycles)
+{
+  return PlainWholeNumber(text, cycles);
+}
+
+bool SeedIn(const std::string &text, uint32_t &seed)
+{
+  return PlainWholeNumber(text, seed);
 }
 
 namespace
@@ -82,13 +97,6 @@ bool SettingIn(SETTING setting, const std::string &text, double &value)
 const char *SettingRule(SETTING setting)
 {
   return SettingRules[static_cast<int>(setting)];
-}
-
-bool SeedIn(const std::string &text, uint32_t &seed)
-{
-  const std::string digits(Trim(text));
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
-  return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
 }
 
 std::string SettingText(double value)

@@ -649,7 +649,7 @@ std::string RefusedSettingText(const std::string &fileName, const std::string &k
       {MomentumKey, SettingRule(SETTING::Momentum)},
       {ShareKey, SettingRule(SETTING::TestShare)},
       {GoalKey, SettingRule(SETTING::Goal)},
-      {SeedKey, SeedRule}};
+      {SeedKey, BadSeedMessage}};
   const char *rule = "";
   for (const auto &[setting, text] : rules)
     if (EqualIgnoringAsciiCase(key, HeaderKeys[setting]))

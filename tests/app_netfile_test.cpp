@@ -63,6 +63,82 @@ private slots:
 
   void cleanup() { CloseWindow(); }
 
+  // Closing asks Uložit / Neukládat / Zrušit only for a network changed (built, trained) since
+  // it was last saved or loaded. Uložit closes only once the network is saved; Zrušit, a
+  // cancelled file dialog and a save that fails keep the window.
+  void closingAsksToSaveAChangedNetwork_data()
+  {
+    QTest::addColumn<QStringList>("steps"); // before closing: "train", "build", "save", "load"
+    QTest::addColumn<int>("answer");        // SAVE_ANSWER, when asked
+    QTest::addColumn<QString>("saveTo");    // the save dialog's answer, after Uložit
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    const int save = int(SAVE_ANSWER::Save), dontSave = int(SAVE_ANSWER::DontSave),
+              cancel = int(SAVE_ANSWER::Cancel);
+    QTest::newRow("start-up network") << QStringList() << cancel << "" << false << true;
+    QTest::newRow("trained, Neukládat") << QStringList{"train"} << dontSave << "" << true << true;
+    QTest::newRow("trained, Zrušit") << QStringList{"train"} << cancel << "" << true << false;
+    QTest::newRow("trained, Uložit")
+        << QStringList{"train"} << save << "closing.ini" << true << true;
+    QTest::newRow("trained, Uložit, no file chosen")
+        << QStringList{"train"} << save << "" << true << false;
+    QTest::newRow("trained, Uložit, cannot be written")
+        << QStringList{"train"} << save << "no such folder/closing.ini" << true << false;
+    QTest::newRow("built") << QStringList{"build"} << cancel << "" << true << false;
+    QTest::newRow("trained and saved")
+        << QStringList{"train", "save"} << cancel << "" << false << true;
+    QTest::newRow("trained after a save")
+        << QStringList{"train", "save", "train"} << cancel << "" << true << false;
+    QTest::newRow("trained and loaded")
+        << QStringList{"train", "save", "train", "load"} << cancel << "" << false << true;
+    QTest::newRow("loaded and trained")
+        << QStringList{"save", "load", "train"} << cancel << "" << true << false;
+  }
+
+  void closingAsksToSaveAChangedNetwork()
+  {
+    QFETCH(QStringList, steps);
+    QFETCH(int, answer);
+    QFETCH(QString, saveTo);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("saved.ini");
+    for (const QString &step : steps) {
+      if (step == "train") {
+        Form->EditPocet->setText("5");
+        Form->ButtonNaucitClick();
+        WaitForWork();
+      } else if (step == "build") {
+        Form->ButtonBuildClick();
+        WaitForWork();
+      } else if (step == "save") {
+        Save(saved);
+        QVERIFY(QFile::exists(saved));
+      } else {
+        Load(saved);
+      }
+    }
+    Recorder->SaveAnswers << SAVE_ANSWER(answer);
+    Recorder->FileAnswers << (saveTo.isEmpty() ? QString() : folder.filePath(saveTo));
+    QCOMPARE(Form->close(), closed);
+    QCOMPARE(Form->isVisible(), !closed);
+    QCOMPARE(Recorder->SaveQuestions,
+             asked ? QStringList{QStringLiteral("Síť se od posledního uložení nebo načtení "
+                                                "změnila. Uložit ji před zavřením okna?")}
+                   : QStringList());
+    const bool saving = asked && answer == int(SAVE_ANSWER::Save);
+    QCOMPARE(Recorder->FileDialogsAsked.size(),
+             int(steps.count("save") + steps.count("load")) + (saving ? 1 : 0));
+    if (saving && closed) {
+      std::string expected;
+      QVERIFY(
+          NetworkFileText(Net, "", NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), "", expected));
+      QCOMPARE(ReadFile(folder.filePath(saveTo)), QByteArray::fromStdString(expected));
+    }
+    QCOMPARE(Recorder->Errors.size(), saveTo.startsWith("no such") ? 1 : 0);
+  }
+
   void loadThatFailsKeepsEverything()
   {
     QTemporaryDir folder;

@@ -391,7 +391,8 @@ private slots:
         << QStringList{"--from", "10", "--to", "0"}
         << "Rozsah X neobsahuje žádný bod: X od je větší než X do.\nTabulka neobsahuje žádná data.";
     QTest::newRow("data file without data")
-        << QStringList{"--formula", "file=" + noData} << "Tabulka neobsahuje žádná data.";
+        << QStringList{"--formula", "file=" + noData}
+        << QString("Soubor '%1' je prázdný.\nTabulka neobsahuje žádná data.").arg(noData);
     QTest::newRow("calculator error at the first point")
         << QStringList{"--formula", "y=1/x"}
         << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.\nTabulka neobsahuje žádná data.";
@@ -823,6 +824,20 @@ private slots:
     QCOMPARE(QString::fromUtf8(run.Err),
              QString("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy (čteny jako 0).\n")
                  .arg(saved));
+  }
+
+  // Said as the window says it, and no error: the run goes on with the lines read as 0.
+  void dataFileLinesReadAsZeroAreSaidOnStandardError()
+  {
+    const QString data = Path("header.txt");
+    WriteFile(data, "X\tY\n0\t0\n1\t1\n");
+    const RESULT run =
+        RunTrain({"--formula", "file=" + data, "--cycles", "1", "--table", Path("header-t.txt")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(QString::fromUtf8(run.Err), QString("Soubor '%1': na řádku 1 chybí číslo X nebo Y, "
+                                                 "čte se jako 0 (X a Y odděluje TAB).\n")
+                                             .arg(data));
+    QCOMPARE(TableColumn(ReadAll(Path("header-t.txt")), "X"), QStringList({"0", "0", "1"}));
   }
 
   void loadFindsTheDataFileBesideTheNetworkFile()

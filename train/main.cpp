@@ -335,6 +335,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   // As in the window: the generation's message, and the refusal of a table left without data.
   if (!data.Message.empty())
     Fail(data.Message);
+  if (!data.Note.empty())
+    Fail(data.Note);
   RUN_TEXTS run{std::to_string(options.Cycles), texts, start, sameStart};
   RUN_PLAN plan = bench.PlanRun(run);
   if (!plan.Refusal.empty())
