@@ -182,10 +182,13 @@ private:
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);
+  void ShowStopCommand();
+  void ForgetLastRun();
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
   void ShowEvaluation();
+  void ShowTableTitle();
   void ShowNetwork();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;

@@ -58,6 +58,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
 {
   DATA_MADE made;
   made.Source = job.Source;
+  made.TestShare = job.TestShare;
   const GENERATION_RESULT generated = GenerateData(made.Table, job.Source, job.FileName, cancel);
   made.Message = generated.Message;
   made.Cancelled = generated.Cancelled;
@@ -142,12 +143,16 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile.clear(); // a new network: saving it over any file asks first
+  TableBeforeNetwork = true;
   return {};
 }
 
-DATA_JOB NILO_BENCH::DataJob(const DATA_SOURCE &source, FILE_NAMER fileName) const
+DATA_JOB NILO_BENCH::DataJob(const DATA_SOURCE &source, FILE_NAMER fileName,
+                             const std::string &testShareText) const
 {
-  return {source, std::move(fileName), Experiment.TestShare, CopyOf(Net)};
+  double share = Experiment.TestShare;
+  TestShareIn(testShareText, share);
+  return {source, std::move(fileName), share, CopyOf(Net)};
 }
 
 ANSWER_JOB NILO_BENCH::AnswerJob() const
@@ -155,15 +160,23 @@ ANSWER_JOB NILO_BENCH::AnswerJob() const
   return {CopyOf(Net), ColumnNumbers(Table, "X norm").Values};
 }
 
-void NILO_BENCH::TakeData(DATA_MADE made)
+bool NILO_BENCH::TakeData(DATA_MADE made)
 {
-  if (made.Kept)
-    return;
+  if (made.Kept) {
+    if (!TableBeforeNetwork || made.Cancelled)
+      return false;
+    Experiment.TestShare = made.TestShare;
+    TestRows = ChooseTestRows(Table.RowCount(), Experiment.TestShare);
+    return true;
+  }
   Table = std::move(made.Table);
   Source = std::move(made.Source);
+  Experiment.TestShare = made.TestShare;
   TestRows = std::move(made.TestRows);
   Evaluation = std::move(made.Evaluation);
   Net = std::move(*made.Net);
+  TableBeforeNetwork = false;
+  return false;
 }
 
 void NILO_BENCH::TakeAnswers(ANSWERS answers)
@@ -189,6 +202,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile = std::move(loaded.FileName);
+  TableBeforeNetwork = true;
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)

@@ -60,6 +60,15 @@ bool SettingNumber(const std::string &text, double &value)
 constexpr uint64_t TestRowSeed = 0x4E696C6F54657374; // "NiloTest"
 } // namespace
 
+bool TestShareIn(const std::string &text, double &share)
+{
+  double value;
+  if (!SettingNumber(text, value) || !(value >= 0 && value < 100))
+    return false;
+  share = value;
+  return true;
+}
+
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
 {
   double rate, momentum, share, goal = 0;
@@ -67,7 +76,7 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
     return RateMessage;
   if (!SettingNumber(texts.Momentum, momentum) || !(momentum >= 0 && momentum < 1))
     return MomentumMessage;
-  if (!SettingNumber(texts.TestShare, share) || !(share >= 0 && share < 100))
+  if (!TestShareIn(texts.TestShare, share))
     return TestShareMessage;
   const bool noGoal = Trim(texts.Goal).empty();
   if (!noGoal && (!SettingNumber(texts.Goal, goal) || !(goal > 0)))

@@ -35,7 +35,7 @@
 struct DATA_JOB {
   DATA_SOURCE Source;
   FILE_NAMER FileName;               // empty: the name's bytes are opened as they are
-  double TestShare = 0;              // EXPERIMENT::TestShare
+  double TestShare = 0;              // EXPERIMENT::TestShare of the new table
   std::shared_ptr<NILO_NETWORK> Net; // a copy, answering on the new table
 };
 struct DATA_MADE {
@@ -45,6 +45,7 @@ struct DATA_MADE {
   bool Cancelled = false;
   DATA_SOURCE Source;
   DATA_TABLE Table; // after a calculator error: the rows made before it, as today
+  double TestShare = 0;
   TEST_ROWS TestRows;
   EVALUATION_RESULT Evaluation;
   std::shared_ptr<NILO_NETWORK> Net; // the copy after answering (the last row's outputs stay in
@@ -128,16 +129,25 @@ public:
   std::vector<int> LastSeedSizes;
   std::string NetworkFile;      // loaded from or last saved to; empty for a new network
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
+  // The table is from before the network was built or loaded: the network's data has not been
+  // taken (it could not be made, or it was cancelled), so the table is not the network's data.
+  bool TableBeforeNetwork = false;
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
   std::string Build(const std::string &shape, std::optional<uint32_t> seed = {});
 
-  // The jobs' inputs, copied from the bench.
-  DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
+  // The jobs' inputs, copied from the bench. The new table holds out the share in
+  // `testShareText` (the box "Testovací data %", so that "Nová data" shows the share the box
+  // holds) when the box takes it, else Experiment's (a run says what is wrong with the box).
+  DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {},
+                   const std::string &testShareText = {}) const;
   ANSWER_JOB AnswerJob() const;
-  // Takes a job's result; a cancelled or kept one changes nothing.
-  void TakeData(DATA_MADE made);
+  // Takes a job's result; a cancelled or kept one changes nothing, but for this: when the
+  // network's own data could not be made (TableBeforeNetwork), the table before it holds out the
+  // network's share, and TakeData returns true: the table is to be evaluated by the network
+  // (AnswerJob), so that the labels are the network's.
+  bool TakeData(DATA_MADE made);
   // Writes the answers into the table's three output columns, the labels' texts into
   // Evaluation, and the network back.
   void TakeAnswers(ANSWERS answers);

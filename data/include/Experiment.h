@@ -40,6 +40,9 @@ struct EXPERIMENT_TEXTS {
 };
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
                            EXPERIMENT &experiment);
+// The share of "Testovací data %" alone, by ReadExperiment's rule: false, with `share`
+// unchanged, for a text that box refuses.
+bool TestShareIn(const std::string &text, double &share);
 // The texts of the settings as the boxes show them; the defaults give "0.1", "0.5", "0", "".
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
 
