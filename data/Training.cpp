@@ -62,8 +62,8 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
       return TRAINING_END::Stopped;
     // The goal is the network's error as the evaluation shows it: the steps' own errors, each
     // taken before its step, are on rows in X order far below it (the network has just learnt
-    // the neighbouring rows and forgotten the distant ones).
-    // A cancelled evaluation gives NaN: the watch ends the run at the next step.
+    // the neighbouring rows and forgotten the distant ones). A cancelled evaluation gives NaN,
+    // and the watch ends the run at the next step.
     if (settings.Goal > 0 &&
         MeanNormalisedError(net, data, nullptr, watch ? watch->Stopping : nullptr) <= settings.Goal)
       return TRAINING_END::GoalReached;

@@ -375,9 +375,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
       std::mutex mutex;
       std::condition_variable_any wake;
       std::unique_lock lock(mutex);
-      while (!wake.wait_for(lock, stopToken, std::chrono::milliseconds(100), [] {
-        return false;
-      }) && !stopToken.stop_requested())
+      const auto stopped = [&stopToken] { return stopToken.stop_requested(); };
+      while (!wake.wait_for(lock, stopToken, std::chrono::milliseconds(100), stopped))
         StopWatch.Attention = true;
     });
   bool goalReached = false;
@@ -431,6 +430,7 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
     return 1;
   return Stop ? Stopped() : 0;
 }
+
 // The options that CLI11's message `text` names, in the order it names them.
 std::vector<const CLI::Option *> OptionsNamedIn(const CLI::App &app, const std::string &text)
 {
