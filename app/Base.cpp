@@ -501,10 +501,11 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
   Run = new TrainingRun(this);
-  connect(Run, &TrainingRun::Progress, this, [this](int cyclesDone, const QString &text) {
-    ProgressBar->setValue(cyclesDone);
+  connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
+    ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
     LabelPrubeh->setText(text);
   });
+  connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
           [this](double sampleCount, double error, double testError) {
             Curve->Add(sampleCount, error, testError);
@@ -531,6 +532,10 @@ void TFormBase::CreateChart()
   LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
                                   0);
   LabelPrubeh->setFixedWidth(480);
+  LabelPrubeh->setToolTip(
+      QStringLiteral("Chyba posledních kroků: průměr |Y norm − odpověď| kroků učení od minulého "
+                     "zobrazení, každá odpověď před svým krokem. Chyba sítě je Chyba Y norm out "
+                     "vyhodnocení po běhu."));
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
   Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
@@ -582,8 +587,9 @@ void TFormBase::CreateExperimentControls()
   LabelCilova = PlaceLabel(this, "LabelCilova", QStringLiteral("Cílová chyba"));
   EditCilova = PlaceEdit(this, "EditCilova", QString());
   EditCilova->setToolTip(
-      QStringLiteral("Běh skončí, jakmile průměrná chyba Y norm out trénovacích řádků za cyklus "
-                     "klesne na tuto hodnotu; prázdné = bez cíle; Enter: Naučit"));
+      QStringLiteral("Běh skončí po cyklu, po kterém je chyba Y norm out trénovacích řádků "
+                     "(vyhodnocených po každém cyklu) nejvýše tato hodnota; prázdné = bez cíle; "
+                     "Enter: Naučit"));
   EditTestovaci->setToolTip(
       QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
                      "Enter: Naučit"));
@@ -658,6 +664,7 @@ void TFormBase::ButtonBuildClick()
   SetLabel(LabelCelkem, QStringLiteral("0"));
   Curve->Clear();
   Pokusy->EndSeries();
+  ForgetLastRun();
   ButtonDataClick();
 }
 
@@ -727,7 +734,8 @@ void TFormBase::ButtonDataClick()
   // The graphs let go of their points while new data is made beside the table shown; its points
   // are made again when the data is kept.
   Chart->LetGoOfPoints();
-  Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text())));
+  Worker->MakeData(
+      Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text())));
 }
 
 void TFormBase::DataMade(DATA_MADE &made)
@@ -737,14 +745,23 @@ void TFormBase::DataMade(DATA_MADE &made)
   if (made.Cancelled)
     ProgressBeforeJobs = QStringLiteral("Zastaveno");
   // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
-  // chart its table's points again). After a failed generation, the rows made before the error
-  // are shown as they stand.
-  if (!made.Kept) {
+  // chart its table's points again), but for a new network's data that could not be made: the
+  // network evaluates the table before it, and the title says whose table it is. After a failed
+  // generation, the rows made before the error are shown as they stand.
+  if (made.Kept) {
+    const bool evaluate = Bench.TakeData(std::move(made)).Evaluate;
+    ShowTableTitle();
+    if (evaluate) {
+      ButtonVypocetClick();
+      return;
+    }
+  } else {
     TableModel->BeginReset();
-    const std::string note = Bench.TakeData(std::move(made));
+    const std::string note = Bench.TakeData(std::move(made)).Note;
     TableModel->EndReset();
     Chart->NewData();
     ShowEvaluation();
+    ForgetLastRun();
     if (!note.empty())
       ShowMessage(this, ToQt(note));
   }
@@ -814,7 +831,20 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   LabelTestRows->setVisible(!Bench.TestRows.empty());
+  ShowTableTitle();
   ShowNetwork();
+}
+
+// The table's title says when the table is not the network's data: the data of a network built
+// or loaded could not be made, and the table is the one before it.
+void TFormBase::ShowTableTitle()
+{
+  const bool before = Bench.TableBeforeNetwork;
+  SetLabel(Label8, before ? QStringLiteral("Předchozí data (ne data sítě)")
+                          : QStringLiteral("Data (použitá lineární normalizace)"));
+  Label8->setToolTip(before ? QStringLiteral("Data sítě se nepodařilo vytvořit: tabulka je ta z "
+                                             "doby před sítí. Nová data ji nahradí.")
+                            : QString());
 }
 
 // "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
@@ -857,8 +887,6 @@ void TFormBase::StartRun()
   if (plan.Start)
     ShowSeed(); // the seed drawn, a typed one taken
   ProgressBar->setValue(0);
-  // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
-  ProgressBar->setMaximum(std::max(plan.Cycles, 1));
   if (plan.Start)
     Curve->Clear(); // the run starts over
   // A new series in the log: also for runs that go on after its line was removed.
@@ -937,8 +965,25 @@ void TFormBase::ShowBusy(bool busy)
   for (QAction *command :
        {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
     command->setEnabled(!busy);
-  ActionZastavit->setEnabled(busy);
-  ShowCommand(ButtonNaucit, busy ? ActionZastavit : ActionNaucit);
+  ShowStopCommand();
+}
+
+// "Zastavit" (the button and Esc) during a run or a job and all the while Auto is ticked: between
+// two runs the next one is about to start, and a click on "Naučit" there would start one more.
+void TFormBase::ShowStopCommand()
+{
+  const bool stops = !ActionNaucit->isEnabled() || CheckBoxAuto->isChecked();
+  ActionZastavit->setEnabled(stops);
+  ShowCommand(ButtonNaucit, stops ? ActionZastavit : ActionNaucit);
+}
+
+// A new network or table: the last run's progress ("Cyklus 1000/1000", "Cílová chyba
+// dosažena: ...") is not of them. Called with a job in progress or about to start: the label is
+// empty once the jobs are over.
+void TFormBase::ForgetLastRun()
+{
+  ProgressBar->setValue(0);
+  ProgressBeforeJobs = QString();
 }
 
 void TFormBase::RunFinished(RUN_END &end)
@@ -1157,6 +1202,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   SetLabel(LabelCelkem, QStringLiteral("?"));
   Curve->Clear();
   Pokusy->EndSeries();
+  ForgetLastRun();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
   // The stored settings back in their boxes.

@@ -190,11 +190,14 @@ private:
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);
+  void ShowStopCommand();
+  void ForgetLastRun();
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
   void ShowSeed();
   void ShowEvaluation();
+  void ShowTableTitle();
   void ShowNetwork();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;

@@ -57,6 +57,7 @@ void TrainingRun::Start(RUN_JOB job)
 {
   Job = std::move(job);
   Cycles = Job.Cycles;
+  TotalSteps = RunSteps(Job.Data, Cycles);
   Ended = {};
   Stopping = false;
   Evaluating = false;
@@ -67,6 +68,8 @@ void TrainingRun::Start(RUN_JOB job)
   LastPointAt = PointsSeconds = LastPointSeconds = 0;
   Watch.Attention = false;
   Watch.ErrorSum = Watch.ErrorSteps = 0;
+  Watch.Steps = 0;
+  Watch.Stopping = &Stopping;
   Watch.KeepGoing = [this] { return KeepGoing(); };
   {
     const std::lock_guard lock(AskLock);
@@ -78,7 +81,7 @@ void TrainingRun::Start(RUN_JOB job)
   connect(Worker, &QThread::finished, this, &TrainingRun::WorkerEnded);
   Worker->start();
   Ticker->start();
-  emit Progress(0, ProgressText(false));
+  ShowProgress();
 }
 
 // On the worker: the run, then its network's answers on every row, as every run ends.
@@ -89,7 +92,7 @@ void TrainingRun::Work()
         Job, [this](int done) { return CycleDone(done); }, &Watch);
     Evaluating = true;
     QMetaObject::invokeMethod(
-        this, [this] { emit Progress(CyclesDone, ProgressText(false)); }, Qt::QueuedConnection);
+        this, [this] { ShowProgress(); }, Qt::QueuedConnection);
     // Only closing the window cuts the answers short: a stopped run is evaluated too. The
     // answers come with a network of their own, as an evaluation after the run would leave it.
     auto answering = std::make_shared<NILO_NETWORK>();
@@ -108,7 +111,7 @@ void TrainingRun::Stop()
     return;
   Stopping = true;
   Watch.Attention = true;
-  emit Progress(CyclesDone, ProgressText(false));
+  ShowProgress();
 }
 
 void TrainingRun::Ask(std::vector<int> rows, std::vector<double> inputs, bool network)
@@ -129,7 +132,7 @@ void TrainingRun::WorkerEnded()
   delete Worker;
   Worker = nullptr;
   Ticker->stop();
-  emit Progress(CyclesDone, ProgressText(true));
+  ShowProgress(true);
   RUN_END ended = std::exchange(Ended, {});
   emit Finished(ended);
 }
@@ -206,7 +209,7 @@ void TrainingRun::AddCurvePointIfDue(int done)
 
 void TrainingRun::Tick()
 {
-  emit Progress(CyclesDone, ProgressText(false));
+  ShowProgress();
   const double now = Seconds();
   if (RefreshAskedAt >= 0 || Stopping || Evaluating || now < FirstRefresh ||
       now - LastRefreshAt < std::max(RefreshInterval, LastRefreshCost / RefreshShare))
@@ -220,10 +223,15 @@ void TrainingRun::TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds)
 {
   const double shownAt = Seconds();
   emit Answered(answers);
-  emit Progress(CyclesDone, ProgressText(false));
+  ShowProgress();
   LastRefreshAt = Seconds();
   LastRefreshCost = RefreshAskCost + workerSeconds + (LastRefreshAt - shownAt);
   RefreshAskedAt = -1;
+}
+
+void TrainingRun::ShowProgress(bool ended)
+{
+  emit Progress(TotalSteps > 0 ? double(Watch.Steps) / TotalSteps : 0, ProgressText(ended));
 }
 
 QString TrainingRun::ProgressText(bool ended) const
@@ -238,9 +246,12 @@ QString TrainingRun::ProgressText(bool ended) const
     return text + QStringLiteral(", vyhodnocuji…");
   if (Stopping)
     return text + QStringLiteral(", zastavuji…");
-  if (done > 0)
-    text += QStringLiteral(", zbývá ") + Duration(SecondsLeft(Seconds(), done, Cycles));
+  // The time left from the steps made, so that it shows within a long cycle too.
+  if (const double steps = double(Watch.Steps); steps > 0)
+    text += QStringLiteral(", zbývá ") + Duration(SecondsLeft(Seconds(), steps, TotalSteps));
+  // Of the steps, each before its own change: on rows in X order far below the network's error,
+  // which only the evaluation at the end shows.
   if (const double error = RecentError; error >= 0)
-    text += QStringLiteral(", chyba ") + QString::number(error, 'g', 4);
+    text += QStringLiteral(", chyba posledních kroků ") + QString::number(error, 'g', 4);
   return text;
 }

@@ -55,8 +55,9 @@ public:
   double Seconds() const { return SinceStart.nsecsElapsed() * 1e-9; }
 
 signals:
-  // About every 100 ms and at the end: the bar's position and the label's text.
-  void Progress(int cyclesDone, const QString &text);
+  // About every 100 ms and at the end: the share of the run's learning steps made (0 to 1, for
+  // the bar, which so moves within a long cycle too) and the label's text.
+  void Progress(double done, const QString &text);
   // A point of the learning curve, from an evaluation pass over the rows; testError is NaN
   // without test rows.
   void CurvePoint(double sampleCount, double error, double testError);
@@ -71,8 +72,9 @@ private:
   QTimer *Ticker;
   QElapsedTimer SinceStart;
   int Cycles = 0;
-  RUN_JOB Job;   // the worker's own from Start to Finished
-  RUN_END Ended; // written by the worker, handed out when it has ended
+  double TotalSteps = 0; // the learning steps of the whole run
+  RUN_JOB Job;           // the worker's own from Start to Finished
+  RUN_END Ended;         // written by the worker, handed out when it has ended
 
   // Set by the window, read by the worker.
   std::atomic<bool> Stopping = false;
@@ -104,5 +106,6 @@ private:
   void Tick();
   void WorkerEnded();
   void TakeAnswers(const RUN_ANSWERS &answers, double workerSeconds);
+  void ShowProgress(bool ended = false);
   QString ProgressText(bool ended) const;
 };

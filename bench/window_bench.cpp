@@ -282,7 +282,7 @@ int main(int argc, char *argv[])
     stopping.start();
     double stopped = -1;
     const QMetaObject::Connection evaluating =
-        QObject::connect(form.Run, &TrainingRun::Progress, [&](int, const QString &text) {
+        QObject::connect(form.Run, &TrainingRun::Progress, [&](double, const QString &text) {
           if (stopped < 0 && text.endsWith(QStringLiteral("vyhodnocuji…")))
             stopped = stopping.nsecsElapsed() * 1e-9;
         });

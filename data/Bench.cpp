@@ -65,6 +65,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
 {
   DATA_MADE made;
   made.Source = job.Source;
+  made.TestShare = job.TestShare;
   const GENERATION_RESULT generated = GenerateData(made.Table, job.Source, job.FileName, cancel);
   made.Message = generated.Message;
   made.Note = generated.Note;
@@ -159,12 +160,16 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
   NetworkFile.clear(); // a new network: saving it over any file asks first
   NetworkChanged = true;
   Series.reset();
+  TableBeforeNetwork = true;
   return {};
 }
 
-DATA_JOB NILO_BENCH::DataJob(const DATA_SOURCE &source, FILE_NAMER fileName) const
+DATA_JOB NILO_BENCH::DataJob(const DATA_SOURCE &source, FILE_NAMER fileName,
+                             const std::string &testShareText) const
 {
-  return {source, std::move(fileName), Experiment.TestShare, CopyOf(Net)};
+  double share = Experiment.TestShare;
+  SettingIn(SETTING::TestShare, testShareText, share);
+  return {source, std::move(fileName), share, CopyOf(Net)};
 }
 
 ANSWER_JOB NILO_BENCH::AnswerJob() const
@@ -172,19 +177,26 @@ ANSWER_JOB NILO_BENCH::AnswerJob() const
   return {CopyOf(Net), ColumnNumbers(Table, "X norm").Values};
 }
 
-std::string NILO_BENCH::TakeData(DATA_MADE made)
+DATA_TAKEN NILO_BENCH::TakeData(DATA_MADE made)
 {
-  if (made.Kept)
-    return {};
+  if (made.Kept) {
+    if (!TableBeforeNetwork || made.Cancelled)
+      return {};
+    Experiment.TestShare = made.TestShare;
+    TestRows = ChooseTestRows(Table.RowCount(), Experiment.TestShare);
+    return {.Note = {}, .Evaluate = true};
+  }
   Table = std::move(made.Table);
   Source = std::move(made.Source);
+  Experiment.TestShare = made.TestShare;
   TestRows = std::move(made.TestRows);
   Evaluation = std::move(made.Evaluation);
   Net = std::move(*made.Net);
+  TableBeforeNetwork = false;
   if (made.Note == DataNote)
     return {};
   DataNote = made.Note;
-  return made.Note;
+  return {.Note = made.Note};
 }
 
 void NILO_BENCH::TakeAnswers(ANSWERS answers)
@@ -212,6 +224,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
   NetworkFile = std::move(loaded.FileName);
   NetworkChanged = false;
   Series.reset();
+  TableBeforeNetwork = true;
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -310,7 +323,7 @@ DATA_MADE NILO_BENCH::MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName
   told.Cancelled = made.Cancelled;
   told.Source = made.Source;
   told.Evaluation = made.Evaluation;
-  told.Note = TakeData(std::move(made));
+  told.Note = TakeData(std::move(made)).Note;
   return told;
 }
 

@@ -1,5 +1,6 @@
 #include "Evaluation.h"
 
+#include "Generation.h"
 #include "Nilo.h"
 #include "Numbers.h"
 
@@ -148,6 +149,10 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
                        columns.Y.Values[row]);
     });
   };
+  // The empty data set that a generation without a point leaves has no error: its one row's
+  // empty cells read 0, and a number beside them would read as the network's.
+  if (!TableHasData(grid))
+    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0};
   const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
     return grid.Number(col, row);
   };
@@ -168,13 +173,19 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_
   return WriteAnswers(grid, *NetworkAnswers(net, ColumnNumbers(grid, "X norm").Values), testRows);
 }
 
-double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError)
+double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError,
+                           const CANCEL *cancel)
 {
-  const std::vector<double> answers = *NetworkAnswers(net, data.X);
+  const std::optional<std::vector<double>> answers = NetworkAnswers(net, data.X, cancel);
+  if (!answers) {
+    if (testError)
+      *testError = NAN;
+    return NAN;
+  }
   const auto yNorm = [&data](int row) { return data.Y[row]; };
   if (testError && !data.TestRows.empty())
-    *testError = MeanDifference(yNorm, answers, data.TestRows, true);
-  return MeanDifference(yNorm, answers, data.TestRows, false);
+    *testError = MeanDifference(yNorm, *answers, data.TestRows, true);
+  return MeanDifference(yNorm, *answers, data.TestRows, false);
 }
 
 // `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.

@@ -1,5 +1,6 @@
 #include "Methods.h"
 
+#include "Evaluation.h"
 #include "Nilo.h"
 
 #include <chrono>
@@ -26,10 +27,16 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const std::vec
   if (!MethodProblem(net, method.Method).empty())
     return TRAINING_END::Stopped;
   const int rows = static_cast<int>(std::min(x.size(), y.size()));
-  const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
-  const bool goal = settings.Goal > 0 && answers;
+  // The goal is judged as TrainNetwork judges it, on an evaluation of the training rows after the
+  // cycle: their table form, element 0 unused, as MeanNormalisedError reads it.
+  TRAINING_DATA goalRows;
+  if (settings.Goal > 0) {
+    goalRows.X.assign(1, 0.0);
+    goalRows.X.insert(goalRows.X.end(), x.begin(), x.begin() + rows);
+    goalRows.Y.assign(1, 0.0);
+    goalRows.Y.insert(goalRows.Y.end(), y.begin(), y.begin() + rows);
+  }
 
-  double cycleError = 0;
   NILO_CYCLE_WATCH cycleWatch;
   // As in TrainNetwork, the start-over opens the first learning step that the watch lets go.
   cycleWatch.KeepGoing = [&] {
@@ -45,8 +52,7 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const std::vec
     }
     return true;
   };
-  cycleWatch.Errors = [&cycleError, watch](double errorSum, int steps) {
-    cycleError += errorSum;
+  cycleWatch.Errors = [watch](double errorSum, int steps) {
     if (watch) {
       watch->ErrorSum += errorSum;
       watch->ErrorSteps += steps;
@@ -65,12 +71,13 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const std::vec
     if (method.Order == TRAINING_ORDER::Shuffled)
       for (int i = rows - 1; i > 0; --i) // Fisher–Yates
         std::swap(order[i], order[orders.Below(static_cast<uint32_t>(i) + 1)]);
-    cycleError = 0;
     if (trainer.Cycle(net, table, order, method, cycleWatch) != NILO_CYCLE_END::Done)
       return TRAINING_END::Stopped;
     if (cycleDone && !cycleDone(cycle + 1))
       return TRAINING_END::Stopped;
-    if (goal && rows > 0 && cycleError / rows <= settings.Goal)
+    if (settings.Goal > 0 &&
+        MeanNormalisedError(net, goalRows, nullptr, watch ? watch->Stopping : nullptr) <=
+            settings.Goal)
       return TRAINING_END::GoalReached;
   }
   return TRAINING_END::Done;

@@ -1,7 +1,9 @@
 #include "Training.h"
 
+#include "Evaluation.h"
 #include "Nilo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,11 +35,12 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
   // The first output of the step's forward pass stays in the output layer after Learn.
   const bool answers = net.LayerCount >= 2 && net.Layers.back().NeuronCount > 0;
   const double *answer = answers ? net.Layers.back().Output.Data() : nullptr;
-  const bool goal = settings.Goal > 0 && answer;
 
+  long long steps = 0;
+  if (watch)
+    watch->Steps.store(0, std::memory_order_relaxed);
   NILO_DATA input(1), target(1);
   for (int cycle = 0; cycle < cycles; ++cycle) {
-    double cycleError = 0;
     for (int row = 1; row < rows; ++row) {
       if (watch && watch->Attention.load(std::memory_order_relaxed) && !watch->KeepGoing())
         return TRAINING_END::Stopped;
@@ -47,21 +50,32 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
         SeedRandomWeights(*settings.Seed);
       net.Learn(input, target, start ? 0 : 1);
       start = false;
-      if ((watch || goal) && answer) {
-        const double error = std::fabs(y[row] - *answer);
-        cycleError += error;
-        if (watch) {
-          watch->ErrorSum += error;
+      if (watch) {
+        watch->Steps.store(++steps, std::memory_order_relaxed);
+        if (answer) {
+          watch->ErrorSum += std::fabs(y[row] - *answer);
           watch->ErrorSteps += 1;
         }
       }
     }
     if (cycleDone && !cycleDone(cycle + 1))
       return TRAINING_END::Stopped;
-    if (goal && rows > 1 && cycleError / (rows - 1) <= settings.Goal)
+    // The goal is the network's error as the evaluation shows it: the steps' own errors, each
+    // taken before its step, are on rows in X order far below it (the network has just learnt
+    // the neighbouring rows and forgotten the distant ones). A cancelled evaluation gives NaN,
+    // and the watch ends the run at the next step.
+    if (settings.Goal > 0 &&
+        MeanNormalisedError(net, data, nullptr, watch ? watch->Stopping : nullptr) <= settings.Goal)
       return TRAINING_END::GoalReached;
   }
   return TRAINING_END::Done;
+}
+
+double RunSteps(const TRAINING_DATA &data, int cycles)
+{
+  const double rows = data.X.empty() ? 0 : double(data.X.size() - 1);
+  const double testRows = double(std::count(data.TestRows.begin(), data.TestRows.end(), 1));
+  return std::max(cycles, 0) * (rows - testRows);
 }
 
 std::string FormatSampleCount(double sampleCount)

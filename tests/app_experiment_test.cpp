@@ -207,6 +207,72 @@ private slots:
     QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
   }
 
+  // "Nová data" holds out the share its box holds: set back to 0, the tint, its legend and the
+  // test rows' label go with the rows.
+  void shareSetBackToZeroWithNewDataTakesTheTestRowsAway()
+  {
+    Form->EditTestovaci->setText("20");
+    Train("1");
+    QVERIFY(!Bench.TestRows.empty());
+    QVERIFY(!Form->LabelTestRows->isHidden());
+    Form->EditTestovaci->setText("0");
+    Form->ButtonDataClick();
+    WaitForWork();
+    QVERIFY(Bench.TestRows.empty());
+    QVERIFY(Form->LabelTestRows->isHidden());
+    QVERIFY(Form->LabelChybaTest->isHidden());
+    const QAbstractItemModel *model = Form->StringGridData->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      QVERIFY(!model->index(row, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(Form->Chart->graphCount(), 3);
+    // And a share that the box refuses is said by the next run, as before.
+    Form->EditTestovaci->setText("150");
+    Form->ButtonDataClick();
+    WaitForWork();
+    QVERIFY(Recorder->Messages.isEmpty());
+    Train("1");
+    QCOMPARE(Recorder->Messages,
+             QStringList{"Testovací data % musí být číslo od 0 do 100 (bez 100)."});
+  }
+
+  // What the last run showed beside the bar ("Cyklus 1/1000", "Cílová chyba dosažena: ...") and
+  // the bar itself go with a new network, a load and new data: they were not of these.
+  void lastRunsProgressGoesWithANewNetworkOrNewData_data()
+  {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("new network") << "build";
+    QTest::newRow("load") << "load";
+    QTest::newRow("new data") << "data";
+  }
+
+  void lastRunsProgressGoesWithANewNetworkOrNewData()
+  {
+    QFETCH(QString, action);
+    const QString path = Folder.filePath("progress.ini");
+    Recorder->FileAnswers << path;
+    Form->BitBtnSaveClick();
+    Form->EditCilova->setText("0.5");
+    Train("1000");
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cílová chyba dosažena: Cyklus 1/1000"));
+    Form->EditCilova->setText("");
+    Train("3");
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 3/3"));
+    QCOMPARE(Form->ProgressBar->value(), Form->ProgressBar->maximum());
+    if (action == "build") {
+      Form->ButtonBuildClick();
+    } else if (action == "load") {
+      Recorder->FileAnswers << path;
+      Form->BitBtnLoadClick();
+    } else {
+      Form->EditFce->setText("y=cos(x)");
+      Form->ButtonDataClick();
+    }
+    WaitForWork();
+    QCOMPARE(Form->LabelPrubeh->text(), QString());
+    QCOMPARE(Form->ProgressBar->value(), 0);
+    QVERIFY(Recorder->Messages.isEmpty());
+  }
+
   void sameStartDrawsTheSameWeightsForTheSameShape()
   {
     const auto firstWeights = [&] {

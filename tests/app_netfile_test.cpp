@@ -3,6 +3,7 @@
 // and a training run that overflows.
 #include "app_support.h"
 
+#include "Evaluation.h"
 #include "NetFile.h"
 #include "Texts.h"
 
@@ -280,6 +281,52 @@ private slots:
     QCOMPARE(Form->EditFce->text(), QStringLiteral("file=/dev/zero"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
     QCOMPARE(Column("X").size(), 64);
+  }
+
+  // A network whose data file is gone loads; the table before it stays, evaluated by the
+  // loaded network, and its title says that it is not the network's data until new data.
+  void loadWithoutItsDataSaysTheTableIsNotItsData()
+  {
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("gone.txt"));
+    WriteFile(data, "0\t1\n1\t0\n2\t1\n");
+    Form->EditFce->setText(QStringLiteral("file=") + data);
+    Form->ButtonDataClick();
+    WaitForWork();
+    Train(QStringLiteral("20"));
+    const QString path = folder.filePath(QStringLiteral("net.ini"));
+    Save(path);
+    QFile::remove(data);
+    const QString title = Form->Label8->text();
+    QCOMPARE(title, QStringLiteral("Data (použitá lineární normalizace)"));
+
+    Form->EditFce->setText(QStringLiteral("y=sin(x)"));
+    Form->ButtonBuildClick(); // another network and the 64 rows of the sine
+    WaitForWork();
+    Load(path);
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Nelze otevřít soubor '%1'.").arg(data)});
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-8-1"));
+    QCOMPARE(Column("X").size(), 64);
+    QCOMPARE(Form->Label8->text(), QStringLiteral("Předchozí data (ne data sítě)"));
+    QVERIFY(!Form->Label8->toolTip().isEmpty());
+    QVERIFY(!Form->Label8->geometry().intersects(Form->LabelTestovaci->geometry()));
+    // The labels and the table are the loaded network's answers on the table shown.
+    DATA_TABLE table = Bench.Table;
+    const EVALUATION_RESULT evaluation = EvaluateTable(Net, table);
+    QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
+    QCOMPARE(Column("Y norm out"), [&] {
+      QStringList texts;
+      for (int row = 1; row < table.RowCount(); ++row)
+        texts << ToQt(table.Cells(table.FindHeader("Y norm out"), row));
+      return texts;
+    }());
+
+    Form->EditFce->setText(QStringLiteral("y=x"));
+    Form->ButtonDataClick();
+    WaitForWork();
+    QCOMPARE(Form->Label8->text(), title);
+    QVERIFY(Form->Label8->toolTip().isEmpty());
   }
 
   void dataFileIsFoundBesideTheNetworkFile()

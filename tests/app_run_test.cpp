@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <qcustomplot.h>
@@ -49,6 +50,14 @@ double LabelNumber(const QLabel *label)
   return NumberIn(FromQt(label->text().section(QLatin1Char(' '), -1)));
 }
 
+// The whole cycles that the progress label shows ("Cyklus 12/1000, ..."); -1 when none.
+int CyclesShown(const TFormBase &form)
+{
+  static const QRegularExpression cycle(QStringLiteral("Cyklus (\\d+)/"));
+  const QRegularExpressionMatch match = cycle.match(form.LabelPrubeh->text());
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 } // namespace
 
 class RunTest : public WindowFixture
@@ -67,7 +76,7 @@ class RunTest : public WindowFixture
       Form->Run->Stop();
       WaitForRunEnd();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(Form->ProgressBar->value() >= cycles, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(CyclesShown(*Form) >= cycles, 10000);
     during();
   }
 
@@ -148,7 +157,7 @@ private slots:
       else
         QTest::keyClick(Form.get(), Qt::Key_Escape);
       WaitForRunEnd();
-      cycles = Form->ProgressBar->value();
+      cycles = CyclesShown(*Form);
     });
     // The steps made are counted, whole cycles or not; the label names the whole ones.
     QVERIFY(cycles >= 3 && cycles < 1000000);
@@ -202,6 +211,53 @@ private slots:
     QVERIFY(!Form->Run->Running());
     QCOMPARE(Net.SampleCount, steps);
     QVERIFY(Form->LabelPrubeh->text().startsWith(QStringLiteral("Zastaveno: ")));
+  }
+
+  // Under Auto a run is in progress or about to start all along: from the tick of the box to
+  // its untick the button reads "Zastavit", and it or Esc stops Auto between two short runs too
+  // (where "Naučit" would have started one more).
+  void stopUnderAutoWorksBetweenRuns_data()
+  {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("betweenRuns");
+    for (const char *how : {"button", "escape"}) {
+      QTest::addRow("%s, before the first run", how) << how << false;
+      QTest::addRow("%s, between two runs", how) << how << true;
+    }
+  }
+
+  void stopUnderAutoWorksBetweenRuns()
+  {
+    QFETCH(QString, how);
+    QFETCH(bool, betweenRuns);
+    Form->EditPocet->setText(QStringLiteral("1"));
+    bool pressed = false;
+    const auto press = [&] {
+      pressed = true;
+      QVERIFY(!Form->Busy());
+      QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Zastavit"));
+      if (how == QLatin1String("button"))
+        QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton);
+      else
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+    };
+    // At the end of a run, before the tick that starts the next.
+    const QMetaObject::Connection atRunEnd = connect(Form.get(), &TFormBase::Idle, Form.get(), [&] {
+      if (betweenRuns && !pressed && Net.SampleCount >= 2 * 64)
+        press();
+    });
+    Form->CheckBoxAuto->setChecked(true);
+    if (!betweenRuns)
+      press(); // the first tick is up to 100 ms away
+    QTRY_VERIFY_WITH_TIMEOUT(pressed, 10000);
+    disconnect(atRunEnd);
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Naučit"));
+    const double steps = Net.SampleCount;
+    QTest::qWait(400); // four ticks
+    QVERIFY(!Form->Run->Running());
+    QCOMPARE(Net.SampleCount, steps);
+    QVERIFY(Recorder->Errors.isEmpty());
   }
 
   void closingTheWindowStopsTheRunAndCloses()
@@ -294,10 +350,10 @@ private slots:
     Form->CheckBoxAuto->setChecked(true);
     TrainWhile(1, [&] {
       // Three ticks fall due; a tick that went to "Naučit" would stop the run.
-      const int before = Form->ProgressBar->value();
+      const int before = CyclesShown(*Form);
       QTest::qWait(350);
       QCOMPARE(Form->ButtonNaucit->text(), QStringLiteral("Zastavit"));
-      QTRY_VERIFY(Form->ProgressBar->value() > before);
+      QTRY_VERIFY(CyclesShown(*Form) > before);
       Form->CheckBoxAuto->setChecked(false);
     });
     const double steps = Net.SampleCount;
@@ -310,14 +366,40 @@ private slots:
     TrainWhile(2, [&] {
       const QRegularExpression shown(QStringLiteral(
           "^Cyklus (\\d+)/1000000, zbývá (\\d+ s|\\d+ min \\d\\d s|\\d+ h \\d\\d min)"
-          "(, chyba [-+.e0-9]+)?$"));
+          "(, chyba posledních kroků [-+.e0-9]+)?$"));
       const QRegularExpressionMatch match = shown.match(Form->LabelPrubeh->text());
       QVERIFY2(match.hasMatch(), qPrintable(Form->LabelPrubeh->text()));
       QVERIFY(match.captured(1).toInt() >= 2);
     });
     Train(QStringLiteral("7"));
     QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 7/7"));
-    QCOMPARE(Form->ProgressBar->value(), 7);
+    QCOMPARE(Form->ProgressBar->value(), Form->ProgressBar->maximum());
+  }
+
+  void singleLongCycleShowsItsProgressAndTheTimeLeft()
+  {
+    // 200,000 rows of 1-64-64-1: the one cycle lasts about a second. The bar and the time left
+    // count the learning steps, so they move within it.
+    LargeTable(200000, "1-64-64-1");
+    QList<int> bar;
+    QStringList texts;
+    const QMetaObject::Connection shown =
+        connect(Form->Run, &TrainingRun::Progress, Form.get(), [&] {
+          bar << Form->ProgressBar->value();
+          texts << Form->LabelPrubeh->text();
+        });
+    Train(QStringLiteral("1"));
+    disconnect(shown);
+    const int full = Form->ProgressBar->maximum();
+    const QRegularExpression during(QStringLiteral("^Cyklus 0/1, zbývá \\d+ s"));
+    bool partlyFilled = false;
+    for (int i = 0; i < texts.size(); ++i)
+      partlyFilled =
+          partlyFilled || (during.match(texts[i]).hasMatch() && bar[i] > 0 && bar[i] < full);
+    QVERIFY2(partlyFilled, qPrintable(texts.join(QLatin1Char('\n'))));
+    QVERIFY(std::is_sorted(bar.begin(), bar.end()));
+    QCOMPARE(bar.last(), full);
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 1/1"));
   }
 
   void failedRunUnticksAuto()
@@ -338,30 +420,36 @@ private slots:
   {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("noData"); // the generation makes no point
     QTest::newRow("open parenthesis") << "y=sin("
-                                      << "0.1";
+                                      << "0.1" << true;
     QTest::newRow("no y") << "q=1"
-                          << "0.1";
+                          << "0.1" << true;
     QTest::newRow("error at the third point") << "y=1/(x-0.2)"
-                                              << "0.1";
+                                              << "0.1" << false;
     QTest::newRow("X po 0") << "y=x"
-                            << "0";
+                            << "0" << true;
     QTest::newRow("missing file") << "file=/no/such/file.txt"
-                                  << "0.1";
+                                  << "0.1" << false;
     QTest::newRow("good") << "y=x*x"
-                          << "0.5";
+                          << "0.5" << false;
   }
 
   void generationShowsTheSameDataEverywhere()
   {
     QFETCH(QString, formula);
     QFETCH(QString, step);
+    QFETCH(bool, noData);
     Train(QStringLiteral("5")); // labels and chart of the old data, after training
     Form->EditFce->setText(formula);
     Form->EditPo->setText(step);
     Form->ButtonDataClick();
     WaitForWork();
     VerifyViewsShowTheTable();
+    // Without a point the labels show no error: a number there would be the network's answer
+    // to the empty row's 0 beside "Chyba Y out 0".
+    QCOMPARE(Form->LabelChybaNW->text().endsWith(QStringLiteral(" –")), noData);
+    QCOMPARE(Form->LabelChyba->text().endsWith(QStringLiteral(" –")), noData);
   }
 
   void windowRunLearnsAsTheTrainingLoopDoes_data()
@@ -483,8 +571,9 @@ private slots:
         Form->StringGridData->rowAt(Form->StringGridData->viewport()->height() - 1);
     QVERIFY(shownRows > 3);
     TrainWhile(0, [&] {
-      QTRY_VERIFY_WITH_TIMEOUT(Form->LabelPrubeh->text().contains(QStringLiteral(", chyba ")),
-                               5000);
+      // The error shown on the way is the steps' own, named so: not the network's.
+      QTRY_VERIFY_WITH_TIMEOUT(
+          Form->LabelPrubeh->text().contains(QStringLiteral(", chyba posledních kroků ")), 5000);
       // The rows in view and the chart show the network as it stands; the rest of the table
       // waits for the evaluation that ends the run.
       const QStringList during = Column("Y norm out");
@@ -542,7 +631,8 @@ private slots:
   {
     // The longest texts a run shows: nine-digit counts, hours left, an error.
     const QString longest[] = {
-        QStringLiteral("Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba 0.0001234"),
+        QStringLiteral(
+            "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"),
         QStringLiteral("Zastaveno: Cyklus 999999999/999999999"),
         QStringLiteral("Cyklus 999999999/999999999, zastavuji…")};
     QLabel *label = Form->LabelPrubeh;

@@ -142,8 +142,8 @@ private slots:
     Train(QStringLiteral("1"));
     QVERIFY(Form->LabelChybaTest->isVisible());
     QVERIFY(Form->LabelTestRows->isVisible());
-    Form->LabelPrubeh->setText(
-        QStringLiteral("Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba 0.0001234"));
+    Form->LabelPrubeh->setText(QStringLiteral(
+        "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"));
     QCoreApplication::processEvents();
     QStringList checked;
     ChildrenFit(Form.get(), checked);

@@ -47,8 +47,7 @@ private slots:
     Train(QStringLiteral("3"));
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("192"));
     QVERIFY(!Form->CheckBoxStart->isChecked());
-    QCOMPARE(Form->ProgressBar->value(), 3);
-    QCOMPARE(Form->ProgressBar->maximum(), 3);
+    QCOMPARE(Form->ProgressBar->value(), Form->ProgressBar->maximum());
 
     const std::vector<double> afterFirstRun = Weights();
     QTest::mouseClick(Form->ButtonNaucit, Qt::LeftButton); // 3 cycles again
@@ -116,6 +115,7 @@ private slots:
     Form->CheckBoxStart->setChecked(true);
     const std::vector<double> weights = Weights();
     const QStringList yNormOut = Column("Y norm out");
+    const int bar = Form->ProgressBar->value();
 
     Train(text);
     QCOMPARE(Recorder->Messages,
@@ -125,7 +125,7 @@ private slots:
     QCOMPARE(Net.SampleCount, 128.0);
     QVERIFY(Form->CheckBoxStart->isChecked());
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("128"));
-    QCOMPARE(Form->ProgressBar->value(), 2);
+    QCOMPARE(Form->ProgressBar->value(), bar);
     QCOMPARE(Column("Y norm out"), yNormOut);
   }
 

@@ -198,6 +198,73 @@ TEST_F(BenchTest, DataFileThatCannotBeReadKeepsEverything)
   EXPECT_EQ(Everything(Bench), before);
 }
 
+// "Nová data" holds out the share in its box: set back to 0, no test rows stay. A share the box
+// refuses leaves the share the last run read (the run says what is wrong with the box).
+TEST_F(BenchTest, NewDataHoldsOutTheShareTheBoxHolds)
+{
+  Train(0, {"0.1", "0.5", "20", ""});
+  ASSERT_FALSE(Bench.TestRows.empty());
+  const struct {
+    const char *box;
+    double share;
+  } cases[] = {{"0", 0}, {"12,5", 12.5}, {"150", 12.5}, {"abc", 12.5}, {"", 12.5}, {"20", 20}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.box);
+    EXPECT_FALSE(Bench.TakeData(MakeData(Bench.DataJob(Sine, {}, c.box))).Evaluate);
+    EXPECT_EQ(Bench.Experiment.TestShare, c.share);
+    EXPECT_EQ(Bench.TestRows, ChooseTestRows(Bench.Table.RowCount(), c.share));
+    EXPECT_EQ(Bench.Evaluation.LabelTest.empty(), c.share == 0);
+  }
+}
+
+// The data of a network built or loaded that cannot be made leaves the table before it: the
+// bench says so, and the table, holding out the network's share, is to be evaluated by it.
+TEST_F(BenchTest, NetworksDataThatCannotBeMadeLeavesTheTableBeforeIt)
+{
+  EXPECT_FALSE(Bench.TableBeforeNetwork);
+  const std::string data = Write("gone.txt", "0\t0\n1\t1\n2\t0\n3\t1\n");
+  ASSERT_EQ(Bench.MakeDataNow({"file=" + data}).Message, "");
+  Train(2, {"0.1", "0.5", "50", ""});
+  const std::string path = (Folder / "net.ini").string();
+  ASSERT_EQ(Bench.Save(path, "net.ini", false), "");
+  fs::remove(data);
+
+  ASSERT_EQ(Bench.MakeDataNow(Sine).Message, ""); // 64 rows, the share 50 %
+  ASSERT_TRUE(Bench.LoadNow(path, "net.ini").Loaded);
+  EXPECT_TRUE(Bench.TableBeforeNetwork);
+  NILO_NETWORK loaded;
+  loaded.CopyFrom(Bench.Net);
+  Bench.Experiment.TestShare = 25; // as if the file had said so
+  DATA_MADE made = MakeData(Bench.DataJob({"file=" + data}, {}, "25"));
+  EXPECT_TRUE(made.Kept);
+  // Cancelled, nothing is due.
+  DATA_MADE cancelled = made;
+  cancelled.Cancelled = true;
+  const std::string before = Everything(Bench);
+  EXPECT_FALSE(Bench.TakeData(cancelled).Evaluate);
+  EXPECT_EQ(Everything(Bench), before);
+
+  EXPECT_TRUE(Bench.TakeData(made).Evaluate);
+  EXPECT_TRUE(Bench.TableBeforeNetwork);
+  EXPECT_EQ(Bench.Source, Sine);
+  EXPECT_EQ(Bench.TestRows, ChooseTestRows(65, 25));
+  Bench.EvaluateNow();
+  DATA_TABLE table = Bench.Table;
+  EXPECT_EQ(Bench.Evaluation.LabelChybaNW,
+            EvaluateTable(loaded, table, ChooseTestRows(65, 25)).LabelChybaNW);
+
+  // New data is the network's.
+  ASSERT_EQ(Bench.MakeDataNow(Sine).Message, "");
+  EXPECT_FALSE(Bench.TableBeforeNetwork);
+  // So for a new network: until its data is taken, the table is from before it.
+  ASSERT_EQ(Bench.Build("1-4-1"), "");
+  EXPECT_TRUE(Bench.TableBeforeNetwork);
+  EXPECT_TRUE(Bench.TakeData(MakeData(Bench.DataJob({"file=" + data}))).Evaluate);
+  ASSERT_EQ(Bench.MakeDataNow(Sine).Message, "");
+  // A data file that cannot be read for a network whose data the table is: nothing is due.
+  EXPECT_FALSE(Bench.TakeData(MakeData(Bench.DataJob({"file=" + data}))).Evaluate);
+}
+
 TEST_F(BenchTest, CancelledGenerationLeavesTheBenchAsItWas)
 {
   Train(3); // the table's answers are the trained network's

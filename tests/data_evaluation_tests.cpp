@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -96,6 +97,24 @@ TEST(EvaluateTable, DataWithoutSpreadInY)
   EXPECT_EQ(Column(grid, "Chyba"), Texts(64, "0"));
   EXPECT_EQ(result.LabelChyba, "Chyba Y out 0");
   EXPECT_NE(result.LabelChybaNW, "Chyba Y norm out 0");
+}
+
+// The empty data set that a generation without a point leaves is not evaluated as data: its
+// labels show a dash where a number would read as the network's error (the empty cells read 0,
+// so "Chyba Y out" would say 0 and "Chyba Y norm out" whatever the network answers at 0).
+TEST(EvaluateTable, TableWithoutDataHasNoError)
+{
+  DATA_TABLE grid = EmptyTable();
+  NILO_NETWORK net;
+  BuildSeeded(net, 5);
+  const EVALUATION_RESULT result = EvaluateTable(net, grid, ChooseTestRows(2, 50));
+  EXPECT_EQ(result.LabelChyba, "Chyba Y out \x96");
+  EXPECT_EQ(result.LabelChybaNW, "Chyba Y norm out \x96");
+  EXPECT_EQ(result.LabelTest, "");
+  EXPECT_TRUE(std::isnan(result.NormalisedError));
+  // A table of one row has data: its errors are numbers.
+  grid = Table("y=x", "1", "1", "1");
+  EXPECT_EQ(EvaluateTable(net, grid).LabelChyba, "Chyba Y out 0");
 }
 
 TEST(EvaluateTable, SingleEmptyRowAndRepeatedEvaluation)
@@ -626,42 +645,110 @@ TEST_F(TrainNetworkTest, TestRowsAreNeverTrainedOn)
       EXPECT_EQ(Net.Layers[L].Neurons[n].Bias, other.Layers[L].Neurons[n].Bias);
 }
 
-TEST_F(TrainNetworkTest, GoalEndsTheRunAfterTheCycleThatReachedIt)
+// A goal is judged on the evaluation of the training rows after the cycle (what "Chyba Y norm
+// out" then shows), never on the steps' own errors: on rows in X order those are far below it.
+TEST(TrainNetworkGoal, EndsAfterTheFirstCycleWhoseEvaluationReachesIt)
 {
-  // The cycle errors as the steps see them, from a run without a goal.
-  NILO_NETWORK copy;
-  copy.CopyFrom(Net);
-  bool copyStart = false;
-  TRAINING_WATCH watch{.KeepGoing = [] { return true; }};
-  std::vector<double> cycleErrors;
-  TrainNetwork(
-      copy, Data, 30, copyStart,
-      [&](int) {
-        cycleErrors.push_back(watch.ErrorSum / watch.ErrorSteps);
-        watch.ErrorSum = watch.ErrorSteps = 0;
-        return true;
-      },
-      &watch);
-  ASSERT_GT(cycleErrors.front(), cycleErrors.back());
+  const struct {
+    const char *name, *shape, *formula, *to, *step;
+    double testShare;
+    int reachingCycle; // the goal is the evaluation after this cycle; 0: the goal below
+    double goal;
+  } cases[] = {
+      {"sine", "1-8-1", "y=sin(x)", "6.3", "0.1", 0, 13, 0},
+      {"sine with test rows", "1-8-1", "y=sin(x)", "6.3", "0.1", 25, 9, 0},
+      // nilofce-train --shape 1-32-1 --formula 'y=sin(x)*exp(-x/3)+x/10' --from 0 --to 10
+      // --step 0.01 --seed 1 --goal 0.05 once said the goal was reached after the first cycle,
+      // with "Chyba Y norm out 0.3281534239".
+      {"damped sine in X order", "1-32-1", "y=sin(x)*exp(-x/3)+x/10", "10", "0.01", 0, 0, 0.05},
+  };
+  constexpr int Cycles = 20;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DATA_TABLE grid = Table(c.formula, "0", c.to, c.step);
+    const TRAINING_DATA data = TrainingData(grid, ChooseTestRows(grid.RowCount(), c.testShare));
+    NILO_NETWORK built;
+    ASSERT_TRUE(built.Build(c.shape));
+    TRAINING_SETTINGS settings;
+    settings.Seed = 1;
 
-  // A goal between the 10th and the 11th cycle's error ends the run after the cycle that is
-  // at most the goal, the first such.
-  const double goal = cycleErrors[12];
-  const int reaching = int(std::find_if(cycleErrors.begin(), cycleErrors.end(),
-                                        [&](double e) { return e <= goal; }) -
-                           cycleErrors.begin()) +
-                       1;
-  Start = false;
-  int cycles = 0;
+    // The evaluations after each cycle, and the steps' mean error in the first, from one cycle
+    // at a time without a goal.
+    NILO_NETWORK reference;
+    reference.CopyFrom(built);
+    bool start = true;
+    std::vector<double> evaluations;
+    TRAINING_WATCH watch;
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+      TrainNetwork(reference, data, 1, start, {}, cycle == 0 ? &watch : nullptr, settings);
+      evaluations.push_back(MeanNormalisedError(reference, data));
+    }
+    const double goal = c.reachingCycle > 0 ? evaluations[c.reachingCycle - 1] : c.goal;
+    const auto reached = std::find_if(evaluations.begin(), evaluations.end(),
+                                      [&](double error) { return error <= goal; });
+    const int reaching = reached == evaluations.end() ? 0 : int(reached - evaluations.begin()) + 1;
+    if (c.reachingCycle == 0) {
+      ASSERT_EQ(reaching, 0);
+      ASSERT_LE(watch.ErrorSum / watch.ErrorSteps, goal); // the steps saw the goal at once
+    }
+
+    NILO_NETWORK net;
+    net.CopyFrom(built);
+    start = true;
+    settings.Goal = goal;
+    int cycles = 0;
+    const TRAINING_END end = TrainNetwork(
+        net, data, Cycles, start, [&](int cycle) { return (cycles = cycle), true; }, nullptr,
+        settings);
+    EXPECT_EQ(end, reaching > 0 ? TRAINING_END::GoalReached : TRAINING_END::Done);
+    EXPECT_EQ(cycles, reaching > 0 ? reaching : Cycles);
+    EXPECT_EQ(net.SampleCount, RunSteps(data, cycles));
+    if (end == TRAINING_END::GoalReached) {
+      EXPECT_LE(MeanNormalisedError(net, data), goal);
+    }
+  }
+}
+
+TEST_F(TrainNetworkTest, GoalsEvaluationGivesWayToAStop)
+{
+  // A goal the first evaluation reaches, and a stop already asked for: the evaluation gives
+  // way, so no goal is reached; the watch ends the run at its next step.
+  CANCEL stopping = true;
+  TRAINING_WATCH watch{.KeepGoing = [] { return true; }, .Stopping = &stopping};
   TRAINING_SETTINGS settings;
-  settings.Goal = goal;
-  EXPECT_EQ(TrainNetwork(
-                Net, Data, 30, Start, [&](int c) { return (cycles = c), true; }, nullptr, settings),
-            TRAINING_END::GoalReached);
-  EXPECT_EQ(cycles, reaching);
-  EXPECT_EQ(Net.SampleCount, reaching * 64);
-  settings.Goal = 1e-12; // out of reach
-  EXPECT_EQ(TrainNetwork(Net, Data, 3, Start, {}, nullptr, settings), TRAINING_END::Done);
+  settings.Goal = 0.99;
+  Start = false;
+  EXPECT_EQ(TrainNetwork(Net, Data, 3, Start, {}, &watch, settings), TRAINING_END::Done);
+  EXPECT_EQ(Net.SampleCount, 3 * 64);
+  stopping = false;
+  EXPECT_EQ(TrainNetwork(Net, Data, 3, Start, {}, &watch, settings), TRAINING_END::GoalReached);
+}
+
+TEST_F(TrainNetworkTest, WatchCountsTheStepsWithinACycle)
+{
+  // Asked before every step, the watch has seen every step before it counted, across cycles;
+  // the count ends at the run's steps, the test rows left out.
+  for (const double share : {0.0, 25.0}) {
+    SCOPED_TRACE(share);
+    const TRAINING_DATA data = TrainingData(Grid, ChooseTestRows(Grid.RowCount(), share));
+    TRAINING_WATCH watch;
+    watch.Steps = 12345; // a count left from another run
+    std::vector<long long> seen;
+    watch.KeepGoing = [&] {
+      seen.push_back(watch.Steps);
+      watch.Attention = true;
+      return true;
+    };
+    watch.Attention = true;
+    TrainNetwork(Net, data, 3, Start, {}, &watch);
+    const long long steps = share > 0 ? 3 * 48 : 3 * 64;
+    EXPECT_EQ(RunSteps(data, 3), double(steps));
+    ASSERT_EQ(seen.size(), size_t(steps));
+    for (size_t i = 0; i < seen.size(); ++i)
+      EXPECT_EQ(seen[i], (long long)i);
+    EXPECT_EQ(watch.Steps, steps);
+  }
+  EXPECT_EQ(RunSteps(Data, 0), 0.0);
 }
 
 TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)

@@ -459,29 +459,49 @@ private slots:
     QVERIFY(!QFile::exists(Path("refused.ini")));
   }
 
-  void badOptionsGiveTheUsageAndStatus2_data()
+  // Bad options are said in Czech, CLI11's own words included, with the way to the help.
+  void badOptionsAreSaidInCzechWithStatus2_data()
   {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown option") << QStringList{"--bogus"};
-    QTest::newRow("argument without option") << QStringList{"1-8-1"};
-    QTest::newRow("cycles not a number") << QStringList{"--cycles", "abc"};
-    QTest::newRow("negative cycles") << QStringList{"--cycles", "-5"};
-    QTest::newRow("negative runs") << QStringList{"--runs", "-1"};
-    QTest::newRow("negative seed") << QStringList{"--seed", "-1"};
-    QTest::newRow("missing value") << QStringList{"--save"};
-    QTest::newRow("shape and load") << QStringList{"--shape", "1-2-1", "--load", "x.ini"};
-    QTest::newRow("empty seed") << QStringList{"--seed", ""};
-    QTest::newRow("hexadecimal seed") << QStringList{"--seed", "0x10"};
-    QTest::newRow("cycles with an exponent") << QStringList{"--cycles", "1e3"};
-    QTest::newRow("cycles with a sign") << QStringList{"--cycles", "+5"};
+    QTest::addColumn<QString>("message");
+    const QString notCount = "Volba %1: hodnota '%2' není nezáporné celé číslo.";
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << "Neznámá volba nebo argument navíc: --bogus";
+    QTest::newRow("argument without option")
+        << QStringList{"1-8-1"} << "Neznámá volba nebo argument navíc: 1-8-1";
+    QTest::newRow("two unknown") << QStringList{"--bogus", "x"}
+                                 << "Neznámé volby nebo argumenty navíc: --bogus x";
+    QTest::newRow("cycles not a number")
+        << QStringList{"--cycles", "abc"} << notCount.arg("--cycles", "abc");
+    QTest::newRow("negative cycles")
+        << QStringList{"--cycles", "-5"} << notCount.arg("--cycles", "-5");
+    QTest::newRow("negative runs") << QStringList{"--runs", "-1"} << notCount.arg("--runs", "-1");
+    QTest::newRow("negative seed") << QStringList{"--seed", "-1"} << notCount.arg("--seed", "-1");
+    QTest::newRow("missing value") << QStringList{"--save"} << "Volbě --save chybí hodnota.";
+    QTest::newRow("shape and load") << QStringList{"--shape", "1-2-1", "--load", "x.ini"}
+                                    << "Volby --shape a --load nelze zadat spolu.";
+    QTest::newRow("empty seed") << QStringList{"--seed", ""} << notCount.arg("--seed", "");
+    QTest::newRow("hexadecimal seed")
+        << QStringList{"--seed", "0x10"} << notCount.arg("--seed", "0x10");
+    QTest::newRow("cycles with an exponent")
+        << QStringList{"--cycles", "1e3"} << notCount.arg("--cycles", "1e3");
+    QTest::newRow("cycles with a sign")
+        << QStringList{"--cycles", "+5"} << notCount.arg("--cycles", "+5");
+    QTest::newRow("too many cycles") << QStringList{"--cycles", "99999999999"}
+                                     << "Neplatná hodnota volby --cycles: '99999999999'.";
+    QTest::newRow("flag with a value")
+        << QStringList{"--start=abc"} << "Neplatná hodnota volby --start: 'abc'.";
+    QTest::newRow("option twice") << QStringList{"--cycles", "1", "--cycles", "2"}
+                                  << "Volba --cycles je zadána víckrát.";
   }
 
-  void badOptionsGiveTheUsageAndStatus2()
+  void badOptionsAreSaidInCzechWithStatus2()
   {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     const RESULT run = RunTrain(arguments);
     QCOMPARE(run.Status, 2);
-    QVERIFY2(run.Err.endsWith("Run with --help for more information.\n"), run.Err.constData());
+    QCOMPARE(QString::fromUtf8(run.Err), message + "\nNápovědu vypíše nilofce-train --help.\n");
     QCOMPARE(run.Out, QByteArray());
   }
 
@@ -542,6 +562,27 @@ private slots:
     QVERIFY(!saved.contains("Momentum=") && !saved.contains("TestShare=") &&
             !saved.contains("Seed="));
     QVERIFY(!saved.contains("Neuron1-3"));
+  }
+
+  // Killed by SIGPIPE, as a shell reports it with status 141 (the README lists it): standard
+  // output a pipe whose reader has gone. The files are written by then.
+  void closedOutputPipeEndsWithSigpipe()
+  {
+    QFile::remove(Path("piped.ini"));
+    QProcess process;
+    StartTrain(process, {"--cycles", "1", "--save", Path("piped.ini")}, {.InChild = [] {
+                 int ends[2];
+                 if (pipe(ends) != 0)
+                   _exit(99);
+                 close(ends[0]);
+                 dup2(ends[1], STDOUT_FILENO);
+                 signal(SIGPIPE, SIG_DFL);
+               }});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(process.exitCode(), SIGPIPE);
+    QVERIFY(QFile::exists(Path("piped.ini")));
+    QVERIFY(ReadAll(QStringLiteral(NILO_README)).contains("141 when standard output"));
   }
 
   void messagesKeepWindows1250BytesOffUtf8()
@@ -657,6 +698,57 @@ private slots:
     QVERIFY2(terminal.contains("\rBěh 2/2  cyklus 50/50  zbývá 0 s\x1B[K"), terminal.constData());
     QVERIFY(terminal.endsWith("\r\x1B[K"));
     QCOMPARE(terminal.count("\r\x1B[K"), 1);
+  }
+
+  void progressMovesWithinALongCycle()
+  {
+    // 200,000 rows of 1-64-64-1: the one cycle lasts about a second, and the line shows it on
+    // its way with the time left, counted in learning steps.
+    int master = -1, slave = -1;
+    QVERIFY(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    const RESULT run = RunTrain({"--shape", "1-64-64-1", "--to", "19999.9", "--cycles", "1"},
+                                {.InChild = [slave] { dup2(slave, STDERR_FILENO); }});
+    close(slave);
+    QByteArray terminal;
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(master, buffer, sizeof buffer)) > 0)
+      terminal.append(buffer, count);
+    close(master);
+    QCOMPARE(run.Status, 0);
+    QVERIFY2(terminal.contains("\rBěh 1/1  cyklus 0/1  zbývá "), terminal.constData());
+    QVERIFY2(terminal.contains("\rBěh 1/1  cyklus 1/1  zbývá 0 s\x1B[K"), terminal.constData());
+  }
+
+  // A goal is reached only when the evaluation after a cycle is at or below it, as the printed
+  // "Chyba Y norm out" then is; the steps' own errors, on rows in X order far below the
+  // network's, never decide it.
+  void goalIsTheEvaluationsError_data()
+  {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("reached");
+    const QStringList dampedSine{"--shape", "1-32-1", "--formula", "y=sin(x)*exp(-x/3)+x/10",
+                                 "--from",  "0",      "--to",      "10",
+                                 "--step",  "0.01",   "--seed",    "1"};
+    QTest::newRow("damped sine in X order")
+        << dampedSine + QStringList{"--goal", "0.05", "--cycles", "5"} << false;
+    QTest::newRow("damped sine, a goal within reach")
+        << dampedSine + QStringList{"--goal", "0.3", "--cycles", "10"} << true;
+    QTest::newRow("sine") << QStringList{"--seed", "2", "--goal", "0.2", "--cycles", "300"} << true;
+  }
+
+  void goalIsTheEvaluationsError()
+  {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, reached);
+    const RESULT run = RunTrain(arguments);
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Out.contains("Cílová chyba dosažena"), reached);
+    const double goal = NumberIn(arguments[arguments.indexOf("--goal") + 1].toStdString());
+    const QByteArray label = "Chyba Y norm out ";
+    const qsizetype at = run.Out.indexOf(label) + label.size();
+    const double error = NumberIn(run.Out.mid(at, run.Out.indexOf('\n', at) - at).toStdString());
+    QVERIFY2(reached ? error <= goal : error > goal, run.Out.constData());
   }
 
   void numberOptionsAreDecimal_data()
@@ -1009,8 +1101,12 @@ private slots:
     // In Czech, as the window speaks; the option names are the program's interface.
     QVERIFY2(run.Out.startsWith("Učí síť NiloFce bez okna"), run.Out.constData());
     for (const char *line :
-         {"Vypíše tuto nápovědu a skončí", "--shape TEXT=1-8-1", "--cycles INT=1000", "Běhy učení"})
+         {"Použití: nilofce-train [VOLBY]", "Volby:", "Vypíše tuto nápovědu a skončí",
+          "--shape TVAR=1-8-1 Vylučuje: --load", "--cycles N=1000", "Běhy učení"})
       QVERIFY2(run.Out.contains(line), line);
+    // CLI11's own English words are gone.
+    for (const char *english : {"Usage", "Options", "OPTIONS", "Excludes", "TEXT", "INT"})
+      QVERIFY2(!run.Out.contains(english), english);
     QVERIFY2(ReadAll(QStringLiteral(NILO_README)).contains(run.Out),
              "README.md does not show the --help output");
   }

@@ -18,9 +18,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +31,9 @@
 #include <functional>
 #include <iconv.h>
 #include <langinfo.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -114,28 +119,38 @@ struct OPTIONS {
 };
 
 // The progress line on a terminal: the run, the cycle and the time left, drawn at most ten
-// times a second and erased at the end.
+// times a second and erased at the end. It counts learning steps, so that it moves and tells
+// the time left within a long cycle too.
 class PROGRESS
 {
 public:
-  PROGRESS(bool shown, int runs, int cycles) : Shown(shown), Runs(runs), Cycles(cycles) {}
-
-  void CycleDone(int run, int cycle)
+  // Runs of `cycles` cycles of `rows` learning steps each.
+  PROGRESS(bool shown, int runs, int cycles, long long rows)
+      : Shown(shown), Runs(runs), Cycles(cycles), Rows(rows)
   {
-    if (!Shown)
+  }
+
+  bool IsShown() const { return Shown; }
+
+  // Run `run` has made `steps` learning steps.
+  void StepsDone(int run, long long steps)
+  {
+    if (!Shown || steps <= 0)
       return;
     const auto now = Clock::now();
-    const bool last = run == Runs && cycle == Cycles;
+    const long long runSteps = Rows * Cycles;
+    const bool last = run == Runs && steps == runSteps;
     if (!last && now - LastDrawn < std::chrono::milliseconds(100))
       return;
     LastDrawn = now;
-    const double done = double(run - 1) * Cycles + cycle;
-    const double total = double(Runs) * Cycles;
+    const double done = double(run - 1) * double(runSteps) + double(steps);
+    const double total = double(Runs) * double(runSteps);
     const double elapsed = std::chrono::duration<double>(now - Began).count();
     const long long left = SecondsLeft(elapsed, done, total);
     const std::string line = std::string(ProgressRun) + std::to_string(run) + "/" +
-                             std::to_string(Runs) + ProgressCycle + std::to_string(cycle) + "/" +
-                             std::to_string(Cycles) + ProgressLeft + std::to_string(left) + " s";
+                             std::to_string(Runs) + ProgressCycle + std::to_string(steps / Rows) +
+                             "/" + std::to_string(Cycles) + ProgressLeft + std::to_string(left) +
+                             " s";
     std::fprintf(stderr, "\r%s\x1B[K", FromWindows1250(line).c_str());
     std::fflush(stderr);
     Drawn = true;
@@ -152,6 +167,7 @@ private:
   using Clock = std::chrono::steady_clock;
   bool Shown;
   int Runs, Cycles;
+  long long Rows;
   Clock::time_point Began = Clock::now();
   Clock::time_point LastDrawn = Began;
   bool Drawn = false;
@@ -160,17 +176,18 @@ private:
 // Set by SIGINT or SIGTERM (a job runner's time limit). Before the training, the step under way
 // (loading, reading the data, evaluating) ends at its next line or row and the program ends
 // without writing anything. During the training, the run stops after the learning step in
-// progress and the outputs are written as after a finished run: the run's watch has no other
-// use, so once its flag is set the run ends before its next step.
+// progress and the outputs are written as after a finished run: the signal sets the run's
+// watch's flag after Stop, so that the watch's KeepGoing, which clears the flag before it reads
+// Stop, ends the run before its next step.
 CANCEL Stop = false;
-TRAINING_WATCH StopWatch{.KeepGoing = [] { return false; }};
+TRAINING_WATCH StopWatch{.Stopping = &Stop};
 volatile std::sig_atomic_t StopSignal = 0;
 
 extern "C" void RequestStop(int signal)
 {
   StopSignal = signal;
-  Stop.store(true, std::memory_order_relaxed);
-  StopWatch.Attention.store(true, std::memory_order_relaxed);
+  Stop = true;
+  StopWatch.Attention = true;
 }
 
 void CatchStopSignals()
@@ -346,17 +363,40 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   if (Stop)
     return Stopped();
 
-  PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles);
+  const long long rowsPerCycle =
+      std::llround(RunSteps(TrainingData(bench.Table, bench.TestRows), 1));
+  PROGRESS progress(!options.Quiet && isatty(STDERR_FILENO), options.Runs, options.Cycles,
+                    rowsPerCycle);
+  int r = 0; // the run in progress
+  StopWatch.KeepGoing = [&] {
+    StopWatch.Attention = false;
+    if (Stop)
+      return false;
+    progress.StepsDone(r, StopWatch.Steps);
+    return true;
+  };
+  // Within a long cycle the progress line is drawn between two learning steps, when the ticker
+  // asks for them through the watch.
+  std::jthread ticker;
+  if (progress.IsShown())
+    ticker = std::jthread([](std::stop_token stopToken) {
+      std::mutex mutex;
+      std::condition_variable_any wake;
+      std::unique_lock lock(mutex);
+      const auto stopped = [&stopToken] { return stopToken.stop_requested(); };
+      while (!wake.wait_for(lock, stopToken, std::chrono::milliseconds(100), stopped))
+        StopWatch.Attention = true;
+    });
   bool goalReached = false;
-  for (int r = 1; r <= options.Runs && !Stop && !goalReached; ++r) {
+  for (r = 1; r <= options.Runs && !Stop && !goalReached; ++r) {
     if (r > 1) {
       run.Start = start;
       plan = bench.PlanRun(run);
     }
     RUN_DONE done = Run(
         bench.RunJob(plan),
-        [&](int cycle) {
-          progress.CycleDone(r, cycle);
+        [&](int) {
+          progress.StepsDone(r, StopWatch.Steps);
           return true;
         },
         &StopWatch);
@@ -370,6 +410,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
       curve += "\t" + FormatReal(bench.Evaluation.TestNormalisedError);
     curve += "\n";
   }
+  ticker = {};
+  StopWatch.KeepGoing = nullptr; // it knows this function's locals
   progress.Erase();
 
   // Every output is tried: one that fails costs no other.
@@ -396,6 +438,59 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
     return 1;
   return Stop ? Stopped() : 0;
 }
+
+// The options that CLI11's message `text` names, in the order it names them.
+std::vector<const CLI::Option *> OptionsNamedIn(const CLI::App &app, const std::string &text)
+{
+  std::vector<std::pair<size_t, const CLI::Option *>> named;
+  for (const CLI::Option *option : app.get_options()) {
+    const std::string name = option->get_name();
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      const size_t end = at + name.size();
+      if (end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                  text[end] == '-' || text[end] == '_')) {
+        named.emplace_back(at, option);
+        break;
+      }
+    }
+  }
+  std::sort(named.begin(), named.end());
+  std::vector<const CLI::Option *> options;
+  for (const auto &[at, option] : named)
+    options.push_back(option);
+  return options;
+}
+
+// What is wrong with the options, as CLI11 finds it, said in Czech (UTF-8, as the help), with
+// the way to the help.
+std::string BadOptionsMessage(const CLI::App *app, const CLI::Error &error)
+{
+  const std::vector<const CLI::Option *> named = OptionsNamedIn(*app, error.what());
+  const auto name = [&](size_t i) { return named[i]->get_name(); };
+  std::string message;
+  if (dynamic_cast<const CLI::ExtrasError *>(&error)) {
+    const std::vector<std::string> extras = app->remaining();
+    message = extras.size() == 1 ? "Neznámá volba nebo argument navíc:"
+                                 : "Neznámé volby nebo argumenty navíc:";
+    for (const std::string &extra : extras)
+      message += " " + extra;
+  } else if (dynamic_cast<const CLI::ExcludesError *>(&error) && named.size() >= 2) {
+    message = "Volby " + name(0) + " a " + name(1) + " nelze zadat spolu.";
+  } else if (dynamic_cast<const CLI::ArgumentMismatch *>(&error) && !named.empty()) {
+    message = named[0]->count() == 0 ? "Volbě " + name(0) + " chybí hodnota."
+                                     : "Volba " + name(0) + " je zadána víckrát.";
+  } else if (dynamic_cast<const CLI::ConversionError *>(&error) && !named.empty()) {
+    std::string values;
+    for (const std::string &value : named[0]->results())
+      values += (values.empty() ? "'" : " '") + value + "'";
+    message = "Neplatná hodnota volby " + name(0) + ": " + values + ".";
+  } else if (dynamic_cast<const CLI::ValidationError *>(&error)) {
+    message = "Volba " + std::string(error.what()) + "."; // "--cycles: " and the validator's text
+  } else {
+    message = "Chybné volby: " + std::string(error.what());
+  }
+  return message + "\nNápovědu vypíše nilofce-train --help.\n";
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -405,12 +500,13 @@ int main(int argc, char **argv)
 
   OPTIONS options;
   // Counts and the seed are plain decimal, leading zeros and all: CLI11 alone would read "010"
-  // as octal and "0x10" as hexadecimal, and take an empty text. The help speaks Czech, as the
-  // window does (UTF-8, as the terminal shows it); the option names and CLI11's own words stay.
+  // as octal and "0x10" as hexadecimal, and take an empty text. The help and the messages about
+  // bad options speak Czech, as the window does (UTF-8, as the terminal shows it), CLI11's own
+  // words included; the option names are the program's interface.
   const auto decimal = CLI::Validator(
       [](std::string &text) {
         if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-          return "Hodnota '" + text + "' není nezáporné celé číslo";
+          return "hodnota '" + text + "' není nezáporné celé číslo";
         text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
         return std::string();
       },
@@ -418,45 +514,67 @@ int main(int argc, char **argv)
   CLI::App app{"Učí síť NiloFce bez okna: vytvoří data, učí síť v bězích, po každém běhu ji "
                "vyhodnotí a uloží, co se žádá.",
                "nilofce-train"};
+  for (const auto &[label, czech] :
+       {std::pair{"Usage", "Použití"}, {"OPTIONS", "VOLBY"}, {"Excludes", "Vylučuje"}})
+    app.get_formatter()->label(label, czech);
+  app.option_defaults()->group("Volby");
+  app.failure_message(BadOptionsMessage);
   app.set_help_flag("-h,--help", "Vypíše tuto nápovědu a skončí");
+  // The values' names stay within ASCII: CLI11 aligns the help's columns by bytes.
   auto *shape = app.add_option("--shape", options.Shape, "Tvar sítě: velikosti vrstev spojené '-'")
+                    ->type_name("TVAR")
                     ->capture_default_str();
   app.add_option("--formula", options.Formula,
                  "Skript kalkulačky, který z x spočte y, nebo file=<soubor> s řádky X TAB Y")
+      ->type_name("VZOREC")
       ->capture_default_str();
-  app.add_option("--from", options.From, "X od")->capture_default_str();
-  app.add_option("--to", options.To, "X do")->capture_default_str();
-  app.add_option("--step", options.Step, "X po")->capture_default_str();
+  app.add_option("--from", options.From, "X od")->type_name("HODNOTA")->capture_default_str();
+  app.add_option("--to", options.To, "X do")->type_name("HODNOTA")->capture_default_str();
+  app.add_option("--step", options.Step, "X po")->type_name("HODNOTA")->capture_default_str();
   auto *load = app.add_option("--load", options.Load,
                               "Soubor sítě, jejíž učení pokračuje; i jeho data, pokud --formula, "
-                              "--from, --to nebo --step neříkají jinak");
+                              "--from, --to nebo --step neříkají jinak")
+                   ->type_name("SOUBOR");
   shape->excludes(load);
   app.add_option("--cycles", options.Cycles,
                  "Cykly jednoho běhu (každý řádek jednou za cyklus), celé číslo od 0")
+      ->type_name("N")
       ->capture_default_str()
       ->transform(decimal);
   app.add_option("--runs", options.Runs, "Běhy učení, každý vyhodnocený, celé číslo od 0")
+      ->type_name("N")
       ->capture_default_str()
       ->transform(decimal);
   app.add_flag("--start", options.Start,
                "Před prvním během vylosuje nové váhy (vytvořená síť vždy)");
-  app.add_option("--rate", options.Rate, "Rychlost učení, větší než 0")->capture_default_str();
-  app.add_option("--momentum", options.Momentum, "Moment, 0 <= m < 1")->capture_default_str();
+  app.add_option("--rate", options.Rate, "Rychlost učení, větší než 0")
+      ->type_name("HODNOTA")
+      ->capture_default_str();
+  app.add_option("--momentum", options.Momentum, "Moment, 0 <= m < 1")
+      ->type_name("HODNOTA")
+      ->capture_default_str();
   app.add_option("--test-share", options.TestShare,
                  "Procento řádků vynechaných z učení jako testovací data, 0 <= p < 100")
+      ->type_name("HODNOTA")
       ->capture_default_str();
   app.add_option("--goal", options.Goal,
-                 "Ukončí běhy, jakmile průměrná normalizovaná chyba učebních řádků za cyklus "
-                 "klesne nejvýše na tuto hodnotu (jinak bez cíle)");
+                 "Ukončí běhy po cyklu, po kterém je průměrná normalizovaná chyba učebních řádků "
+                 "(Chyba Y norm out, vyhodnocená po každém cyklu) nejvýše tato hodnota (jinak bez "
+                 "cíle)")
+      ->type_name("HODNOTA");
   auto *seed = app.add_option("--seed", options.Seed,
                               "Semínko, z něhož start vylosuje váhy, jak je zaznamená 'Stejný "
                               "start' v okně, celé číslo od 0 (jinak hodiny)")
+                   ->type_name("N")
                    ->transform(decimal);
-  app.add_option("--save", options.Save, "Sem uloží soubor sítě (přípona .ini)");
-  app.add_option("--table", options.Table, "Sem zapíše tabulku jako řádky oddělené TAB");
+  app.add_option("--save", options.Save, "Sem uloží soubor sítě (přípona .ini)")
+      ->type_name("SOUBOR");
+  app.add_option("--table", options.Table, "Sem zapíše tabulku jako řádky oddělené TAB")
+      ->type_name("SOUBOR");
   app.add_option("--curve", options.Curve,
                  "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu (TAB "
-                 "chybu testovacích řádků)");
+                 "chybu testovacích řádků)")
+      ->type_name("SOUBOR");
   app.add_flag("--quiet", options.Quiet, "Bez řádku průběhu na terminálu");
   try {
     app.parse(argc, argv);

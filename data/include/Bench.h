@@ -35,7 +35,7 @@
 struct DATA_JOB {
   DATA_SOURCE Source;
   FILE_NAMER FileName;               // empty: the name's bytes are opened as they are
-  double TestShare = 0;              // EXPERIMENT::TestShare
+  double TestShare = 0;              // EXPERIMENT::TestShare of the new table
   std::shared_ptr<NILO_NETWORK> Net; // a copy, answering on the new table
 };
 struct DATA_MADE {
@@ -46,12 +46,18 @@ struct DATA_MADE {
   bool Cancelled = false;
   DATA_SOURCE Source;
   DATA_TABLE Table; // after a calculator error: the rows made before it, as today
+  double TestShare = 0;
   TEST_ROWS TestRows;
   EVALUATION_RESULT Evaluation;
   std::shared_ptr<NILO_NETWORK> Net; // the copy after answering (the last row's outputs stay in
                                      // it, as a pass in row order leaves them: the file keeps them)
 };
 DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel = nullptr);
+// What NILO_BENCH::TakeData leaves the caller to do.
+struct DATA_TAKEN {
+  std::string Note;      // to say: the note of the data file taken, the first time only
+  bool Evaluate = false; // the table kept is to be evaluated by the network (AnswerJob)
+};
 
 // ---- Evaluate ("Výpočet", and after a run): the network's answers to the table's "X norm".
 struct ANSWER_JOB {
@@ -150,18 +156,27 @@ public:
   bool NetworkChanged = false;
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
   std::string DataNote;         // the note said of the table's data file, if any
+  // The table is from before the network was built or loaded: the network's data has not been
+  // taken (it could not be made, or it was cancelled), so the table is not the network's data.
+  bool TableBeforeNetwork = false;
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
   std::string Build(const std::string &shape, std::optional<uint32_t> seed = {});
 
-  // The jobs' inputs, copied from the bench.
-  DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
+  // The jobs' inputs, copied from the bench. The new table holds out the share in
+  // `testShareText` (the box "Testovací data %", so that "Nová data" shows the share the box
+  // holds) when the box takes it, else Experiment's (a run says what is wrong with the box).
+  DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {},
+                   const std::string &testShareText = {}) const;
   ANSWER_JOB AnswerJob() const;
-  // Takes a job's result; a cancelled or kept one changes nothing. Returns its note to say, said
-  // once: the same note of the same file again (a new network, a load) is not said until
+  // Takes a job's result; a cancelled or kept one changes nothing, but for this: when the
+  // network's own data could not be made (TableBeforeNetwork), the table before it holds out the
+  // network's share, and Evaluate is set: the table is to be evaluated by the network
+  // (AnswerJob), so that the labels are the network's. Note is the taken file's note to say,
+  // said once: the same note of the same file again (a new network, a load) is not said until
   // another table has been taken.
-  std::string TakeData(DATA_MADE made);
+  DATA_TAKEN TakeData(DATA_MADE made);
   // Writes the answers into the table's three output columns, the labels' texts into
   // Evaluation, and the network back (answers for a table of another row count: nothing).
   void TakeAnswers(ANSWERS answers);

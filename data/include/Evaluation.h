@@ -41,7 +41,8 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
 std::optional<std::vector<double>>
 NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL *cancel = nullptr);
 // Writes the answers ([row], as NetworkAnswers gives them for the table's "X norm") into
-// "Y norm out", "Y out" and "Chyba", and gives the labels' texts and means.
+// "Y norm out", "Y out" and "Chyba", and gives the labels' texts and means; for a table without
+// data (TableHasData) the labels carry a dash for a number, and the mean is NaN.
 EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
                                const TEST_ROWS &testRows = {});
 // NetworkAnswers on the table's "X norm", written by WriteAnswers.
@@ -49,8 +50,9 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid,
                                 const TEST_ROWS &testRows = {});
 // The NormalisedError that EvaluateTable would give on the table the data was taken from,
 // without a table; with test rows `testError`, when given, gets their TestNormalisedError.
+// NaN for both when `cancel` was set before the last row was answered.
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data,
-                           double *testError = nullptr);
+                           double *testError = nullptr, const CANCEL *cancel = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and

@@ -2,6 +2,7 @@
 // cycle, watched from another thread.
 #pragma once
 
+#include "Cancel.h"
 #include "DataTable.h"
 #include "Experiment.h"
 
@@ -27,11 +28,16 @@ struct TRAINING_WATCH {
   // Read before every learning step, as cheaply as a flag can be read across threads; while it
   // is set, KeepGoing runs there and ends the run when it returns false.
   std::atomic<bool> Attention = false;
-  std::function<bool()> KeepGoing;
+  std::function<bool()> KeepGoing = {};
   // |"Y norm" - answer| summed over the steps made, the answer being the step's own forward
   // pass, and the number of those steps: the watcher takes and resets them.
   double ErrorSum = 0;
   double ErrorSteps = 0;
+  // The learning steps the run has made so far, within a cycle too: read from any thread.
+  std::atomic<long long> Steps = 0;
+  // Set with Attention when the run is to stop: it ends the evaluation of a goal after a cycle
+  // too, which on a large table and network would keep a stop waiting.
+  const CANCEL *Stopping = nullptr;
 };
 
 // What a run takes beside the network and its data.
@@ -45,11 +51,16 @@ enum class TRAINING_END { Done, Stopped, GoalReached };
 // columns, the test rows left out. `start` is the "Start" box: read before each learning step
 // and cleared after it. `cycleDone(c + 1)` is called after every cycle; when it returns false,
 // the run ends there. With a `watch`, the run can also end before any learning step. With a
-// goal, the run ends after the cycle in which the mean of |"Y norm" - answer| over the training
-// rows, each answer from its step's own forward pass, was at most the goal.
+// goal, the training rows are evaluated after every cycle, and the run ends after the first
+// cycle after which their mean normalised error (MeanNormalisedError, the "Chyba Y norm out"
+// that the evaluation shows) is at most the goal.
 TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycles, bool &start,
                           const std::function<bool(int)> &cycleDone,
                           TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
+
+// The learning steps of a whole run of `cycles` cycles over `data`: one per training row and
+// cycle.
+double RunSteps(const TRAINING_DATA &data, int cycles);
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
 std::string FormatSampleCount(double sampleCount);
