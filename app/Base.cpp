@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -111,13 +112,15 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"EditRychlost", {232, 112, 73, 21}},
     {"LabelMoment", {151, 140, 0, 0}, SIZED::Text},
     {"EditMoment", {232, 136, 73, 21}},
-    {"CheckBoxStejnyStart", {320, 85, 100, 15}}, // under EditFce, not over its lowest row
     {"CheckBoxStart", {320, 100, 45, 17}},
     {"Label9", {320, 120, 0, 0}, SIZED::Text},
     {"EditPocet", {320, 136, 89, 21}},
     {"ProgressBar", {320, 157, 89, 6}}, // under EditPocet, not over its lowest pixel row
     {"Label3", {424, 96, 0, 0}, SIZED::Text},
     {"LabelCelkem", {504, 96, 0, 0}, SIZED::Text},
+    // The same start and its seed above the buttons of a run, under "Celkem vzorů".
+    {"CheckBoxStejnyStart", {424, 116, 100, 17}},
+    {"EditSeed", {528, 114, 89, 21}}, // over ButtonVypocet
     {"ButtonNaucit", {423, 136, 90, 21}},
     {"CheckBoxAuto", {424, 160, 49, 17}},
     {"ButtonVypocet", {528, 136, 89, 21}},
@@ -407,10 +410,10 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,        ButtonBuild,  BitBtnSave, BitBtnLoad,    CheckBoxStart, CheckBoxStejnyStart,
-      EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,  ButtonData,
-      StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet, ChartTabs,
-      CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,    ButtonBuild,    BitBtnSave,   BitBtnLoad, CheckBoxStart, CheckBoxStejnyStart,
+      EditSeed,   EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,
+      ButtonData, StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet,
+      ChartTabs,  CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -466,7 +469,7 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -508,6 +511,9 @@ void TFormBase::CreateCommands()
             Pokusy->AddPoint(sampleCount, error, testError);
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
+  // A restart builds a network and makes data: it waits, as "Vytvořit síť" does.
+  connect(Pokusy, &ExperimentLog::RestartAsked, this, &TFormBase::PokusyRestartClick);
+  connect(ActionBuild, &QAction::enabledChanged, Pokusy, &ExperimentLog::AllowRestart);
   connect(Run, &TrainingRun::RefreshDue, this, &TFormBase::AskForAnswers);
   connect(Run, &TrainingRun::Answered, this, &TFormBase::ShowAnswers);
   connect(Run, &TrainingRun::Finished, this, &TFormBase::RunFinished);
@@ -552,7 +558,15 @@ void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
   CheckBoxStejnyStart->setToolTip(
-      QStringLiteral("Další start znovu vylosuje tytéž váhy jako minulý (při stejném tvaru sítě)"));
+      QStringLiteral("Se zaškrtnutým Start vylosuje další Naučit tytéž váhy jako minulý start "
+                     "(při stejném tvaru sítě); bez Start se současná síť učí dál"));
+  EditSeed = PlaceEdit(this, "EditSeed", QString());
+  EditSeed->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditSeed));
+  EditSeed->setPlaceholderText(QStringLiteral("seed"));
+  EditSeed->setToolTip(
+      QStringLiteral("Seed, z něhož start vylosoval váhy; napsaný seed vylosuje další Naučit se "
+                     "Start (celé číslo od 0 do 4294967295); Enter: Naučit"));
   LabelRychlost = PlaceLabel(this, "LabelRychlost", QStringLiteral("Rychlost učení"));
   EditRychlost = PlaceEdit(this, "EditRychlost", QStringLiteral("0.1"));
   LabelMoment = PlaceLabel(this, "LabelMoment", QStringLiteral("Moment"));
@@ -627,6 +641,7 @@ void TFormBase::FormCreate()
   SaveDialog.InitialDir = OpenDialog.InitialDir;
   EditNet->setText(QStringLiteral("1-8-1"));
   ButtonBuildClick();
+  Bench.NetworkChanged = false; // the program's own start-up network: closing loses nothing
 }
 
 void TFormBase::ButtonBuildClick()
@@ -644,6 +659,35 @@ void TFormBase::ButtonBuildClick()
   Curve->Clear();
   Pokusy->EndSeries();
   ButtonDataClick();
+}
+
+// The seed box shows the last seed as a seed not typed: the next start-over draws as
+// "Stejný start" says.
+void TFormBase::ShowSeed()
+{
+  EditSeed->setText(Bench.LastSeed ? QString::number(*Bench.LastSeed) : QString());
+}
+
+void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
+{
+  if (!line.Seed || !ActionBuild->isEnabled())
+    return;
+  // The settings as texts that read back as the very numbers the line's runs used.
+  const auto number = [](double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+  };
+  EditRychlost->setText(number(line.Rate));
+  EditMoment->setText(number(line.Momentum));
+  EditTestovaci->setText(number(line.TestShare));
+  EditFce->setText(line.Formula);
+  EditOd->setText(line.From);
+  EditDo->setText(line.To);
+  EditPo->setText(line.Step);
+  EditNet->setText(line.Shape);
+  ButtonBuildClick(); // the shape, "Start" ticked, the data made
+  // Put back as if typed: the next start-over draws it whatever "Stejný start" says.
+  EditSeed->setText(QString::number(*line.Seed));
+  EditSeed->setModified(true);
 }
 
 void TFormBase::ShowSynapseCount()
@@ -697,10 +741,12 @@ void TFormBase::DataMade(DATA_MADE &made)
   // are shown as they stand.
   if (!made.Kept) {
     TableModel->BeginReset();
-    Bench.TakeData(std::move(made));
+    const std::string note = Bench.TakeData(std::move(made));
     TableModel->EndReset();
     Chart->NewData();
     ShowEvaluation();
+    if (!note.empty())
+      ShowMessage(this, ToQt(note));
   }
   MakeChartPoints();
   WorkEnded();
@@ -799,30 +845,35 @@ void TFormBase::StartRun()
 {
   // A box, a count or a table that cannot make a run is said before any step, and Auto stops
   // asking.
-  const RUN_PLAN plan =
-      Bench.PlanRun({FromQt(EditPocet->text()), SettingsTexts(), CheckBoxStart->isChecked(),
-                     CheckBoxStejnyStart->isChecked()});
+  const RUN_PLAN plan = Bench.PlanRun(
+      {FromQt(EditPocet->text()), SettingsTexts(), CheckBoxStart->isChecked(),
+       CheckBoxStejnyStart->isChecked(),
+       EditSeed->isModified() ? std::optional(FromQt(EditSeed->text())) : std::nullopt});
   if (!plan.Refusal.empty()) {
     CheckBoxAuto->setChecked(false);
     ShowMessage(this, ToQt(plan.Refusal));
     return;
   }
+  if (plan.Start)
+    ShowSeed(); // the seed drawn, a typed one taken
   ProgressBar->setValue(0);
   // Qt shows a bar of range 0..0 as busy; a run of no cycles shows an empty bar instead.
   ProgressBar->setMaximum(std::max(plan.Cycles, 1));
   if (plan.Start)
     Curve->Clear(); // the run starts over
-  if (plan.Start || !Pokusy->HasSeries()) {
+  // A new series in the log: also for runs that go on after its line was removed.
+  if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
     line.Shape = ShapeText(LayerSizes(Net));
-    line.Source = Bench.Source.NamesFile()
-                      ? EditFce->text()
-                      : QStringLiteral("%1; %2..%3/%4")
-                            .arg(EditFce->text(), EditOd->text(), EditDo->text(), EditPo->text());
+    line.Formula = EditFce->text();
+    line.From = EditOd->text();
+    line.To = EditDo->text();
+    line.Step = EditPo->text();
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
     line.Seed = plan.Settings.Seed;
+    line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
   }
@@ -988,19 +1039,57 @@ void TFormBase::ShowAnswers(const RUN_ANSWERS &answers)
 
 void TFormBase::closeEvent(QCloseEvent *event)
 {
-  ButtonZastavitClick(); // a run or a job ends with the window, and Auto starts none after it
+  // A run or a job ends with the window, and Auto starts none after it; the window closes once
+  // it has ended, so that the question and the save see the network as the run leaves it.
+  ButtonZastavitClick();
+  const auto closeAgain =
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+  if (Busy()) {
+    connect(this, &TFormBase::Idle, this, &QWidget::close, closeAgain);
+    event->ignore();
+    return;
+  }
+  disconnect(this, &TFormBase::Idle, this, &QWidget::close);
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
 }
 
-void TFormBase::BitBtnSaveClick()
+// A network changed since it was last saved or loaded is lost with the window, the log of runs
+// with it: the user may save it first, or stay.
+bool TFormBase::MayClose()
+{
+  if (!Bench.NetworkChanged)
+    return true;
+  switch (Dialogs().SaveQuestion(
+      this, QStringLiteral("Síť se od posledního uložení nebo načtení změnila. Uložit ji před "
+                           "zavřením okna?"))) {
+  case SAVE_ANSWER::Save:
+    try {
+      return BitBtnSaveClick();
+    } catch (...) {
+      ShowCurrentException(); // shown here: escaping, it would let the window close
+      return false;
+    }
+  case SAVE_ANSWER::DontSave:
+    return true;
+  case SAVE_ANSWER::Cancel:
+    break;
+  }
+  return false;
+}
+
+bool TFormBase::BitBtnSaveClick()
 {
   if (!SaveDialog.Execute(this))
-    return;
+    return false;
   // The file keeps the settings in the boxes; the seed when the same start is asked for.
   if (const std::string problem = ReadExperiment(SettingsTexts(), Net, Bench.Experiment);
       !problem.empty()) {
     ShowMessage(this, ToQt(problem));
-    return;
+    return false;
   }
   const std::string fileName = ChangeFileExt(ToFileSystem(SaveDialog.FileName), ".ini");
   SaveDialog.FileName = FromFileSystem(fileName);
@@ -1008,7 +1097,7 @@ void TFormBase::BitBtnSaveClick()
   const bool networksOwnFile =
       !Bench.NetworkFile.empty() && IsSameFile(Bench.NetworkFile, fileName);
   if (!networksOwnFile && !ConfirmReplace(this, SaveDialog.FileName))
-    return;
+    return false;
   const auto storedFileName = [](const std::string &name) { return FromQt(FromFileSystem(name)); };
   if (const std::string problem =
           Bench.Save(fileName, FromQt(SaveDialog.FileName), CheckBoxStejnyStart->isChecked(),
@@ -1019,9 +1108,10 @@ void TFormBase::BitBtnSaveClick()
     if (problem == CannotSaveText(FromQt(SaveDialog.FileName)))
       throw std::runtime_error(problem);
     ShowMessage(this, ToQt(problem));
-    return;
+    return false;
   }
   OpenDialog.FileName = SaveDialog.FileName;
+  return true;
 }
 
 void TFormBase::BitBtnLoadClick()
@@ -1052,11 +1142,15 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   const DATA_SOURCE source = loaded.Source;
   const std::string dataFolder = loaded.DataFolder;
   LoadWarning = loaded.Warning;
+  const bool sourceStored = loaded.SourceStored;
   Bench.TakeLoaded(std::move(loaded));
-  EditFce->setText(ToQt(source.Formula));
-  EditOd->setText(ToQt(source.From));
-  EditDo->setText(ToQt(source.To));
-  EditPo->setText(ToQt(source.Step));
+  // A file without a source leaves the boxes' one standing (its warning says so).
+  if (sourceStored) {
+    EditFce->setText(ToQt(source.Formula));
+    EditOd->setText(ToQt(source.From));
+    EditDo->setText(ToQt(source.To));
+    EditPo->setText(ToQt(source.Step));
+  }
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
@@ -1072,6 +1166,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditTestovaci->setText(ToQt(texts.TestShare));
   EditCilova->setText(ToQt(texts.Goal));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
+  ShowSeed();
   // A data file found beside the network file opens by its stored name from there.
   if (!dataFolder.empty())
     QDir::setCurrent(FromFileSystem(dataFolder));

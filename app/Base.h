@@ -14,6 +14,7 @@
 
 struct ANSWER_COLUMNS;
 struct DATA_CHART_POINTS;
+struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
@@ -99,6 +100,9 @@ public:
   QLabel *LabelCilova;
   QLineEdit *EditCilova; // "Cílová chyba", empty: no goal
   QCheckBox *CheckBoxStejnyStart;
+  // Beside it, the seed of the last start-over; one typed there (or put back from a line of
+  // "Pokusy") is drawn by the next start-over.
+  QLineEdit *EditSeed;
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
@@ -125,7 +129,8 @@ public:
   // Handlers.
   void FormCreate();
   void ButtonBuildClick();
-  void BitBtnSaveClick();
+  // True when the network was saved.
+  bool BitBtnSaveClick();
   void BitBtnLoadClick();
   void TimerTimer();
   void ButtonDataClick();
@@ -139,6 +144,9 @@ public:
   // MinWidth x MinHeight, each direction by itself.
   void FormCanResize(int &NewWidth, int &NewHeight, bool &Resize);
   void ButtonSouborClick();
+  // "Začít znovu z tohoto pokusu" on a line of "Pokusy": its shape built, its data made, its
+  // settings and seed put back, so that the next "Naučit" with "Start" repeats its start.
+  void PokusyRestartClick(const EXPERIMENT_LINE &line);
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -185,12 +193,14 @@ private:
   void AskForAnswers();
   void ShowAnswers(const RUN_ANSWERS &answers);
   void ShowSynapseCount();
+  void ShowSeed();
   void ShowEvaluation();
   void ShowNetwork();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();
   void LoadNetwork(const QString &fileName);
+  bool MayClose();
 };
 
 // The bench: the program's one network, the table and its source, the settings, the test rows,

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
 #include <exception>
@@ -62,6 +63,19 @@ DialogHooks RealDialogs()
     box.setDefaultButton(QMessageBox::No);
     return ShowWideEnough(box) == QMessageBox::Yes;
   };
+  hooks.SaveQuestion = [](QWidget *parent, const QString &text) {
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, parent);
+    QPushButton *save = box.addButton(QStringLiteral("Uložit"), QMessageBox::AcceptRole);
+    QPushButton *dontSave =
+        box.addButton(QStringLiteral("Neukládat"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Zrušit"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    ShowWideEnough(box);
+    return box.clickedButton() == save       ? SAVE_ANSWER::Save
+           : box.clickedButton() == dontSave ? SAVE_ANSWER::DontSave
+                                             : SAVE_ANSWER::Cancel;
+  };
   hooks.ChooseFile = [](QWidget *parent, FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;
     if (dialog.Save)
@@ -101,6 +115,13 @@ bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &war
   if (!warning.isEmpty())
     text += QLatin1Char(' ') + warning;
   return Dialogs().Question(parent, text + QStringLiteral("\nChcete jej nahradit?"));
+}
+
+QString WithExtension(const QString &chosen, const QString &extension)
+{
+  // A leading dot starts a hidden file's name, no extension.
+  return QFileInfo(chosen).fileName().lastIndexOf(QLatin1Char('.')) > 0 ? chosen
+                                                                        : chosen + extension;
 }
 
 void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save)

@@ -21,6 +21,9 @@ struct FileDialog {
   bool Execute(QWidget *parent);
 };
 
+// The answers to the question whether to save before closing.
+enum class SAVE_ANSWER { Save, DontSave, Cancel };
+
 struct DialogHooks {
   // A modal message box with one OK button.
   std::function<void(QWidget *parent, const QString &caption, const QString &text)> Message;
@@ -31,6 +34,8 @@ struct DialogHooks {
   std::function<QString(QWidget *parent, FileDialog &dialog)> ChooseFile;
   // A modal question with the buttons Yes and No (No the default); true for Yes.
   std::function<bool(QWidget *parent, const QString &text)> Question;
+  // A modal question with the buttons "Uložit" (the default), "Neukládat" and "Zrušit" (Esc).
+  std::function<SAVE_ANSWER(QWidget *parent, const QString &text)> SaveQuestion;
 };
 
 // The real dialogs.
@@ -59,6 +64,10 @@ struct SAVE_AS {
   // What the user should know before that file is replaced; nothing when not given.
   std::function<QString(const QString &fileName)> Warning = {};
 };
+// `chosen` with `extension` (".txt", its dot included) added when its file name has none, as
+// for a name typed without one.
+QString WithExtension(const QString &chosen, const QString &extension);
+
 // The "... jako..." commands: asks for a file with `dialog`, asks before replacing a file that is
 // there (ConfirmReplace), writes it and tells the user when it could not be written.
 void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save);

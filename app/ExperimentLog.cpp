@@ -4,6 +4,7 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -37,19 +38,30 @@ QString Number(double value)
   return std::isnan(value) ? QString() : ToQt(FormatReal(value));
 }
 
+// A cell's text on one line of its own: a TAB or a line break (in a data file's name, say)
+// would split the column or the line, so each shows as its control picture (U+2409 and on).
+QString OnOneLine(QString text)
+{
+  for (const auto &[control, picture] :
+       {std::pair{u'\t', u'\u2409'}, std::pair{u'\n', u'\u240A'}, std::pair{u'\r', u'\u240D'}})
+    text.replace(QChar(control), QChar(picture));
+  return text;
+}
+
 // The cells of a line as the table and the text show them.
 QStringList Cells(const EXPERIMENT_LINE &line)
 {
-  return {line.Shape,
-          Number(line.Rate),
-          Number(line.Momentum),
-          Number(line.TestShare),
-          line.Source,
-          line.Seed ? QString::number(*line.Seed) : QString(),
-          QString::number(line.Samples, 'f', 0),
-          Number(line.Error),
-          Number(line.TestError),
-          QString::number(line.Seconds, 'f', 1)};
+  return {
+      line.Shape,
+      Number(line.Rate),
+      Number(line.Momentum),
+      Number(line.TestShare),
+      OnOneLine(line.Continued ? QStringLiteral("pokračování: ") + line.Source() : line.Source()),
+      line.Seed ? QString::number(*line.Seed) : QString(),
+      QString::number(line.Samples, 'f', 0),
+      Number(line.Error),
+      Number(line.TestError),
+      QString::number(line.Seconds, 'f', 1)};
 }
 } // namespace
 
@@ -60,7 +72,16 @@ QString EXPERIMENT_LINE::Name() const
     name += QStringLiteral(", test %1 %").arg(Number(TestShare));
   if (Seed)
     name += QStringLiteral(", seed %1").arg(*Seed);
+  if (Continued)
+    name += QStringLiteral(", pokračování");
   return name;
+}
+
+QString EXPERIMENT_LINE::Source() const
+{
+  return Formula.startsWith(QLatin1String("file="))
+             ? Formula
+             : QStringLiteral("%1; %2..%3/%4").arg(Formula, From, To, Step);
 }
 
 ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
@@ -103,10 +124,22 @@ ExperimentLog::ExperimentLog(QWidget *parent) : QWidget(parent)
   ClearAll->setObjectName(QStringLiteral("ButtonPokusyVymazat"));
   ClearAll->setToolTip(QStringLiteral("Odstraní všechny řádky pokusů"));
   connect(ClearAll, &QPushButton::clicked, this, &ExperimentLog::ClearAllClick);
+  RestartAction = new QAction(QStringLiteral("Začít znovu z tohoto pokusu"), this);
+  RestartAction->setToolTip(
+      QStringLiteral("Vytvoří síť tvaru vybraného pokusu, vrátí jeho data, nastavení a seed: "
+                     "další Naučit se Start jej zopakuje"));
+  connect(RestartAction, &QAction::triggered, this, &ExperimentLog::RestartClick);
+  Table->addAction(RestartAction);
+  Table->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Restart = new QPushButton(RestartAction->text(), this);
+  Restart->setObjectName(QStringLiteral("ButtonPokusyZnovu"));
+  Restart->setToolTip(RestartAction->toolTip());
+  connect(Restart, &QPushButton::clicked, RestartAction, &QAction::trigger);
   connect(Table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ExperimentLog::EnableButtons);
   EnableButtons();
   auto *buttons = new QHBoxLayout;
+  buttons->addWidget(Restart);
   buttons->addWidget(copy);
   buttons->addWidget(save);
   buttons->addWidget(Remove);
@@ -169,10 +202,32 @@ void ExperimentLog::ClearAllClick()
   RemoveLines(all);
 }
 
+int ExperimentLog::SelectedLine() const
+{
+  const QModelIndexList rows = Table->selectionModel()->selectedRows();
+  return rows.size() == 1 ? rows.first().row() : -1;
+}
+
 void ExperimentLog::EnableButtons()
 {
   Remove->setEnabled(Table->selectionModel()->hasSelection());
   ClearAll->setEnabled(!Entries.isEmpty());
+  const int line = SelectedLine();
+  RestartAction->setEnabled(RestartAllowed && line >= 0 && line < Entries.size() &&
+                            Entries[line].Seed);
+  Restart->setEnabled(RestartAction->isEnabled());
+}
+
+void ExperimentLog::AllowRestart(bool allowed)
+{
+  RestartAllowed = allowed;
+  EnableButtons();
+}
+
+void ExperimentLog::RestartClick()
+{
+  if (RestartAction->isEnabled())
+    emit RestartAsked(EXPERIMENT_LINE(Entries[SelectedLine()])); // a copy: the log may change
 }
 
 void ExperimentLog::RunEnded(double samples, double error, double testError, double seconds)
@@ -232,9 +287,14 @@ void ExperimentLog::CopyClick()
   QGuiApplication::clipboard()->setText(Text());
 }
 
+// The log is a report for other programs, never read back here: UTF-8 as the copy gives it, so
+// that a name outside Windows-1250 stays whole.
 void ExperimentLog::SaveAsClick()
 {
-  SaveAs(this, SaveDialog, {.Write = [this](const QString &fileName) {
-           return WriteFileSafely(ToFileSystem(fileName), FromQt(Text()));
-         }});
+  SaveAs(this, SaveDialog,
+         {.Write =
+              [this](const QString &fileName) {
+                return WriteFileSafely(ToFileSystem(fileName), Text().toUtf8().toStdString());
+              },
+          .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); }});
 }

@@ -98,6 +98,7 @@ void TableExplorer::SaveDataAsClick()
       View, SaveDialog,
       {.Write =
            [this](const QString &fileName) { return SaveDataFile(Grid, ToFileSystem(fileName)); },
+       .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); },
        .Warning =
            [this](const QString &fileName) { return OverDataWarning(fileName, Formula->text()); }});
 }

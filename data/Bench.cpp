@@ -9,6 +9,13 @@
 
 namespace
 {
+std::string NoSourceText(const std::string &fileName)
+{
+  return "Soubor '" + fileName +
+         "' neuv\xE1"
+         "d\xED zdroj dat: data se vytvo\xF8\xED ze zadan\xE9ho zdroje.";
+}
+
 const char *const LineBreakMessage =
     "Konec \xF8\xE1"
     "dku nelze ulo\x9Eit do souboru s\xEDt\xEC: '"; // + text + "'."
@@ -60,6 +67,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
   made.Source = job.Source;
   const GENERATION_RESULT generated = GenerateData(made.Table, job.Source, job.FileName, cancel);
   made.Message = generated.Message;
+  made.Note = generated.Note;
   made.Cancelled = generated.Cancelled;
   made.Kept = generated.TableKept;
   if (made.Kept)
@@ -110,10 +118,17 @@ LOADED LoadJob(const std::string &fileName, const std::string &displayName,
   if (!loaded.Message.empty())
     return loaded;
   loaded.Loaded = true;
-  if (result.IncompleteNeurons > 0)
-    loaded.Warning = IncompleteNetworkText(displayName, result.IncompleteNeurons);
+  loaded.Warning = LoadWarningText(displayName, shape, result);
   loaded.Net = std::move(net);
   loaded.Source = DataSourceFromName(loaded.Name);
+  // Without a formula or a data file there is nothing to make data from: what the user gave
+  // stands, which beats a message about an empty step that the user never typed.
+  loaded.SourceStored = !loaded.Source.Formula.empty();
+  if (!loaded.SourceStored) {
+    if (!loaded.Warning.empty())
+      loaded.Warning += '\n';
+    loaded.Warning += NoSourceText(displayName);
+  }
   loaded.Experiment = result.Experiment;
   loaded.DataFolder = DataFolderBesideNetworkFile(loaded.Source, fileName, dataFileName);
   return loaded;
@@ -142,6 +157,8 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile.clear(); // a new network: saving it over any file asks first
+  NetworkChanged = true;
+  Series.reset();
   return {};
 }
 
@@ -155,15 +172,19 @@ ANSWER_JOB NILO_BENCH::AnswerJob() const
   return {CopyOf(Net), ColumnNumbers(Table, "X norm").Values};
 }
 
-void NILO_BENCH::TakeData(DATA_MADE made)
+std::string NILO_BENCH::TakeData(DATA_MADE made)
 {
   if (made.Kept)
-    return;
+    return {};
   Table = std::move(made.Table);
   Source = std::move(made.Source);
   TestRows = std::move(made.TestRows);
   Evaluation = std::move(made.Evaluation);
   Net = std::move(*made.Net);
+  if (made.Note == DataNote)
+    return {};
+  DataNote = made.Note;
+  return made.Note;
 }
 
 void NILO_BENCH::TakeAnswers(ANSWERS answers)
@@ -189,6 +210,8 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile = std::move(loaded.FileName);
+  NetworkChanged = false;
+  Series.reset();
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -200,6 +223,14 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   plan.Refusal = ReadExperiment(texts.Settings, Net, experiment);
   if (plan.Refusal.empty() && !CycleCountIn(texts.Cycles, plan.Cycles))
     plan.Refusal = BadCycleCountMessage;
+  std::optional<uint32_t> typedSeed;
+  if (plan.Refusal.empty() && texts.Seed && !texts.Seed->empty()) {
+    uint32_t seed = 0;
+    if (SeedIn(*texts.Seed, seed))
+      typedSeed = seed;
+    else
+      plan.Refusal = BadSeedMessage;
+  }
   if (plan.Refusal.empty() && !TableHasData(Table))
     plan.Refusal = NoDataMessage;
   if (!plan.Refusal.empty()) {
@@ -216,13 +247,20 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   plan.Settings.Goal = Experiment.Goal;
   if (plan.Start) {
     // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
-    // again for the same layer sizes.
+    // again for the same layer sizes, and a typed one is drawn whatever they are.
     const std::vector<int> sizes = LayerSizes(Net);
-    if (!texts.SameStart || !LastSeed || sizes != LastSeedSizes)
+    if (typedSeed)
+      LastSeed = typedSeed;
+    else if (!texts.SameStart || !LastSeed || sizes != LastSeedSizes)
       LastSeed = std::random_device()();
     LastSeedSizes = sizes;
     plan.Settings.Seed = LastSeed;
   }
+  // A series' line never names settings that some of its steps did not run with.
+  const SERIES_SETTINGS settings{Net.LearningRate, Net.Momentum, Experiment.TestShare};
+  plan.NewSeries = plan.Start || Series != settings;
+  plan.Continues = !plan.Start && Net.SampleCount > 0;
+  Series = settings;
   return plan;
 }
 
@@ -234,12 +272,15 @@ RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan) const
 void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
+  NetworkChanged = true;
 }
 
 std::string NILO_BENCH::Save(const std::string &fileName, const std::string &displayName,
                              bool sameStart, const FILE_NAMER &dataFileName,
                              const FILE_NAMER &storedFileName)
 {
+  if (!NamesAFile(fileName))
+    return NoFileNameText(displayName);
   if (std::string problem = StoredSourceProblem(Source, fileName, dataFileName, storedFileName);
       !problem.empty())
     return problem;
@@ -250,6 +291,7 @@ std::string NILO_BENCH::Save(const std::string &fileName, const std::string &dis
   switch (SaveToIni(Net, fileName, name, "", stored)) {
   case 0:
     NetworkFile = fileName;
+    NetworkChanged = false;
     return {};
   case -2:
     return NotFiniteSaveMessage;
@@ -268,7 +310,7 @@ DATA_MADE NILO_BENCH::MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName
   told.Cancelled = made.Cancelled;
   told.Source = made.Source;
   told.Evaluation = made.Evaluation;
-  TakeData(std::move(made));
+  told.Note = TakeData(std::move(made));
   return told;
 }
 

@@ -25,27 +25,43 @@ std::string ShapeProblem(const std::string &shape)
   return "";
 }
 
-bool CycleCountIn(const std::string &text, int &cycles)
+namespace
 {
-  int count = 0;
+// A whole number in plain digits that `Whole` holds; false, with `value` unchanged, for any
+// other text.
+template <class Whole> bool PlainWholeNumber(const std::string &text, Whole &value)
+{
+  Whole number = 0;
   const char *end = text.data() + text.size();
-  const auto [next, error] = std::from_chars(text.data(), end, count);
+  const auto [next, error] = std::from_chars(text.data(), end, number);
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
       next != end)
     return false;
-  cycles = count;
+  value = number;
   return true;
+}
+} // namespace
+
+bool CycleCountIn(const std::string &text, int &cycles)
+{
+  return PlainWholeNumber(text, cycles);
+}
+
+bool SeedIn(const std::string &text, uint32_t &seed)
+{
+  return PlainWholeNumber(text, seed);
 }
 
 namespace
 {
-const char *const RateMessage = "Rychlost u\xE8"
-                                "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0.";
-const char *const MomentumMessage = "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).";
-const char *const TestShareMessage =
-    "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).";
-const char *const GoalMessage =
-    "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.";
+// The boxes' messages, in the order of SETTING.
+const char *const SettingRules[] = {
+    ("Rychlost u\xE8"
+     "en\xED mus\xED b\xFDt \xE8\xEDslo v\xECt\x9A\xED ne\x9E 0."),
+    "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).",
+    "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).",
+    "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.",
+};
 
 // The number a whole box text gives: blanks around it allowed, "," read as "."; false for any
 // other text and for numbers that are not finite.
@@ -60,18 +76,49 @@ bool SettingNumber(const std::string &text, double &value)
 constexpr uint64_t TestRowSeed = 0x4E696C6F54657374; // "NiloTest"
 } // namespace
 
+bool SettingIn(SETTING setting, const std::string &text, double &value)
+{
+  if (setting == SETTING::Goal && Trim(text).empty()) {
+    value = 0;
+    return true;
+  }
+  double number;
+  if (!SettingNumber(text, number))
+    return false;
+  const bool valid = setting == SETTING::Rate        ? number > 0
+                     : setting == SETTING::Momentum  ? number >= 0 && number < 1
+                     : setting == SETTING::TestShare ? number >= 0 && number < 100
+                                                     : number > 0;
+  if (valid)
+    value = number;
+  return valid;
+}
+
+const char *SettingRule(SETTING setting)
+{
+  return SettingRules[static_cast<int>(setting)];
+}
+
+std::string SettingText(double value)
+{
+  char text[NumberTextCapacity];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
 {
-  double rate, momentum, share, goal = 0;
-  if (!SettingNumber(texts.Rate, rate) || !(rate > 0))
-    return RateMessage;
-  if (!SettingNumber(texts.Momentum, momentum) || !(momentum >= 0 && momentum < 1))
-    return MomentumMessage;
-  if (!SettingNumber(texts.TestShare, share) || !(share >= 0 && share < 100))
-    return TestShareMessage;
-  const bool noGoal = Trim(texts.Goal).empty();
-  if (!noGoal && (!SettingNumber(texts.Goal, goal) || !(goal > 0)))
-    return GoalMessage;
+  double rate, momentum, share, goal;
+  const struct {
+    SETTING Setting;
+    const std::string &Text;
+    double &Value;
+  } boxes[] = {{SETTING::Rate, texts.Rate, rate},
+               {SETTING::Momentum, texts.Momentum, momentum},
+               {SETTING::TestShare, texts.TestShare, share},
+               {SETTING::Goal, texts.Goal, goal}};
+  for (const auto &box : boxes)
+    if (!SettingIn(box.Setting, box.Text, box.Value))
+      return SettingRule(box.Setting);
   net.LearningRate = rate;
   net.Momentum = momentum;
   experiment.TestShare = share;
@@ -81,8 +128,9 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
 
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment)
 {
-  return {FormatReal(net.LearningRate), FormatReal(net.Momentum), FormatReal(experiment.TestShare),
-          experiment.Goal > 0 ? FormatReal(experiment.Goal) : std::string()};
+  return {SettingText(net.LearningRate), SettingText(net.Momentum),
+          SettingText(experiment.TestShare),
+          experiment.Goal > 0 ? SettingText(experiment.Goal) : std::string()};
 }
 
 TEST_ROWS ChooseTestRows(int rowCount, double share)

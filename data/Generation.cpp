@@ -112,39 +112,74 @@ std::string SweepFormula(DATA_TABLE &grid, const std::string &formula, double fr
   return "";
 }
 
-// The X and Y of each non-empty line, from the first two TAB fields ("," read as "."). Returns the
-// message to show (empty when cancelled); `readFailed` tells that the file could not be opened
-// or broke off.
-std::string ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName,
-                         std::vector<std::pair<double, double>> &pairs, bool &readFailed,
-                         const CANCEL *cancel)
+// What reading a data file gave besides its pairs.
+struct FILE_READ {
+  std::string Message;   // to show (empty when none, and when cancelled)
+  bool Failed = false;   // the file could not be opened or broke off
+  int ZeroLines = 0;     // lines where X or Y held no number and so read as 0
+  int FirstZeroLine = 0; // the first of them, counted from 1 over every line
+};
+
+// The X and Y of each non-empty line, from the first two TAB fields ("," read as ".").
+FILE_READ ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName,
+                       std::vector<std::pair<double, double>> &pairs, const CANCEL *cancel)
 {
-  readFailed = false;
+  FILE_READ read;
   BufferedFile file;
   if (!file.Open(fileSystemName ? fileSystemName(name) : name)) {
-    readFailed = true;
-    return "Nelze otev\xF8\xEDt soubor '" + name + "'.";
+    read.Failed = true;
+    read.Message = "Nelze otev\xF8\xEDt soubor '" + name + "'.";
+    return read;
   }
   std::string line, field;
-  for (;;) {
+  for (int lineNumber = 1;; ++lineNumber) {
     if (Cancelled(cancel))
-      return "";
+      return read;
     const ptrdiff_t length = ReadLine(file, line, MaxDataLineLength);
     if (length == -1)
-      return "";
+      return read;
     if (length == -2) {
-      readFailed = true;
-      return "Nelze na\xE8\xEDst soubor '" + name + "'.";
+      read.Failed = true;
+      read.Message = "Nelze na\xE8\xEDst soubor '" + name + "'.";
+      return read;
     }
     if (line.empty())
       continue;
-    if (pairs.size() == MaxDataPoints)
-      return TooManyPointsMessage;
-    GetField(line, '\t', field, 0, '"');
-    const double x = NumberIn(ReplaceAll(field, ",", "."));
-    GetField(line, '\t', field, 1, '"');
-    pairs.emplace_back(x, NumberIn(ReplaceAll(field, ",", ".")));
+    if (pairs.size() == MaxDataPoints) {
+      read.Message = TooManyPointsMessage;
+      return read;
+    }
+    bool zero = false;
+    double xy[2];
+    for (int i = 0; i < 2; ++i) {
+      GetField(line, '\t', field, i, '"');
+      field = ReplaceAll(field, ",", ".");
+      zero = zero || !StartsWithNumber(field);
+      xy[i] = NumberIn(field);
+    }
+    if (zero && read.ZeroLines++ == 0)
+      read.FirstZeroLine = lineNumber;
+    pairs.emplace_back(xy[0], xy[1]);
   }
+}
+
+// On how many lines of a data file X or Y was read as 0 (a header, a comment, a line of blanks,
+// or numbers separated otherwise than by TAB); empty when on none.
+std::string ZeroLinesNote(const std::string &name, const FILE_READ &read)
+{
+  if (read.ZeroLines == 0)
+    return "";
+  const std::string atLine = "\xF8\xE1"
+                             "dku " +
+                             std::to_string(read.FirstZeroLine); // "řádku N"
+  const std::string where = read.ZeroLines == 1 ? "na " + atLine
+                                                : "na " + std::to_string(read.ZeroLines) +
+                                                      " \xF8\xE1"
+                                                      "dc\xED"
+                                                      "ch (poprv\xE9 na " +
+                                                      atLine + ")";
+  return "Soubor '" + name + "': " + where +
+         " chyb\xED \xE8\xEDslo X nebo Y, \xE8te se jako 0 (X a Y odd\xECluje TAB).";
 }
 
 } // namespace
@@ -157,14 +192,19 @@ GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
   if (source.NamesFile()) {
     // The file is read whole before the table changes, so that one that cannot be read keeps it.
     std::vector<std::pair<double, double>> pairs;
-    bool readFailed;
-    result.Message = ReadDataFile(source.FileName(), fileSystemName, pairs, readFailed, cancel);
+    const FILE_READ read = ReadDataFile(source.FileName(), fileSystemName, pairs, cancel);
+    result.Message = read.Message;
     if (Cancelled(cancel))
       return cancelled;
-    if (readFailed) {
+    if (read.Failed) {
       result.TableKept = true;
       return result;
     }
+    // A file without a pair leaves a table without data: that is said at once, as a sweep
+    // without a point is.
+    if (pairs.empty())
+      result.Message = "Soubor '" + source.FileName() + "' je pr\xE1zdn\xFD.";
+    result.Note = ZeroLinesNote(source.FileName(), read);
     grid.Clear();
     grid.ReserveRows(int(pairs.size()) + 1);
     const int xCol = grid.FindHeader("X");

@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,13 +50,22 @@ template <class Weights> std::string WeightList(const Weights &weights, int coun
   return list;
 }
 
+// What a stored list held for its neuron: a field for every entry (the bias the last), and
+// entries after the bias, which a neuron of more inputs would have.
+struct LIST_READ {
+  bool Complete;
+  bool Surplus;
+};
+
 // Walks a stored list of `count` weights and a bias: store(i, value) gets entry i (i == count is
 // the bias), the number in the list's i-th ","-separated field; an entry the list lacks is 0.
-template <class Store> void ReadWeightList(std::string_view list, int count, Store store)
+template <class Store> LIST_READ ReadWeightList(std::string_view list, int count, Store store)
 {
   size_t cursor = 0; // past the end once the list has no more fields
+  bool complete = !list.empty();
   for (int i = 0; i <= count; ++i) {
     if (cursor > list.size()) {
+      complete = false;
       store(i, 0.0);
       continue;
     }
@@ -63,6 +74,12 @@ template <class Store> void ReadWeightList(std::string_view list, int count, Sto
     store(i, NumberIn(list.substr(cursor, end - cursor)));
     cursor = end + 1;
   }
+  // Blanks and empty fields after the bias are no entries.
+  const bool surplus =
+      cursor <= list.size() && std::any_of(list.begin() + cursor, list.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != ',';
+      });
+  return {complete, surplus};
 }
 
 // ---- The INI text, line by line ----
@@ -139,9 +156,10 @@ bool IsNetworkSection(std::string_view name)
   return EqualIgnoringAsciiCase(name, Section);
 }
 
-// The keys of the "NEURON NETWORK" section (of every section of that name), viewing `text`.
-// False when the text has no such section. Cancelled, the keys are some of them.
-bool SectionKeys(std::string_view text, CaseMap<std::string_view> &keys, const CANCEL *cancel)
+// Calls visit(name, value) for every key of the "NEURON NETWORK" section (of every section of
+// that name), in the order of the text. False when the text has no such section.
+template <class Visit>
+bool ForEachNetworkKey(std::string_view text, Visit visit, const CANCEL *cancel)
 {
   bool found = false, inSection = false;
   ForEachLine(
@@ -152,22 +170,80 @@ bool SectionKeys(std::string_view text, CaseMap<std::string_view> &keys, const C
           inSection = IsNetworkSection(line.Name);
           found = found || inSection;
         } else if (line.Kind == INI_LINE::Key && inSection) {
-          keys[line.Name] = line.Value;
+          visit(line.Name, line.Value);
         }
       },
       cancel);
   return found;
 }
 
-// A key's value, empty when the key is missing.
-std::string_view ValueOf(const CaseMap<std::string_view> &keys, std::string_view key)
+// ---- The keys the program owns ----
+
+// The keys before the neurons': the header, then the settings (written only when not at their
+// defaults).
+enum HEADER_KEY { NameKey, TypeKey, NetworkKey, RateKey, MomentumKey, ShareKey, GoalKey, SeedKey };
+const char *const HeaderKeys[] = {"Name",     "Type",      "Network",   "LearningRate",
+                                  "Momentum", "TestShare", "GoalError", "Seed"};
+constexpr int HeaderKeyCount = int(std::size(HeaderKeys));
+
+// Removes `prefix` from the start of `text` when it is there (ASCII case ignored).
+bool SkipPrefix(std::string_view &text, std::string_view prefix)
 {
-  const auto found = keys.find(key);
-  return found == keys.end() ? std::string_view() : found->second;
+  if (!EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix))
+    return false;
+  text.remove_prefix(prefix.size());
+  return true;
 }
 
-// The keys of the settings, written after "Network" when not at their defaults.
-const char *const SettingKeys[] = {"LearningRate", "Momentum", "TestShare", "GoalError", "Seed"};
+// Removes a layer or neuron index from the start of `text` as NeuronKey writes it: decimal digits
+// without a leading zero.
+bool SkipIndex(std::string_view &text, int &index)
+{
+  if (text.empty() || text[0] < '0' || text[0] > '9' ||
+      (text[0] == '0' && text.size() > 1 && text[1] >= '0' && text[1] <= '9'))
+    return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (error != std::errc())
+    return false;
+  text.remove_prefix(size_t(end - text.data()));
+  return true;
+}
+
+// A key of a neuron's: its layer, its neuron and which of its values it holds.
+struct NEURON_KEY {
+  int Layer = 0, Neuron = 0;
+  enum { Output, Weights, Changes } Value = Output;
+};
+
+// The neuron key that `name` is, spelt as NeuronKey writes it (ASCII case ignored); nothing for
+// any other name.
+std::optional<NEURON_KEY> ReadNeuronKey(std::string_view name)
+{
+  NEURON_KEY key;
+  if (!SkipPrefix(name, "Neuron") || !SkipIndex(name, key.Layer) || !SkipPrefix(name, "-") ||
+      !SkipIndex(name, key.Neuron))
+    return std::nullopt;
+  if (EqualIgnoringAsciiCase(name, "_Weight"))
+    key.Value = NEURON_KEY::Weights;
+  else if (EqualIgnoringAsciiCase(name, "_DeltaWeight"))
+    key.Value = NEURON_KEY::Changes;
+  else if (!name.empty())
+    return std::nullopt;
+  return key;
+}
+
+// Whether the program writes keys of this name: a save removes those of them that the network
+// it saves has not.
+bool IsOwnKey(std::string_view name)
+{
+  for (const char *key : HeaderKeys)
+    if (EqualIgnoringAsciiCase(name, key))
+      return true;
+  int layer;
+  if (SkipPrefix(name, "NeuronBias"))
+    return SkipIndex(name, layer) && name.empty();
+  return ReadNeuronKey(name).has_value();
+}
 
 // The network's keys and values in the order of writing.
 std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK &net,
@@ -182,19 +258,20 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
       shape += '-';
     shape += std::to_string(net.Layers[L].NeuronCount);
   }
-  keys.emplace_back("Name", name);
-  keys.emplace_back("Type", type);
-  keys.emplace_back("Network", shape);
+  keys.emplace_back(HeaderKeys[NameKey], name);
+  keys.emplace_back(HeaderKeys[TypeKey], type);
+  keys.emplace_back(HeaderKeys[NetworkKey], shape);
+  // Every digit a setting needs: one cut to ten digits could come back as a bound its box refuses.
   if (net.LearningRate != NILO_NETWORK::DefaultLearningRate)
-    keys.emplace_back("LearningRate", FormatReal(net.LearningRate));
+    keys.emplace_back(HeaderKeys[RateKey], SettingText(net.LearningRate));
   if (net.Momentum != NILO_NETWORK::DefaultMomentum)
-    keys.emplace_back("Momentum", FormatReal(net.Momentum));
+    keys.emplace_back(HeaderKeys[MomentumKey], SettingText(net.Momentum));
   if (experiment.TestShare != 0)
-    keys.emplace_back("TestShare", FormatReal(experiment.TestShare));
+    keys.emplace_back(HeaderKeys[ShareKey], SettingText(experiment.TestShare));
   if (experiment.Goal > 0)
-    keys.emplace_back("GoalError", FormatReal(experiment.Goal));
+    keys.emplace_back(HeaderKeys[GoalKey], SettingText(experiment.Goal));
   if (experiment.Seed)
-    keys.emplace_back("Seed", std::to_string(*experiment.Seed));
+    keys.emplace_back(HeaderKeys[SeedKey], std::to_string(*experiment.Seed));
   for (int L = 0; L < net.LayerCount; ++L) {
     const auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
@@ -216,44 +293,88 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
   return keys;
 }
 
-// Whether a stored list has an entry for each of `count` weights and the bias.
-bool IsComplete(std::string_view list, int count)
-{
-  return !list.empty() && std::count(list.begin(), list.end(), ',') >= count;
-}
+// What the neurons' keys held beside the network's numbers.
+struct NEURON_COUNTS {
+  int Incomplete = 0; // neurons of layers 1 and up with a missing or short weight list
+  int Surplus = 0;    // neurons the shape lacks, and neurons whose lists hold more entries
+};
 
-// Sets the network's numbers from the section's keys; returns how many neurons of layers 1 and
-// up had a missing or short weight list. Cancelled, some neurons are left as they were.
-int ReadNeurons(NILO_NETWORK &net, const CaseMap<std::string_view> &keys, const CANCEL *cancel)
+// Sets the network's numbers from the neurons' keys of the text, each read where it stands, so
+// that nothing but the network grows with the file. A number without its key is 0; the input
+// layer's lists are not read. Cancelled, some neurons are left as they were.
+NEURON_COUNTS ReadNeurons(NILO_NETWORK &net, std::string_view text, const CANCEL *cancel)
 {
-  auto read = [&](const std::string &key) { return ValueOf(keys, key); };
-  int incomplete = 0;
+  // Per neuron: what its lists held, the last of a key given twice.
+  enum : unsigned char {
+    WeightsComplete = 1,
+    ChangesComplete = 2,
+    WeightsSurplus = 4,
+    ChangesSurplus = 8
+  };
+  std::vector<std::vector<unsigned char>> lists(net.LayerCount);
   for (int L = 0; L < net.LayerCount; ++L) {
     auto &layer = net.Layers[L];
-    for (int N = 0; N < layer.NeuronCount && !Cancelled(cancel); ++N) {
-      auto &neuron = layer.Neurons[N];
-      neuron.Output = NumberIn(read(NeuronKey(L, N, "")));
-      if (L == 0) {
-        // The input layer only passes its input on: the stored word "Input" carries nothing.
-        for (int k = 0; k < neuron.InputCount; ++k) {
-          neuron.Weight[k] = 1.0;
-          neuron.DeltaWeight[k] = 0.0;
-        }
-        continue;
+    lists[L].assign(layer.NeuronCount, 0);
+    for (auto &neuron : layer.Neurons) {
+      neuron.Output = 0;
+      // The input layer only passes its input on: the stored word "Input" carries nothing.
+      const double weight = L == 0 ? 1.0 : 0.0;
+      for (int k = 0; k < neuron.InputCount; ++k) {
+        neuron.Weight[k] = weight;
+        neuron.DeltaWeight[k] = 0.0;
       }
-      const std::string_view weights = read(NeuronKey(L, N, "_Weight"));
-      const std::string_view changes = read(NeuronKey(L, N, "_DeltaWeight"));
-      if (!IsComplete(weights, neuron.InputCount) || !IsComplete(changes, neuron.InputCount))
-        ++incomplete;
-      ReadWeightList(weights, neuron.InputCount, [&](int i, double v) {
-        (i < neuron.InputCount ? neuron.Weight[i] : neuron.Bias) = v;
-      });
-      ReadWeightList(changes, neuron.InputCount, [&](int i, double v) {
-        (i < neuron.InputCount ? neuron.DeltaWeight[i] : neuron.DeltaBias) = v;
-      });
+      if (L > 0)
+        neuron.Bias = neuron.DeltaBias = 0.0;
     }
   }
-  return incomplete;
+
+  NEURON_COUNTS counts;
+  // The keys of a neuron the shape lacks stand together as a save writes them: counted once.
+  std::pair<int, int> lastMissing(-1, -1);
+  ForEachNetworkKey(
+      text,
+      [&](std::string_view name, std::string_view value) {
+        const std::optional<NEURON_KEY> key = ReadNeuronKey(name);
+        if (!key)
+          return;
+        const int L = key->Layer, N = key->Neuron;
+        if (L >= net.LayerCount || N >= net.Layers[L].NeuronCount) {
+          if (std::pair(L, N) != lastMissing)
+            ++counts.Surplus;
+          lastMissing = {L, N};
+          return;
+        }
+        auto &neuron = net.Layers[L].Neurons[N];
+        if (key->Value == NEURON_KEY::Output) {
+          neuron.Output = NumberIn(value);
+          return;
+        }
+        if (L == 0)
+          return;
+        const bool weights = key->Value == NEURON_KEY::Weights;
+        const LIST_READ read = ReadWeightList(value, neuron.InputCount, [&](int i, double v) {
+          if (weights)
+            (i < neuron.InputCount ? neuron.Weight[i] : neuron.Bias) = v;
+          else
+            (i < neuron.InputCount ? neuron.DeltaWeight[i] : neuron.DeltaBias) = v;
+        });
+        const unsigned char complete = weights ? WeightsComplete : ChangesComplete;
+        const unsigned char surplus = weights ? WeightsSurplus : ChangesSurplus;
+        unsigned char &held = lists[L][N];
+        held = static_cast<unsigned char>((held & ~(complete | surplus)) |
+                                          (read.Complete ? complete : 0) |
+                                          (read.Surplus ? surplus : 0));
+      },
+      cancel);
+
+  for (int L = 1; L < net.LayerCount; ++L)
+    for (const unsigned char held : lists[L]) {
+      if ((held & (WeightsComplete | ChangesComplete)) != (WeightsComplete | ChangesComplete))
+        ++counts.Incomplete;
+      if (held & (WeightsSurplus | ChangesSurplus))
+        ++counts.Surplus;
+    }
+  return counts;
 }
 
 } // namespace
@@ -270,11 +391,6 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
   CaseMap<size_t> index; // key -> its place in `keys`
   for (size_t i = 0; i < keys.size(); ++i)
     index.emplace(keys[i].first, i);
-  // A setting back at its default must not keep the value of an earlier save.
-  CaseMap<bool> dropped;
-  for (const char *key : SettingKeys)
-    if (!index.contains(key))
-      dropped.emplace(key, true);
   std::vector<bool> written(keys.size());
 
   text.clear();
@@ -291,7 +407,9 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
     }
     const bool key = line.Kind == INI_LINE::Key && inSection;
     const auto found = key ? index.find(line.Name) : index.end();
-    if (key && dropped.contains(line.Name))
+    // A key of ours that this network has not (a larger network's neuron, a setting back at its
+    // default) must not outlive the save that made it stale.
+    if (key && found == index.end() && IsOwnKey(line.Name))
       return;
     if (found != index.end()) {
       text.append(line.Name); // the key as the file spells it
@@ -337,16 +455,25 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   const auto report = [&](LOAD_STATUS status) {
     found.Status = status;
     if (result)
-      *result = found;
+      *result = std::move(found);
     return status == LOAD_STATUS::Loaded;
   };
-  CaseMap<std::string_view> keys;
-  const bool section = SectionKeys(text, keys, cancel);
+  // Two walks over the text, and nothing kept of it but the values read: the header first, as
+  // "Network" may stand anywhere in the section, then the neurons' keys into the network.
+  std::optional<std::string_view> header[HeaderKeyCount];
+  const bool section = ForEachNetworkKey(
+      text,
+      [&](std::string_view key, std::string_view value) {
+        for (int i = 0; i < HeaderKeyCount; ++i)
+          if (EqualIgnoringAsciiCase(key, HeaderKeys[i]))
+            header[i] = value;
+      },
+      cancel);
   if (Cancelled(cancel))
     return report(LOAD_STATUS::Cancelled);
-  if (!section || !keys.contains("Network"))
+  if (!section || !header[NetworkKey])
     return report(LOAD_STATUS::NoNetwork);
-  const std::string stored(ValueOf(keys, "Network"));
+  const std::string stored(*header[NetworkKey]);
 
   // The shape is checked before a network is built, and the network is read into one of its
   // own, so that a file that does not load (or a cancelled load) leaves `net` as it was.
@@ -357,25 +484,36 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     return report(LOAD_STATUS::NoNetwork);
   NILO_NETWORK loaded;
   loaded.Build(stored);
-  found.IncompleteNeurons = ReadNeurons(loaded, keys, cancel);
+  const NEURON_COUNTS counts = ReadNeurons(loaded, text, cancel);
   if (Cancelled(cancel))
     return report(LOAD_STATUS::Cancelled);
-  const auto setting = [&](const char *key, double fallback) {
-    return keys.contains(key) ? NumberIn(ValueOf(keys, key)) : fallback;
+  found.IncompleteNeurons = counts.Incomplete;
+  found.SurplusNeurons = counts.Surplus;
+
+  // The settings by their boxes' rules: one the box would refuse gives way to its default.
+  const auto refuse = [&](HEADER_KEY key) {
+    found.RefusedSettings.emplace_back(HeaderKeys[key], *header[key]);
   };
-  loaded.LearningRate = setting("LearningRate", NILO_NETWORK::DefaultLearningRate);
-  loaded.Momentum = setting("Momentum", NILO_NETWORK::DefaultMomentum);
-  found.Experiment.TestShare = setting("TestShare", 0);
-  found.Experiment.Goal = setting("GoalError", 0);
-  const std::string_view seed = Trim(ValueOf(keys, "Seed"));
-  uint32_t seedValue = 0;
-  const auto [seedEnd, seedError] =
-      std::from_chars(seed.data(), seed.data() + seed.size(), seedValue);
-  if (!seed.empty() && seedError == std::errc() && seedEnd == seed.data() + seed.size())
-    found.Experiment.Seed = seedValue;
+  const auto setting = [&](HEADER_KEY key, SETTING rule, double fallback) {
+    double value = fallback;
+    if (header[key] && !SettingIn(rule, std::string(*header[key]), value))
+      refuse(key);
+    return value;
+  };
+  loaded.LearningRate = setting(RateKey, SETTING::Rate, NILO_NETWORK::DefaultLearningRate);
+  loaded.Momentum = setting(MomentumKey, SETTING::Momentum, NILO_NETWORK::DefaultMomentum);
+  found.Experiment.TestShare = setting(ShareKey, SETTING::TestShare, 0);
+  found.Experiment.Goal = setting(GoalKey, SETTING::Goal, 0);
+  if (uint32_t seed; header[SeedKey]) {
+    if (SeedIn(std::string(*header[SeedKey]), seed))
+      found.Experiment.Seed = seed;
+    else
+      refuse(SeedKey);
+  }
+
   net = std::move(loaded);
-  name = ValueOf(keys, "Name");
-  type = ValueOf(keys, "Type");
+  name = header[NameKey].value_or(std::string_view());
+  type = header[TypeKey].value_or(std::string_view());
   shape = stored;
   return report(LOAD_STATUS::Loaded);
 }
@@ -417,9 +555,14 @@ bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &na
 {
   std::string text;
   struct stat info;
-  if (!ReadRegularFile(fileName, MaxNetworkFileSize, text, info, cancel)) {
-    if (result)
-      *result = {Cancelled(cancel) ? LOAD_STATUS::Cancelled : LOAD_STATUS::CannotOpen, 0, {}};
+  const READ_STATUS read = ReadRegularFile(fileName, MaxNetworkFileSize, text, info, cancel);
+  if (read != READ_STATUS::Read) {
+    if (result) {
+      *result = {};
+      result->Status = read == READ_STATUS::Cancelled  ? LOAD_STATUS::Cancelled
+                       : read == READ_STATUS::TooLarge ? LOAD_STATUS::FileTooLarge
+                                                       : LOAD_STATUS::CannotOpen;
+    }
     return false;
   }
   return LoadNetworkFromText(net, text, name, type, shape, result, cancel);
@@ -433,6 +576,20 @@ std::string ChangeFileExt(const std::string &fileName, const std::string &ext)
   if (dot == std::string::npos || dot < nameStart)
     return fileName + ext;
   return fileName.substr(0, dot) + ext;
+}
+
+bool NamesAFile(const std::string &fileName)
+{
+  const size_t slash = fileName.find_last_of('/');
+  const std::string_view name =
+      std::string_view(fileName).substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return name != ".." && !name.substr(0, dot).empty();
+}
+
+std::string NoFileNameText(const std::string &fileName)
+{
+  return "Chyb\xED jm\xE9no souboru: '" + fileName + "'.";
 }
 
 std::string NetworkNameText(const DATA_SOURCE &source)
@@ -454,18 +611,72 @@ DATA_SOURCE DataSourceFromName(const std::string &name)
   return source;
 }
 
+namespace
+{
+// "1 neuron", "2 neurony" to "4 neurony", "0 neuronů" and "5 neuronů" on, as Czech counts them.
+std::string NeuronsText(int count)
+{
+  const char *const word = count == 1                 ? " neuron"
+                           : count >= 2 && count <= 4 ? " neurony"
+                                                      : " neuron\xF9";
+  return std::to_string(count) + word;
+}
+} // namespace
+
 std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeurons)
 {
-  // Czech counts: 1 neuron má, 2 to 4 neurony mají, 0 and 5 on neuronů má.
-  const char *const neurons = incompleteNeurons == 1 ? " neuron m\xE1"
-                              : incompleteNeurons >= 2 && incompleteNeurons <= 4
-                                  ? " neurony maj\xED"
-                                  : " neuron\xF9 m\xE1";
-  return "Soubor '" + fileName + "' je ne\xFApln\xFD: " + std::to_string(incompleteNeurons) +
-         neurons +
+  const char *const have = incompleteNeurons >= 2 && incompleteNeurons <= 4 ? " maj\xED" : " m\xE1";
+  return "Soubor '" + fileName + "' je ne\xFApln\xFD: " + NeuronsText(incompleteNeurons) + have +
          " chyb\xECj\xED"
          "c\xED v\xE1hy (\xE8"
          "teny jako 0).";
+}
+
+std::string SurplusNetworkText(const std::string &fileName, const std::string &shape,
+                               int surplusNeurons)
+{
+  return "Soubor '" + fileName +
+         "' obsahuje v\xE1hy nav\xED"
+         "c, kter\xE9 s\xED\x9D tvaru " +
+         shape + " nem\xE1 (" + NeuronsText(surplusNeurons) + "); nebyly \xE8teny.";
+}
+
+std::string RefusedSettingText(const std::string &fileName, const std::string &key,
+                               const std::string &value)
+{
+  const std::pair<HEADER_KEY, const char *> rules[] = {
+      {RateKey, SettingRule(SETTING::Rate)},
+      {MomentumKey, SettingRule(SETTING::Momentum)},
+      {ShareKey, SettingRule(SETTING::TestShare)},
+      {GoalKey, SettingRule(SETTING::Goal)},
+      {SeedKey, BadSeedMessage}};
+  const char *rule = "";
+  for (const auto &[setting, text] : rules)
+    if (EqualIgnoringAsciiCase(key, HeaderKeys[setting]))
+      rule = text;
+  // A value of a whole line of junk would not fit the message.
+  constexpr size_t Shown = 40;
+  const std::string shown = value.size() > Shown ? value.substr(0, Shown) + "..." : value;
+  return "Soubor '" + fileName + "': " + key + "=" + shown +
+         " nelze pou\x9E\xEDt, plat\xED v\xFD"
+         "choz\xED hodnota. " +
+         rule;
+}
+
+std::string LoadWarningText(const std::string &fileName, const std::string &shape,
+                            const LOAD_RESULT &result)
+{
+  std::vector<std::string> warnings;
+  if (result.IncompleteNeurons > 0)
+    warnings.push_back(IncompleteNetworkText(fileName, result.IncompleteNeurons));
+  if (result.SurplusNeurons > 0)
+    warnings.push_back(SurplusNetworkText(fileName, shape, result.SurplusNeurons));
+  for (const auto &[key, value] : result.RefusedSettings)
+    warnings.push_back(RefusedSettingText(fileName, key, value));
+  std::string text;
+  for (const std::string &warning : warnings)
+    text += (text.empty() ? "" : "\n") + warning;
+  return text;
 }
 
 bool CanStandInNetworkFile(const std::string &text)
@@ -507,6 +718,11 @@ std::string LoadFailureText(LOAD_STATUS status, const std::string &fileName)
   switch (status) {
   case LOAD_STATUS::CannotOpen:
     return "Nelze otev\xF8\xEDt soubor '" + fileName + "'.";
+  case LOAD_STATUS::FileTooLarge:
+    return "Soubor '" + fileName +
+           "' je p\xF8\xEDli\x9A velk\xFD: soubor s\xEDt\xEC m\xE1 nejv\xFD\x9A"
+           "e " +
+           std::to_string(MaxNetworkFileSize) + " bajt\xF9.";
   case LOAD_STATUS::NoNetwork:
     return "Soubor '" + fileName + "' neobsahuje neuronovou s\xED\x9D.";
   case LOAD_STATUS::TooLarge:

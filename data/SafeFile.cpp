@@ -2,7 +2,9 @@
 //
 // Every save first locks the file it replaces (flock on the file itself, held until the new
 // contents are in place), so that saves of one file by several processes take turns: each reads
-// the file the previous one left, and none writes into another's work.
+// the file the previous one left, and none writes into another's work. A read of the file
+// (ReadRegularFile) takes the same lock shared, so that it never meets a rewrite in place half
+// done.
 //
 // A new file, or a file with one link whose owner, group, ACL and extended attributes the
 // program can give to a new file, is replaced by rename: the text goes into a temporary file
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,6 +42,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,25 +78,40 @@ bool WriteAll(int descriptor, const std::string &text, off_t offset)
   return true;
 }
 
-// Reads the open file from its start; false on a read error, past `maxSize` bytes, or once
-// `cancel` is set.
-bool ReadAll(int descriptor, uint64_t maxSize, std::string &text, const CANCEL *cancel = nullptr)
+// Reads the open file from its start: TooLarge past `maxSize` bytes, CannotOpen on a read error,
+// Cancelled once `cancel` is set.
+READ_STATUS ReadAll(int descriptor, uint64_t maxSize, std::string &text,
+                    const CANCEL *cancel = nullptr)
 {
   text.clear();
   char buffer[64 * 1024];
   for (off_t offset = 0;;) {
     if (Cancelled(cancel))
-      return false;
+      return READ_STATUS::Cancelled;
     const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
     if (count < 0 && errno == EINTR)
       continue;
     if (count <= 0)
-      return count == 0;
+      return count == 0 ? READ_STATUS::Read : READ_STATUS::CannotOpen;
     if (text.size() + static_cast<size_t>(count) > maxSize)
-      return false;
+      return READ_STATUS::TooLarge;
     text.append(buffer, static_cast<size_t>(count));
     offset += count;
   }
+}
+
+// Takes the open file's lock shared, waiting while a save holds it; false once `cancel` is set.
+// A file system without such locks is read unlocked.
+bool LockShared(int descriptor, const CANCEL *cancel)
+{
+  while (flock(descriptor, LOCK_SH | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR)
+      return true;
+    if (Cancelled(cancel))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 void SyncFolder(const std::string &folder)
@@ -389,19 +408,28 @@ std::string CannotSaveText(const std::string &fileName)
   return "Nelze ulo\x9Eit soubor '" + fileName + "'.";
 }
 
-bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
-                     struct stat &info, const CANCEL *cancel)
+READ_STATUS ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
+                            struct stat &info, const CANCEL *cancel)
 {
   text.clear();
   const int descriptor = OpenRegularFile(path, info);
   if (descriptor < 0)
-    return false;
-  const bool ok =
-      static_cast<uint64_t>(info.st_size) <= maxSize && ReadAll(descriptor, maxSize, text, cancel);
+    return READ_STATUS::CannotOpen;
+  READ_STATUS status = LockShared(descriptor, cancel) ? READ_STATUS::Read : READ_STATUS::Cancelled;
+  // The size as the save before left it.
+  if (status == READ_STATUS::Read && fstat(descriptor, &info) != 0)
+    status = READ_STATUS::CannotOpen;
+  if (status == READ_STATUS::Read && static_cast<uint64_t>(info.st_size) > maxSize)
+    status = READ_STATUS::TooLarge;
+  if (status == READ_STATUS::Read) {
+    // Room for the whole file at once: growing by doubling would need up to twice its size.
+    text.reserve(static_cast<size_t>(info.st_size));
+    status = ReadAll(descriptor, maxSize, text, cancel);
+  }
   close(descriptor);
-  if (!ok)
-    text.clear();
-  return ok;
+  if (status != READ_STATUS::Read)
+    std::string().swap(text);
+  return status;
 }
 
 namespace
@@ -434,7 +462,7 @@ bool Replace(const std::string &path, uint64_t maxOldSize, bool mergesOld,
   std::string oldText, text;
   const auto readOld = [&] {
     return static_cast<uint64_t>(old.st_size) <= maxOldSize &&
-           ReadAll(descriptor, maxOldSize, oldText);
+           ReadAll(descriptor, maxOldSize, oldText) == READ_STATUS::Read;
   };
   if ((exists && mergesOld && !readOld()) || !contents(exists ? &oldText : nullptr, text))
     return false;
@@ -500,4 +528,3 @@ bool IsSameFile(const std::string &a, const std::string &b)
   return exists[0] ? info[0].st_dev == info[1].st_dev && info[0].st_ino == info[1].st_ino
                    : targets[0] == targets[1];
 }
-

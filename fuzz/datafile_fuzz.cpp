@@ -1,7 +1,7 @@
 // Random bytes as a data file through the generation and the normalisation of the table.
-// Checks: the file is read without a message, one row per non-empty line, and every normalised
-// value lies in 0..1, with the column's smallest at 0 and its largest at 1 (a table's numbers
-// are always finite: a "nan" or "inf" cell reads as 0).
+// Checks: the file is read without a message unless it is empty, one row per non-empty line,
+// and every normalised value lies in 0..1, with the column's smallest at 0 and its largest at 1
+// (a table's numbers are always finite: a "nan" or "inf" cell reads as 0).
 #include "FuzzCheck.h"
 #include "Generation.h"
 #include "LineReader.h"
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   DATA_TABLE grid;
   const GENERATION_RESULT result = GenerateData(grid, {"file=" + path, "0", "1", "1"});
   std::remove(path.c_str());
-  CHECK(result.Message.empty() && !result.TableKept);
   const int lines = NonEmptyLines(bytes);
+  CHECK(result.Message.empty() == (lines > 0) && !result.TableKept); // an empty file says so
   CHECK(grid.RowCount() == (lines > 0 ? lines : 1) + 1);
 
   NormalizeTable(grid);

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the network file reader, and uses them as an old file that a network
-// is saved into: the saved network must then load back exactly, whatever the old file held.
+// is saved into: the saved network must then load back exactly, with nothing of an older one,
+// whatever the old file held.
 #include "FuzzCheck.h"
 #include "NetFile.h"
 #include "Nilo.h"
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           text.starts_with("\xFE\xFF"));
     return 0;
   }
-  CHECK(LoadNetworkFromText(net, merged, name, type, shape));
+  // Nothing of an older network or its settings outlives the save.
+  LOAD_RESULT result;
+  CHECK(LoadNetworkFromText(net, merged, name, type, shape, &result));
+  CHECK(result.SurplusNeurons == 0 && result.RefusedSettings.empty() &&
+        result.Experiment == EXPERIMENT{});
   CHECK(name == Name && type.empty() && shape == "2-3-1");
   CHECK(StoredDifference(saved, net).empty());
   return 0;

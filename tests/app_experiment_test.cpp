@@ -12,6 +12,7 @@
 #include "NetFile.h"
 #include "Training.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -230,6 +231,138 @@ private slots:
     WaitForWork();
     firstWeights();
     QVERIFY(Bench.LastSeed != sameSeed);
+  }
+
+  // "Stejný start" without "Start" goes on with the network: steps at another rate, momentum or
+  // share begin a line of their own, which says that it goes on from the one before; the earlier
+  // line keeps the steps made with its settings.
+  void otherSettingsWithoutAStartOverBeginALineThatGoesOn()
+  {
+    QVERIFY(Form->CheckBoxStejnyStart->toolTip().contains(QStringLiteral("Start")));
+    Form->CheckBoxStejnyStart->setChecked(true);
+    StartOver("10");
+    Form->EditRychlost->setText("0.5");
+    Train("10");
+    Form->EditCilova->setText("0.0001"); // the goal changes no step
+    Train("10");
+    const QList<EXPERIMENT_LINE> &lines = Form->Pokusy->Lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].Rate, 0.1);
+    QCOMPARE(lines[0].Samples, 10 * 64.0);
+    QVERIFY(!lines[0].Continued);
+    QCOMPARE(lines[1].Rate, 0.5);
+    QCOMPARE(lines[1].Samples, 30 * 64.0);
+    QCOMPARE(lines[1].Curve.size(), 2);
+    QVERIFY(lines[1].Continued && !lines[1].Seed);
+    QCOMPARE(Form->Pokusy->Table->item(1, 4)->text(),
+             QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
+    QCOMPARE(lines[1].Name(), QStringLiteral("1-8-1, 0.5/0.5, pokračování"));
+    QCOMPARE(Form->Curve->graph(0)->name(), lines[1].Name());
+  }
+
+  // The seed box shows the last start-over's seed; one typed there is drawn by the next
+  // start-over, not by a run without one; a text that is no seed is refused by name.
+  void seedBoxShowsTheLastSeedAndTakesATypedOne()
+  {
+    StartOver("1");
+    QCOMPARE(Form->EditSeed->text(), QString::number(*Bench.LastSeed));
+    const auto type = [this](const char *text) {
+      Form->EditSeed->selectAll();
+      QTest::keyClicks(Form->EditSeed, QString::fromLatin1(text));
+    };
+    const auto before = Bench.LastSeed;
+    type("77");
+    Train("2");
+    QCOMPARE(Bench.LastSeed, before);
+    QCOMPARE(Form->EditSeed->text(), QStringLiteral("77"));
+    StartOver("10");
+    QCOMPARE(Bench.LastSeed, 77u);
+    QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 10));
+    QCOMPARE(Form->Pokusy->Lines().last().Seed, 77u);
+    // Shown again, not typed: without "Stejný start" the next start-over draws its own.
+    QCOMPARE(Form->EditSeed->text(), QStringLiteral("77"));
+    StartOver("1");
+    QVERIFY(Bench.LastSeed != 77u);
+    QCOMPARE(Form->EditSeed->text(), QString::number(*Bench.LastSeed));
+
+    type("4294967296");
+    const double samples = Net.SampleCount;
+    StartOver("1");
+    QCOMPARE(Recorder->Messages,
+             QStringList{QStringLiteral("Semínko musí být celé číslo od 0 do 4294967295.")});
+    QCOMPARE(Net.SampleCount, samples);
+  }
+
+  // "Začít znovu z tohoto pokusu" puts back a line's shape, data, settings and seed: the next
+  // "Naučit" with "Start" (ticked by the build) makes the line's run again, "Stejný start" or not.
+  // Only a line with a start-over can be started again, one at a time, while nothing runs.
+  void lineIsStartedAgainWithItsShapeSettingsAndSeed()
+  {
+    const auto setUp = [this](const char *shape, const char *rate, const char *momentum,
+                              const char *share, const char *step) {
+      Form->EditNet->setText(shape);
+      Form->EditPo->setText(step);
+      Form->ButtonBuildClick();
+      WaitForWork();
+      Form->EditRychlost->setText(rate);
+      Form->EditMoment->setText(momentum);
+      Form->EditTestovaci->setText(share);
+    };
+    setUp("1-3-1", "0.3", "0.2", "10", "0.2");
+    StartOver("10");
+    const std::vector<double> first = Weights(Net);
+    const auto seed = Bench.LastSeed;
+    setUp("1-5-1", "0.7", "0", "0", "0.1");
+    StartOver("10");
+    Form->EditRychlost->setText("0.6");
+    Train("1"); // a line without a start-over of its own
+
+    ExperimentLog *log = Form->Pokusy;
+    auto *restart = log->findChild<QPushButton *>("ButtonPokusyZnovu");
+    QVERIFY(restart);
+    QCOMPARE(restart->text(), QStringLiteral("Začít znovu z tohoto pokusu"));
+    QAction *menuEntry = log->Table->actions().value(0);
+    QVERIFY(menuEntry && menuEntry->text() == restart->text());
+    const auto select = [log](std::initializer_list<int> lines) {
+      log->Table->clearSelection();
+      for (int line : lines)
+        log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
+                                             QItemSelectionModel::Select |
+                                                 QItemSelectionModel::Rows);
+    };
+    QVERIFY(!restart->isEnabled());
+    select({2});
+    QVERIFY(!restart->isEnabled() && !menuEntry->isEnabled()); // continued: no seed
+    select({0, 1});
+    QVERIFY(!restart->isEnabled());
+    select({0});
+    QVERIFY(restart->isEnabled() && menuEntry->isEnabled());
+    Form->EditPocet->setText("100000");
+    Form->ButtonNaucitClick();
+    QVERIFY(Form->Busy());
+    QVERIFY(!restart->isEnabled());
+    Form->ButtonZastavitClick();
+    WaitForWork();
+    QVERIFY(restart->isEnabled());
+
+    restart->click();
+    WaitForWork();
+    QCOMPARE(Net.Shape, std::string("1-3-1"));
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Form->EditPo->text(), QStringLiteral("0.2"));
+    QCOMPARE(Bench.Table.RowCount(), 33);
+    QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.3"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.2"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
+    QCOMPARE(Form->EditSeed->text(), QString::number(*seed));
+    QVERIFY(Form->CheckBoxStart->isChecked());
+    QVERIFY(!Form->CheckBoxStejnyStart->isChecked());
+    Train("10");
+    QCOMPARE(Bench.LastSeed, seed);
+    QCOMPARE(Weights(Net), first);
+    const EXPERIMENT_LINE &again = log->Lines().last(), &line = log->Lines().first();
+    QCOMPARE(again.Name(), line.Name());
+    QCOMPARE(again.Error, line.Error);
   }
 
   void goalEndsTheRunAndAuto()
@@ -465,7 +598,7 @@ private slots:
     log->SaveAsClick();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(ToQt(file.readAll().toStdString()), log->Text());
+    QCOMPARE(QString::fromUtf8(file.readAll()), log->Text());
     file.close();
     WriteFile(path, "keep");
     Recorder->FileAnswers << path;
@@ -474,6 +607,35 @@ private slots:
     QCOMPARE(Recorder->Questions.size(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep"));
+  }
+
+  // The log is saved as the copy gives it, in UTF-8: a data file's name outside Windows-1250
+  // stays whole, and a TAB or a line break in it shows as its control picture, so that every
+  // line keeps its ten columns.
+  void savedLogKeepsEveryCharacterAndItsColumns()
+  {
+    const QString name = QStringLiteral("данные\t1\n.txt");
+    const QString path = Folder.filePath(name);
+    WriteFile(path, "0\t0\n1\t1\n");
+    Form->EditFce->setText(QStringLiteral("file=") + path);
+    Form->ButtonDataClick();
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount(), 3);
+    StartOver("1");
+    const QString shown = QStringLiteral("file=%1/данные\u24091\u240A.txt").arg(Folder.path());
+    QCOMPARE(Form->Pokusy->Table->item(0, 4)->text(), shown);
+
+    Recorder->FileAnswers << Folder.filePath("pokusy.txt");
+    Form->Pokusy->SaveAsClick();
+    QFile file(Folder.filePath("pokusy.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    Form->Pokusy->CopyClick();
+    QCOMPARE(text, QGuiApplication::clipboard()->text());
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].split('\t').size(), 10);
+    QCOMPARE(lines[1].split('\t')[4], shown);
   }
 
   void savedAndLoadedFileRestoresEverySetting()

@@ -4,6 +4,7 @@
 #include "app_support.h"
 
 #include "NetFile.h"
+#include "Texts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -62,6 +63,82 @@ private slots:
 
   void cleanup() { CloseWindow(); }
 
+  // Closing asks Uložit / Neukládat / Zrušit only for a network changed (built, trained) since
+  // it was last saved or loaded. Uložit closes only once the network is saved; Zrušit, a
+  // cancelled file dialog and a save that fails keep the window.
+  void closingAsksToSaveAChangedNetwork_data()
+  {
+    QTest::addColumn<QStringList>("steps"); // before closing: "train", "build", "save", "load"
+    QTest::addColumn<int>("answer");        // SAVE_ANSWER, when asked
+    QTest::addColumn<QString>("saveTo");    // the save dialog's answer, after Uložit
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    const int save = int(SAVE_ANSWER::Save), dontSave = int(SAVE_ANSWER::DontSave),
+              cancel = int(SAVE_ANSWER::Cancel);
+    QTest::newRow("start-up network") << QStringList() << cancel << "" << false << true;
+    QTest::newRow("trained, Neukládat") << QStringList{"train"} << dontSave << "" << true << true;
+    QTest::newRow("trained, Zrušit") << QStringList{"train"} << cancel << "" << true << false;
+    QTest::newRow("trained, Uložit")
+        << QStringList{"train"} << save << "closing.ini" << true << true;
+    QTest::newRow("trained, Uložit, no file chosen")
+        << QStringList{"train"} << save << "" << true << false;
+    QTest::newRow("trained, Uložit, cannot be written")
+        << QStringList{"train"} << save << "no such folder/closing.ini" << true << false;
+    QTest::newRow("built") << QStringList{"build"} << cancel << "" << true << false;
+    QTest::newRow("trained and saved")
+        << QStringList{"train", "save"} << cancel << "" << false << true;
+    QTest::newRow("trained after a save")
+        << QStringList{"train", "save", "train"} << cancel << "" << true << false;
+    QTest::newRow("trained and loaded")
+        << QStringList{"train", "save", "train", "load"} << cancel << "" << false << true;
+    QTest::newRow("loaded and trained")
+        << QStringList{"save", "load", "train"} << cancel << "" << true << false;
+  }
+
+  void closingAsksToSaveAChangedNetwork()
+  {
+    QFETCH(QStringList, steps);
+    QFETCH(int, answer);
+    QFETCH(QString, saveTo);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("saved.ini");
+    for (const QString &step : steps) {
+      if (step == "train") {
+        Form->EditPocet->setText("5");
+        Form->ButtonNaucitClick();
+        WaitForWork();
+      } else if (step == "build") {
+        Form->ButtonBuildClick();
+        WaitForWork();
+      } else if (step == "save") {
+        Save(saved);
+        QVERIFY(QFile::exists(saved));
+      } else {
+        Load(saved);
+      }
+    }
+    Recorder->SaveAnswers << SAVE_ANSWER(answer);
+    Recorder->FileAnswers << (saveTo.isEmpty() ? QString() : folder.filePath(saveTo));
+    QCOMPARE(Form->close(), closed);
+    QCOMPARE(Form->isVisible(), !closed);
+    QCOMPARE(Recorder->SaveQuestions,
+             asked ? QStringList{QStringLiteral("Síť se od posledního uložení nebo načtení "
+                                                "změnila. Uložit ji před zavřením okna?")}
+                   : QStringList());
+    const bool saving = asked && answer == int(SAVE_ANSWER::Save);
+    QCOMPARE(Recorder->FileDialogsAsked.size(),
+             int(steps.count("save") + steps.count("load")) + (saving ? 1 : 0));
+    if (saving && closed) {
+      std::string expected;
+      QVERIFY(
+          NetworkFileText(Net, "", NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), "", expected));
+      QCOMPARE(ReadFile(folder.filePath(saveTo)), QByteArray::fromStdString(expected));
+    }
+    QCOMPARE(Recorder->Errors.size(), saveTo.startsWith("no such") ? 1 : 0);
+  }
+
   void loadThatFailsKeepsEverything()
   {
     QTemporaryDir folder;
@@ -73,6 +150,8 @@ private slots:
     const QString fifo = folder.filePath(QStringLiteral("fifo.ini"));
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QDir(folder.path()).mkdir(QStringLiteral("folder.ini"));
+    const QString tooLarge = file("too-large.ini", "[NEURON NETWORK]\r\nNetwork=1-2-1\r\n");
+    QVERIFY(QFile::resize(tooLarge, qint64(MaxNetworkFileSize) + 1));
     const char garbage[] = "\x7f"
                            "ELF\x02\x01\x01\0\0\0 binary";
     const struct {
@@ -90,6 +169,10 @@ private slots:
          QStringLiteral("Soubor '%1' neobsahuje neuronovou síť.")},
         {file("huge.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-2000000000-1\r\n"),
          QStringLiteral("Síť je příliš velká.")},
+        // It opens, but no network file is that large: sparse, it costs no disk.
+        {tooLarge, QStringLiteral("Soubor '%1' je příliš velký: soubor sítě má nejvýše %2 bajtů.")
+                       .arg(tooLarge)
+                       .arg(MaxNetworkFileSize)},
         // Shapes that the shape box refuses: such a network cannot learn y = f(x).
         {file("empty-layer.ini", "[NEURON NETWORK]\r\nName=x;y=x;0;1;0.5\r\nNetwork=1-0-1\r\n"),
          QStringLiteral("Neplatný tvar neuronové sítě '1-0-1'.")},
@@ -135,6 +218,50 @@ private slots:
              QStringList{QStringLiteral("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy "
                                         "(čteny jako 0).")
                              .arg(path)});
+  }
+
+  // What a file holds wrong is said after the load, which keeps the boxes' source when the file
+  // names none and shows the defaults of settings the boxes would refuse.
+  void fileFaultsAreSaidAndTheNetworkLoads()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vadná.ini"));
+    std::string larger;
+    NILO_NETWORK net;
+    QVERIFY(net.Build("1-8-1"));
+    QVERIFY(NetworkFileText(net, "", "", "", larger));
+    larger = ReplaceAll(larger, "Name=\r\n", "");
+    larger = ReplaceAll(larger, "Network=1-8-1\r\n",
+                        "Network=1-3-1\r\nMomentum=0,99\r\nTestShare=150\r\nGoalError=abc\r\n");
+    WriteFile(path, QByteArray::fromStdString(larger));
+
+    Form->EditFce->setText(QStringLiteral("y=2*x"));
+    Form->EditTestovaci->setText(QStringLiteral("25"));
+    Form->EditCilova->setText(QStringLiteral("0.5"));
+    Load(path);
+    const QString intro = QStringLiteral("Soubor '%1'").arg(path);
+    QCOMPARE(Recorder->Messages,
+             QStringList{
+                 intro +
+                 QStringLiteral(" obsahuje váhy navíc, které síť tvaru 1-3-1 nemá (6 neuronů); "
+                                "nebyly čteny.\n") +
+                 intro +
+                 QStringLiteral(": TestShare=150 nelze použít, platí výchozí hodnota. Testovací "
+                                "data % musí být číslo od 0 do 100 (bez 100).\n") +
+                 intro +
+                 QStringLiteral(": GoalError=abc nelze použít, platí výchozí hodnota. Cílová chyba "
+                                "musí být prázdná nebo kladné číslo.\n") +
+                 intro +
+                 QStringLiteral(" neuvádí zdroj dat: data se vytvoří ze zadaného zdroje.")});
+    QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-1"));
+    QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.99"));
+    QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("0"));
+    QCOMPARE(Form->EditCilova->text(), QString());
+    QCOMPARE(Form->EditFce->text(), QStringLiteral("y=2*x"));
+    QCOMPARE(Column("X").size(), 64);
+    QCOMPARE(Column("Y")[1], QStringLiteral("0.2"));
+    QVERIFY(Bench.TestRows.empty());
+    QVERIFY(Recorder->Errors.isEmpty());
   }
 
   void networkWhoseDataIsADeviceLoadsWithoutHanging()

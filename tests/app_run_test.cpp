@@ -210,14 +210,17 @@ private slots:
     Form->CheckBoxAuto->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(Form->Run->Running(), 2000);
     QSignalSpy ended(Form.get(), &TFormBase::Idle);
-    Form->close();
-    // Closed at once; the run ends before its next step, and Auto starts none after it.
-    QVERIFY(!Form->isVisible());
+    // The run ends before its next step, and Auto starts none after it; then the window asks
+    // about the network the run leaves (Neukládat) and closes.
+    QVERIFY(!Form->close());
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
     QVERIFY(ended.wait(5000));
     QVERIFY(Form->LabelPrubeh->text().startsWith(QStringLiteral("Zastaveno: ")));
-    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->isVisible(), 5000);
+    QCOMPARE(Recorder->SaveQuestions.size(), 1);
     QTest::qWait(300);
     QVERIFY(!Form->Run->Running());
+    QCOMPARE(Recorder->SaveQuestions.size(), 1);
   }
 
   void commandsWaitDuringTheRunOnly()

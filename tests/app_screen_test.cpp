@@ -149,7 +149,8 @@ private slots:
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
-    for (const char *name : {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs"})
+    for (const char *name : {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs",
+                             "CheckBoxStejnyStart", "EditSeed"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.
@@ -176,6 +177,7 @@ private slots:
     }
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyKopirovat")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyUlozit")));
+    QVERIFY(checked.contains(QStringLiteral("ButtonPokusyZnovu")));
 
     // The same in a window made larger both ways.
     Form->ChartTabs->setCurrentWidget(Form->Chart);

@@ -3,6 +3,7 @@
 #include "app_support.h"
 
 #include "ChartExplorer.h"
+#include "ExperimentLog.h"
 #include "Numbers.h"
 #include "TableExplorer.h"
 
@@ -78,12 +79,20 @@ class UiTest : public WindowFixture
         QItemSelectionModel::Select);
   }
 
-  // Runs the export of `what` ("table" or "chart") to `path`.
+  // Runs the export of `what` ("table", "chart" or "log", the log of runs with a line in it) to
+  // `path`.
   void Export(const QString &what, const QString &path)
   {
+    if (what == QLatin1String("log") && Form->Pokusy->Lines().isEmpty()) {
+      Form->EditPocet->setText(QStringLiteral("1"));
+      Form->ButtonNaucitClick();
+      WaitForWork();
+    }
     Recorder->FileAnswers << path;
     if (what == QLatin1String("table"))
       MenuAction(Table()->Menu, QStringLiteral("Uložit data jako..."))->trigger();
+    else if (what == QLatin1String("log"))
+      Form->Pokusy->SaveAsClick();
     else
       MenuAction(Chart()->Menu, QStringLiteral("Uložit graf jako..."))->trigger();
   }
@@ -279,7 +288,11 @@ private slots:
     Form->EditFce->setText(QStringLiteral("file=") + Path("data.txt"));
     Form->ButtonDataClick();
     WaitForWork();
-    QVERIFY(Recorder->Messages.isEmpty());
+    // The empty data set makes an empty file, which says so.
+    QCOMPARE(Recorder->Messages,
+             start.isEmpty()
+                 ? QStringList{QStringLiteral("Soubor '%1' je prázdný.").arg(Path("data.txt"))}
+                 : QStringList());
     QCOMPARE(AllCells(), before);
   }
 
@@ -315,6 +328,22 @@ private slots:
     QTest::newRow("chart, .png added") << "chart"
                                        << "old"
                                        << "old.png" << false;
+    // A text file typed without an extension gets .txt; one with its own keeps it.
+    QTest::newRow("table, .txt added") << "table"
+                                       << "old"
+                                       << "old.txt" << true;
+    QTest::newRow("table, .csv kept") << "table"
+                                      << "old.csv"
+                                      << "old.csv" << true;
+    QTest::newRow("log, yes") << "log"
+                              << "old.txt"
+                              << "old.txt" << true;
+    QTest::newRow("log, .txt added") << "log"
+                                     << "old"
+                                     << "old.txt" << false;
+    QTest::newRow("log, hidden name, .txt added") << "log"
+                                                  << ".old"
+                                                  << ".old.txt" << true;
   }
 
   void exportAsksBeforeReplacingAFile()

@@ -413,6 +413,34 @@ private slots:
     QCOMPARE(Form->StringGridData->model()->rowCount(), 2);
   }
 
+  // Lines read as 0 are said once per file: not again when the same file's data is made again
+  // ("Nová data", a new network), again after another source; an empty file says it is empty.
+  void dataFileLinesReadAsZeroAreSaidOnce()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("měření.txt"));
+    WriteFile(path, "# measured\n1 2\n3\t4\n");
+    const QString note = QStringLiteral("Soubor '%1': na 2 řádcích (poprvé na řádku 1) chybí "
+                                        "číslo X nebo Y, čte se jako 0 (X a Y odděluje TAB).")
+                             .arg(path);
+    NewData(QStringLiteral("file=") + path);
+    QCOMPARE(Recorder->Messages, QStringList{note});
+    QCOMPARE(Column("Y"), QStringList({"0", "0", "4"}));
+    Form->ButtonDataClick();
+    WaitForWork();
+    Form->ButtonBuildClick();
+    WaitForWork();
+    QCOMPARE(Recorder->Messages.size(), 1);
+    NewData(QStringLiteral("y=x"));
+    NewData(QStringLiteral("file=") + path);
+    QCOMPARE(Recorder->Messages, QStringList({note, note}));
+
+    const QString empty = folder.filePath(QStringLiteral("prázdný.txt"));
+    WriteFile(empty, "");
+    NewData(QStringLiteral("file=") + empty);
+    QCOMPARE(Recorder->Messages.last(), QStringLiteral("Soubor '%1' je prázdný.").arg(empty));
+  }
+
   void missingDataFileIsReportedAndTheTableKept()
   {
     const QStringList x = Column("X"), yOut = Column("Y out");

@@ -6,6 +6,7 @@
 #include "Export.h"
 #include "Numbers.h"
 #include "SafeFile.h"
+#include "Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,28 @@ TEST_F(BenchTest, DataFromAFormulaOrAFileIsMadeAsTheLibraryMakesIt)
   EXPECT_NE(Bench.Evaluation.LabelTest, "");
 }
 
+// A data file's lines read as 0 are said once: not again for the same file while its tables
+// follow one another (a new network makes the data again), again after a table of another source
+// or when the file says something else.
+TEST_F(BenchTest, DataFileNoteIsSaidOnce)
+{
+  const std::string path = Write("header.txt", "X\tY\n1\t2\n3\t4\n");
+  DATA_TABLE table;
+  const std::string note = GenerateData(table, {"file=" + path}).Note;
+  ASSERT_NE(note, "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, note);
+  EXPECT_EQ(Bench.Table.RowCount(), 4);
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, "");
+  ASSERT_EQ(Bench.Build("1-3-1"), "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, "");
+  EXPECT_EQ(Bench.MakeDataNow(Sine).Note, "");
+  EXPECT_EQ(Bench.MakeDataNow({"file=" + path}).Note, note);
+  Write("header.txt", "X\tY\n# two lines\n1\t2\n");
+  EXPECT_NE(Bench.MakeDataNow({"file=" + path}).Note, "");
+  // A file that cannot be read says nothing more of the table it keeps.
+  EXPECT_EQ(Bench.MakeDataNow({"file=/nonexistent/data.txt"}).Note, "");
+}
+
 TEST_F(BenchTest, DataFileThatCannotBeReadKeepsEverything)
 {
   Train(3);
@@ -275,6 +298,46 @@ TEST_F(BenchTest, LoaderRefusesTheShapesTheBoxRefusesAndKeepsTheNetwork)
   }
 }
 
+// What a file holds wrong is said once the network has loaded; a file without a data source
+// leaves the bench's, and its settings that a box would refuse have their defaults.
+TEST_F(BenchTest, LoadSaysWhatTheFileHoldsWrong)
+{
+  std::string whole;
+  ASSERT_TRUE(NetworkFileText(Bench.Net, "", NetworkNameText({"y=x", "0", "1", "0.5"}), "", whole));
+  const std::string name =
+      whole.substr(whole.find("Name="), whole.find("Type=") - whole.find("Name="));
+  const std::string noSource = "Soubor 'f.ini' neuv\xE1"
+                               "d\xED zdroj dat: data se vytvo\xF8\xED ze zadan\xE9ho zdroje.";
+  const std::string settings = "Network=1-8-1\r\nLearningRate=0\r\nGoalError=0,25\r\n";
+  const struct {
+    std::string text, warning;
+    bool sourceStored;
+  } cases[] = {
+      {whole, "", true},
+      {ReplaceAll(whole, "Network=1-8-1", "Network=1-3-1"), SurplusNetworkText("f.ini", "1-3-1", 6),
+       true},
+      {ReplaceAll(whole, "Network=1-8-1\r\n", settings),
+       RefusedSettingText("f.ini", "LearningRate", "0"), true},
+      {ReplaceAll(whole, name, ""), noSource, false},
+      {ReplaceAll(whole, name, "Name=NiloFce - test environment\r\n"), noSource, false},
+      {ReplaceAll(ReplaceAll(whole, name, "Name=;;1;2;0.5\r\n"), "Network=1-8-1\r\n", settings),
+       RefusedSettingText("f.ini", "LearningRate", "0") + "\n" + noSource, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    NILO_BENCH bench;
+    bench.Source = Sine;
+    const LOADED loaded = bench.LoadNow(Write("f.ini", c.text), "f.ini");
+    EXPECT_TRUE(loaded.Loaded);
+    EXPECT_EQ(loaded.Message, "");
+    EXPECT_EQ(loaded.Warning, c.warning);
+    EXPECT_EQ(loaded.SourceStored, c.sourceStored);
+    EXPECT_EQ(bench.Source, Sine);
+    EXPECT_EQ(bench.Net.LearningRate, NILO_NETWORK::DefaultLearningRate);
+    EXPECT_EQ(bench.Experiment.Goal, c.text.find("GoalError=0,25") == std::string::npos ? 0 : 0.25);
+  }
+}
+
 TEST_F(BenchTest, RefusedPlanChangesNothing)
 {
   // Valid texts away from the bench's settings, one box at a time made invalid.
@@ -290,6 +353,9 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
       {"letters for cycles", {"abc", valid.Settings, true, false}},
       {"negative cycles", {"-5", valid.Settings, true, false}},
       {"cycles past 32 bits", {"2147483648", valid.Settings, true, false}},
+      {"seed past 32 bits", {"10", valid.Settings, true, false, "4294967296"}},
+      {"seed with a sign", {"10", valid.Settings, true, false, "+5"}},
+      {"seed with blanks", {"10", valid.Settings, true, false, " 5"}},
   };
   const std::string before = Everything(Bench);
   for (const Case &c : cases) {
@@ -297,7 +363,7 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
     EXPERIMENT experiment;
     std::string expected = ReadExperiment(c.texts.Settings, scratch, experiment);
     if (expected.empty())
-      expected = BadCycleCountMessage;
+      expected = c.texts.Seed ? BadSeedMessage : BadCycleCountMessage;
     EXPECT_EQ(Bench.PlanRun(c.texts).Refusal, expected) << c.name;
     EXPECT_EQ(Everything(Bench), before) << c.name;
   }
@@ -356,6 +422,82 @@ TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
   EXPECT_FALSE(::Run(Bench.RunJob(plan(true, true, "1"))).StartLeft);
 }
 
+// A typed seed is the next start-over's, whatever "Stejný start" and the layer sizes say, and
+// then the last seed; a run without a start-over leaves it for the next one. An empty box is no
+// seed typed.
+TEST_F(BenchTest, TypedSeedIsTheNextStartOvers)
+{
+  Bench.LastSeed = 1234;
+  Bench.LastSeedSizes = {1, 4, 1};
+  const auto plan = [&](bool start, bool sameStart, std::optional<std::string> seed) {
+    return Bench.PlanRun({"1", Defaults, start, sameStart, seed});
+  };
+  EXPECT_FALSE(plan(false, false, "99").Settings.Seed);
+  EXPECT_EQ(Bench.LastSeed, 1234u);
+  for (const bool sameStart : {false, true}) {
+    EXPECT_EQ(plan(true, sameStart, "4294967295").Settings.Seed, 4294967295u);
+    EXPECT_EQ(Bench.LastSeed, 4294967295u);
+    EXPECT_EQ(Bench.LastSeedSizes, (std::vector<int>{1, 8, 1}));
+  }
+  EXPECT_EQ(plan(true, false, "007").Settings.Seed, 7u);
+  EXPECT_EQ(plan(true, true, "").Settings.Seed, 7u); // as "Stejný start" says
+  EXPECT_NE(plan(true, false, "").Settings.Seed, 7u);
+}
+
+// A series of runs in the log is what its steps ran with: a start-over begins one, and so does
+// another rate, momentum or test share; such a series goes on from the steps before it. The
+// goal and the cycle count change no step.
+TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
+{
+  const std::string path = (Folder / "series.ini").string();
+  ASSERT_EQ(Bench.Save(path, "series.ini", false), "");
+  struct Case {
+    const char *name;
+    std::function<void()> before; // what happens before the plan
+    RUN_TEXTS texts;
+    bool newSeries, continues; // a new series, and one that goes on from the steps before
+  } cases[] = {
+      {"first run after a build", [] {}, {"1", Defaults, false, false}, true, false},
+      {"same settings", [] {}, {"1", Defaults, false, false}, false, false},
+      {"other cycles and goal",
+       [] {},
+       {"7", {"0.1", "0.5", "0", "0.01"}, false, false},
+       false,
+       false},
+      {"other rate", [] {}, {"1", {"0.5", "0.5", "0", ""}, false, false}, true, true},
+      {"rate again", [] {}, {"1", {"0.5", "0.5", "0", ""}, false, false}, false, false},
+      {"other momentum", [] {}, {"1", {"0.5", "0.9", "0", ""}, false, false}, true, true},
+      {"other share", [] {}, {"1", {"0.5", "0.9", "10", ""}, false, false}, true, true},
+      {"start-over", [] {}, {"1", {"0.5", "0.9", "10", ""}, true, false}, true, false},
+      {"start-over, same settings",
+       [] {},
+       {"1", {"0.5", "0.9", "10", ""}, true, true},
+       true,
+       false},
+      {"Start with no cycles", [] {}, {"0", {"0.5", "0.9", "10", ""}, true, false}, false, false},
+      {"after a load",
+       [&] { ASSERT_TRUE(Bench.LoadNow(path, "series.ini").Loaded); },
+       {"1", {"0.5", "0.9", "10", ""}, false, false},
+       true,
+       false},
+      {"after a build of the same shape",
+       [&] { ASSERT_EQ(Bench.Build("1-8-1"), ""); },
+       {"1", {"0.5", "0.9", "10", ""}, false, false},
+       true,
+       false},
+  };
+  ASSERT_EQ(Bench.Build("1-8-1"), "");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    const RUN_PLAN plan = Bench.PlanRun(c.texts);
+    ASSERT_EQ(plan.Refusal, "");
+    EXPECT_EQ(plan.NewSeries, c.newSeries);
+    EXPECT_EQ(plan.NewSeries && plan.Continues, c.newSeries && c.continues);
+    Bench.TakeRun(::Run(Bench.RunJob(plan)));
+  }
+}
+
 TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
 {
   const DATA_SOURCE source{"a=2;y=a*x", "0", "1", "0.25"};
@@ -398,6 +540,27 @@ TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
             "file=../data/d.txt");
 }
 
+// A build and a run change the network; a save and a load leave it as its file holds it. A
+// refused build, a save that fails, new data and an evaluation change nothing of it.
+TEST_F(BenchTest, NetworkChangedSinceItWasLastSavedOrLoaded)
+{
+  const std::string path = (Folder / "changed.ini").string();
+  EXPECT_TRUE(Bench.NetworkChanged); // built by SetUp
+  ASSERT_EQ(Bench.Save(path, "changed.ini", false), "");
+  EXPECT_FALSE(Bench.NetworkChanged);
+  EXPECT_NE(Bench.Build("1-0-1"), "");
+  EXPECT_NE(Bench.Save((Folder / "no/such.ini").string(), "such.ini", false), "");
+  Bench.MakeDataNow(Sine);
+  Bench.EvaluateNow();
+  EXPECT_FALSE(Bench.NetworkChanged);
+  Train(1);
+  EXPECT_TRUE(Bench.NetworkChanged);
+  ASSERT_TRUE(Bench.LoadNow(path, "changed.ini").Loaded);
+  EXPECT_FALSE(Bench.NetworkChanged);
+  ASSERT_EQ(Bench.Build("1-8-1"), "");
+  EXPECT_TRUE(Bench.NetworkChanged);
+}
+
 TEST_F(BenchTest, SaveRefusalsAreTheMessagesOfBothFrontEnds)
 {
   const std::string path = (Folder / "refused.ini").string();
@@ -409,6 +572,10 @@ TEST_F(BenchTest, SaveRefusalsAreTheMessagesOfBothFrontEnds)
   Bench.Source = Sine;
   EXPECT_EQ(StoredSourceProblem(Bench.Source, path), "");
   EXPECT_EQ(Bench.Save("/nonexistent/n.ini", "n.ini", false), CannotSaveText("n.ini"));
+  // A folder's name with the extension: a hidden file of no name.
+  EXPECT_EQ(Bench.Save((Folder / ".ini").string(), "slo\x9Eka/.ini", false),
+            NoFileNameText("slo\x9Eka/.ini"));
+  EXPECT_TRUE(fs::is_empty(Folder));
   Bench.Net.Layers[1].Neurons[0].Bias = NAN;
   EXPECT_EQ(Bench.Save(path, "refused.ini", false), NotFiniteSaveMessage);
   EXPECT_FALSE(fs::exists(path));

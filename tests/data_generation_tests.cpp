@@ -283,12 +283,57 @@ TEST_F(DataFileTest, ReadsTabSeparatedPairs)
   }
 }
 
-TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRow)
+TEST_F(DataFileTest, EmptyFileKeepsTheEmptyRowAndSaysSo)
 {
-  DATA_TABLE grid;
-  EXPECT_EQ(Load(grid, "\n\r\n").Message, "");
-  ExpectSingleEmptyRow(grid);
-  EXPECT_FALSE(TableHasData(grid));
+  for (const char *bytes : {"", "\n\r\n"}) {
+    SCOPED_TRACE(bytes);
+    DATA_TABLE grid;
+    const GENERATION_RESULT result = Load(grid, bytes);
+    EXPECT_EQ(result.Message, "Soubor '" + (Folder / "data.txt").string() + "' je pr\xE1zdn\xFD.");
+    EXPECT_EQ(result.Note, "");
+    EXPECT_FALSE(result.TableKept);
+    ExpectSingleEmptyRow(grid);
+    EXPECT_FALSE(TableHasData(grid));
+  }
+}
+
+// A line whose X or Y holds no number reads as 0, as always; the note counts such lines and
+// names the first (every line counted, the empty ones too), and the reading goes on.
+TEST_F(DataFileTest, LinesReadAsZeroAreCountedInANote)
+{
+  const std::string oneLine = "na \xF8\xE1"
+                              "dku ";
+  const std::string lines = " \xF8\xE1"
+                            "dc\xED"
+                            "ch (poprv\xE9 na \xF8\xE1"
+                            "dku ";
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::string where; // the note's count and first line; empty: no note
+    size_t rows;
+  } cases[] = {
+      {"numbers only", "1\t2\n-.5\t+3e2\n0x1\t0\n", "", 3},
+      {"header", "X\tY\n1\t2\n", oneLine + "1", 2},
+      {"comment after an empty line", "\n# measured\n1\t2\n", oneLine + "2", 2},
+      {"line of blanks", "1\t2\n   \n3\t4\n", oneLine + "2", 3},
+      {"Y missing", "1\t\n", oneLine + "1", 1},
+      {"quoted text", "\"a\"\t1\n", oneLine + "1", 1},
+      {"space-separated", "1 2\n3 4\n5 6\n", "na 3" + lines + "1)", 3},
+      {"semicolon-separated", "x;y\r\n1;2\r\n3;4\r\n", "na 3" + lines + "1)", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DATA_TABLE grid;
+    const GENERATION_RESULT result = Load(grid, c.bytes);
+    EXPECT_EQ(result.Message, "");
+    EXPECT_EQ(result.Note, c.where.empty()
+                               ? std::string()
+                               : "Soubor '" + (Folder / "data.txt").string() + "': " + c.where +
+                                     " chyb\xED \xE8\xEDslo X nebo Y, \xE8te se jako "
+                                     "0 (X a Y odd\xECluje TAB).");
+    EXPECT_EQ(Column(grid, "X").size(), c.rows);
+  }
 }
 
 TEST_F(DataFileTest, CancelledGenerationAndNormalisationLeaveTheTableAsItWas)

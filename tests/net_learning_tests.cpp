@@ -1,10 +1,13 @@
 // The forward pass and the learning step: worked examples, edge cases, and the optimised
 // engine against a plain reference implementation of the same formulas.
+#include "ActivationReference.h"
 #include "Nilo.h"
+#include "NiloMethods.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -364,6 +367,116 @@ std::vector<double> State(const NILO_NETWORK &net)
   return s;
 }
 
+// FNV-1a over the bits of everything of every neuron of layers 1 up, and of SampleCount (layer
+// 0's weights are drawn by Build from the clock and never used).
+uint64_t WeightHash(const NILO_NETWORK &net)
+{
+  uint64_t hash = 14695981039346656037ULL;
+  auto add = [&hash](double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (bits >> (8 * i)) & 0xff;
+      hash *= 1099511628211ULL;
+    }
+  };
+  for (size_t L = 1; L < net.Layers.size(); ++L)
+    for (const NILO_NEURON &n : net.Layers[L].Neurons) {
+      for (double v : {n.Bias, n.DeltaBias, n.Delta, n.Sum, n.Output})
+        add(v);
+      for (int k = 0; k < n.InputCount; ++k) {
+        add(n.Weight[k]);
+        add(n.DeltaWeight[k]);
+      }
+    }
+  add(net.SampleCount);
+  return hash;
+}
+
+// The default sweep (y = sin(x) on 0 … 6.3, both scaled to 0..1) as rows of `inputs` inputs,
+// input i getting a shifted point, and one target.
+struct SWEEP {
+  std::vector<double> X, Y;
+  int Inputs;
+};
+SWEEP DefaultSweep(int inputs)
+{
+  SWEEP sweep{{}, {}, inputs};
+  std::vector<double> xs;
+  for (int i = 0; i < 64; ++i) {
+    const double x = i * 0.1;
+    xs.push_back(x / 6.3);
+    sweep.Y.push_back((std::sin(x) + 1.0) / 2.0);
+  }
+  for (size_t row = 0; row < xs.size(); ++row)
+    for (int i = 0; i < inputs; ++i)
+      sweep.X.push_back(xs[(row + 7 * i) % xs.size()]);
+  return sweep;
+}
+
+// 50 cycles of the default sweep with the default settings from seed 2024, starting over on the
+// first step.
+void TrainDefault(NILO_NETWORK &net, const char *shape)
+{
+  ASSERT_TRUE(net.Build(shape));
+  SeedRandomWeights(2024);
+  const SWEEP sweep = DefaultSweep(net.Layers[0].NeuronCount);
+  NILO_DATA input(sweep.Inputs), target(1);
+  int resume = 0;
+  for (int cycle = 0; cycle < 50; ++cycle)
+    for (size_t row = 0; row < sweep.Y.size(); ++row) {
+      for (int i = 0; i < input.Size; ++i)
+        input.Set(i, sweep.X[row * sweep.Inputs + i]);
+      target.Set(0, sweep.Y[row]);
+      net.Learn(input, target, resume);
+      resume = 1;
+    }
+}
+
+// The same through the trainer's cycles with its default settings.
+void TrainDefaultByTrainer(NILO_NETWORK &net, const char *shape)
+{
+  ASSERT_TRUE(net.Build(shape));
+  SeedRandomWeights(2024);
+  net.RandomizeWeights();
+  net.SampleCount = 0;
+  const SWEEP sweep = DefaultSweep(net.Layers[0].NeuronCount);
+  std::vector<int> order(sweep.Y.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = int(i);
+  NILO_TRAINER trainer;
+  for (int cycle = 0; cycle < 50; ++cycle)
+    ASSERT_EQ(
+        trainer.Cycle(net, {sweep.X.data(), sweep.Y.data(), 64, sweep.Inputs, 1}, order, {}, {}),
+        NILO_CYCLE_END::Done);
+}
+
+// The results of plain on-line back-propagation (logistic units, today's initial weights, table
+// order) as it stood before any other method, activation or initialisation existed: every new
+// choice keeps them, to the last bit, at its default. The kernels built with fused multiply-adds
+// round differently from the plain x86-64 ones, so each has its own hashes.
+TEST(Learn, TheDefaultTrainingGivesThePinnedWeights)
+{
+  const struct {
+    const char *shape;
+    uint64_t withFma, plain;
+  } cases[] = {{"1-8-1", 0x6acc1d5421f5b9dcULL, 0x7c6bfdea97528b82ULL},
+               {"1-5-4-3-2", 0x92468427d5e96ebdULL, 0xd2ac118af3fee170ULL},
+               {"3-18-7-2", 0x8f7ad6f05f9877f0ULL, 0xe1f9fa63c68ce37fULL},
+               {"4-33-1", 0x671cf71e2d82dd19ULL, 0x1c77fb67f3d3269dULL},
+               {"1-64-64-1", 0x36265d0399a24f9eULL, 0x00f21ac6269ce3f4ULL}};
+  const std::string arch = KernelArchitecture();
+  if (arch != "x86-64-v3" && arch != "x86-64")
+    GTEST_SKIP() << "no pinned hashes for kernels built as " << arch;
+  for (const auto &c : cases) {
+    NILO_NETWORK net, byTrainer;
+    TrainDefault(net, c.shape);
+    EXPECT_EQ(WeightHash(net), arch == "x86-64-v3" ? c.withFma : c.plain) << c.shape;
+    TrainDefaultByTrainer(byTrainer, c.shape);
+    EXPECT_EQ(WeightHash(byTrainer), arch == "x86-64-v3" ? c.withFma : c.plain) << c.shape;
+  }
+}
+
 TEST(Learn, StartingOverRedrawsAndCountsOneStep)
 {
   NILO_DATA input(1), target(1);
@@ -436,12 +549,13 @@ TEST(Learn, NeverChangesTheInputLayer)
 // ---- The optimised engine against a plain implementation ----
 
 // The formulas of the forward pass and the learning step written out directly, one neuron at a
-// time, over nested vectors.
+// time, over nested vectors, with the network's activations.
 class ReferenceNetwork
 {
 public:
   explicit ReferenceNetwork(const NILO_NETWORK &net)
-      : Rate(net.LearningRate), Momentum(net.Momentum)
+      : Rate(net.LearningRate), Momentum(net.Momentum), Hidden(net.HiddenActivation),
+        Output(net.OutputActivation)
   {
     for (const NILO_LAYER &layer : net.Layers) {
       Layer l;
@@ -469,7 +583,7 @@ public:
           s = n.Weight[k] * Layers[L - 1][k].Output + s;
         s = n.Bias * -1.0 + s;
         n.Sum = s;
-        n.Output = 1.0 / (std::exp(0.0 - s) + 1.0);
+        n.Output = ReferenceActivation(L == last ? Output : Hidden, s);
       }
     for (int L = last; L >= 1; --L)
       for (size_t i = 0; i < Layers[L].size(); ++i) {
@@ -484,7 +598,7 @@ public:
             e = j.Delta * j.Bias + e;
           }
         }
-        n.Delta = ((1.0 * o) * (1.0 - o)) * e;
+        n.Delta = ReferenceDerivative(L == last ? Output : Hidden, n.Sum) * e;
         for (size_t k = 0; k < n.Weight.size(); ++k)
           n.DeltaWeight[k] =
               (Rate * n.Delta) * Layers[L - 1][k].Output + n.DeltaWeight[k] * Momentum;
@@ -530,6 +644,7 @@ private:
   };
   using Layer = std::vector<Neuron>;
   double Rate, Momentum;
+  NILO_ACTIVATION Hidden, Output;
   std::vector<Layer> Layers;
 };
 
@@ -541,14 +656,21 @@ TEST_P(AgainstReference, LearnsTheSameNumbers)
 {
   // A momentum of 0.9 carries every change on for many steps: the last-bit differences of the
   // sums' order grow over 400 steps to about 1e-9, while a factor used wrongly gives whole units.
+  // The activations other than the logistic take a larger share of the error into each change.
   const struct {
     double rate, momentum, tolerance;
-  } settings[] = {{0.1, 0.5, 1e-12}, {0.35, 0.9, 1e-7}};
-  for (const auto &[rate, momentum, tolerance] : settings) {
+    ACTIVATIONS activations;
+  } settings[] = {{0.1, 0.5, 1e-12, AllActivations[0]}, {0.35, 0.9, 1e-7, AllActivations[0]},
+                  {0.1, 0.5, 1e-9, AllActivations[1]},  {0.05, 0.5, 1e-9, AllActivations[2]},
+                  {0.05, 0.5, 1e-9, AllActivations[3]}, {0.05, 0.5, 1e-9, AllActivations[4]},
+                  {0.05, 0.5, 1e-9, AllActivations[5]}};
+  for (const auto &[rate, momentum, tolerance, activations] : settings) {
     NILO_NETWORK net;
     ASSERT_TRUE(net.Build(GetParam()));
     net.LearningRate = rate;
     net.Momentum = momentum;
+    net.HiddenActivation = activations.Hidden;
+    net.OutputActivation = activations.Output;
     SeedRandomWeights(4321);
     net.RandomizeWeights();
     ReferenceNetwork reference(net);
@@ -568,7 +690,9 @@ TEST_P(AgainstReference, LearnsTheSameNumbers)
       net.Learn(input, target, 1);
       reference.Learn(input, target);
     }
-    EXPECT_LT(reference.Difference(net), tolerance) << "rate " << rate << " momentum " << momentum;
+    EXPECT_LT(reference.Difference(net), tolerance)
+        << "rate " << rate << " momentum " << momentum << " activations " << int(activations.Hidden)
+        << "/" << int(activations.Output);
     EXPECT_EQ(net.SampleCount, 400.0);
   }
 }

@@ -23,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -112,10 +113,15 @@ TEST_F(NetFileSafetyTest, SpecialAndOversizedFilesAreRefusedAtOnce)
       FAIL() << "the load blocked";
     }
     EXPECT_FALSE(load.get());
-    EXPECT_EQ(result.Status, LOAD_STATUS::CannotOpen);
+    // A file too large opens: the user is told what is wrong with it.
+    EXPECT_EQ(result.Status, path == huge ? LOAD_STATUS::FileTooLarge : LOAD_STATUS::CannotOpen);
     EXPECT_EQ(Fingerprint(net), before);
     EXPECT_EQ(name + type + shape, "nts");
   }
+  EXPECT_EQ(LoadFailureText(LOAD_STATUS::FileTooLarge, "huge.ini"),
+            "Soubor 'huge.ini' je p\xF8\xEDli\x9A velk\xFD: soubor s\xEDt\xEC m\xE1 nejv\xFD\x9A"
+            "e " +
+                std::to_string(MaxNetworkFileSize) + " bajt\xF9.");
 }
 
 TEST_F(NetFileSafetyTest, FileWithoutANetworkChangesNothing)
@@ -185,6 +191,96 @@ TEST_F(NetFileSafetyTest, TruncatedFileLoadsAndCountsNeuronsWithMissingWeights)
     EXPECT_EQ(result.IncompleteNeurons, c.incomplete);
     EXPECT_EQ(net.Shape, "1-8-1");
   }
+}
+
+TEST_F(NetFileSafetyTest, WeightsOfNeuronsTheShapeLacksAreCountedAndNotRead)
+{
+  NILO_NETWORK saved;
+  ASSERT_TRUE(saved.Build("1-8-1"));
+  const std::string whole = FreshFile(saved);
+  const std::string output = "Neuron2-0_Weight=";
+  const size_t outputAt = whole.find(output) + output.size();
+  const struct {
+    std::string text;
+    int surplus, incomplete;
+  } cases[] = {
+      {whole, 0, 0},
+      // 1-8-1's weights under a shape of 1-3-1: five hidden neurons, and the output's lists.
+      {ReplaceAll(whole, "Network=1-8-1", "Network=1-3-1"), 5 + 1, 0},
+      {ReplaceAll(whole, "Network=1-8-1", "Network=1-8-1-1"), 0, 1},
+      {whole + "Neuron5-0=1\r\nNeuron5-0_Weight=1,2\r\nNeuron1-8_Weight=3\r\n", 2, 0},
+      {whole.substr(0, outputAt) + "5," + whole.substr(outputAt), 1, 0},
+      // Nothing after the bias but blanks and commas; a longer list given again in full.
+      {ReplaceAll(whole, "\r\nNeuron2-0_DeltaWeight=0,0,0,0,0,0,0,0,0\r\n",
+                  "\r\nNeuron2-0_DeltaWeight=0,0,0,0,0,0,0,0,0, ,\r\n"),
+       0, 0},
+      {whole + "Neuron2-0_DeltaWeight=0,0,0,0,0,0,0,0,0,0\r\nNeuron2-0_DeltaWeight=1,2,3,4,5,6,7,8,"
+               "9\r\n",
+       0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.find("Network=")).substr(0, 24));
+    WriteBytes(Folder / "shape.ini", c.text);
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(net, (Folder / "shape.ini").string(), name, type, shape, &result));
+    EXPECT_EQ(result.SurplusNeurons, c.surplus);
+    EXPECT_EQ(result.IncompleteNeurons, c.incomplete);
+  }
+  LOAD_RESULT result;
+  result.SurplusNeurons = 6;
+  EXPECT_EQ(LoadWarningText("n.ini", "1-3-1", result),
+            "Soubor 'n.ini' obsahuje v\xE1hy nav\xED"
+            "c, kter\xE9 s\xED\x9D tvaru 1-3-1 nem\xE1 (6 neuron\xF9); nebyly \xE8teny.");
+  result.IncompleteNeurons = 1;
+  result.SurplusNeurons = 2;
+  result.RefusedSettings = {{"Momentum", "x"}};
+  EXPECT_EQ(LoadWarningText("n.ini", "1-3-1", result),
+            IncompleteNetworkText("n.ini", 1) + "\n" + SurplusNetworkText("n.ini", "1-3-1", 2) +
+                "\n" + RefusedSettingText("n.ini", "Momentum", "x"));
+  EXPECT_EQ(SurplusNetworkText("n.ini", "1-3-1", 2),
+            "Soubor 'n.ini' obsahuje v\xE1hy nav\xED"
+            "c, kter\xE9 s\xED\x9D tvaru 1-3-1 nem\xE1 (2 neurony); nebyly \xE8teny.");
+}
+
+// A file of ten million short keys the loader does not need: it keeps the text and the network,
+// nothing per key. Measured in a child process of its own, which loads the file and ends.
+TEST_F(NetFileSafetyTest, ManyShortKeysLoadWithinTwiceTheFileInMemory)
+{
+  const fs::path path = Folder / "keys.ini";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[NEURON NETWORK]\r\nName=" << DefaultName << "\r\nNetwork=1-8-1\r\n";
+    std::string block;
+    for (int i = 0; i < 10'000'000;) {
+      block.clear();
+      for (int j = 0; j < 100'000; ++j, ++i) {
+        block += 'k';
+        block += std::to_string(i);
+        block += "=1\r\n";
+      }
+      out << block;
+    }
+  }
+  const auto fileSize = static_cast<long>(fs::file_size(path));
+  ASSERT_GT(fileSize, 100'000'000);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    const bool loaded = LoadFromIni(net, path.string(), name, type, shape, &result);
+    _exit(loaded && shape == "1-8-1" && result.IncompleteNeurons == 9 ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const long peakBytes = usage.ru_maxrss * 1024;
+  EXPECT_LT(peakBytes, 2 * fileSize) << peakBytes;
 }
 
 // ---- What a save keeps ----
@@ -414,6 +510,94 @@ TEST_F(NetFileSafetyTest, FailedWriteLeavesTheOldFileAndNoTemporaries)
     EXPECT_EQ(saved, -1);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(Entries(), before);
+  }
+}
+
+// A save that rewrites the file in place (the file has a second link) and loads of it at the
+// same time, from another process: every load is one whole version.
+TEST_F(NetFileSafetyTest, LoadDuringAnInPlaceSaveGetsOneWholeVersion)
+{
+  // Two versions of other lengths, their "Name" values long enough that a load is mostly reading
+  // and a save's rewrite takes many pages.
+  NILO_NETWORK versions[2];
+  const std::string names[] = {std::string(4 << 20, 'a'), std::string(3 << 20, 'b')};
+  std::string fingerprints[2];
+  for (int v = 0; v < 2; ++v) {
+    ASSERT_TRUE(versions[v].Build("1-8-1"));
+    versions[v].Layers[1].Neurons[v].Output = 0.5;
+    fingerprints[v] = names[v] + Fingerprint(versions[v]);
+  }
+  const fs::path path = Folder / "net.ini";
+  ASSERT_EQ(SaveToIni(versions[0], path.string(), names[0], ""), 0);
+  fs::create_hard_link(path, Folder / "other.ini");
+
+  const pid_t saver = fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    for (int save = 1; save <= 30; ++save)
+      if (SaveToIni(versions[save % 2], path.string(), names[save % 2], "") != 0)
+        _exit(1);
+    _exit(0);
+  }
+  int loads = 0, mixed = 0, status = 0;
+  while (waitpid(saver, &status, WNOHANG) == 0) {
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    const bool loaded = LoadFromIni(net, path.string(), name, type, shape, &result);
+    const std::string seen = name + Fingerprint(net);
+    ++loads;
+    if (!loaded || result.IncompleteNeurons > 0 || result.SurplusNeurons > 0 ||
+        (seen != fingerprints[0] && seen != fingerprints[1]))
+      ++mixed;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(loads, 0);
+  EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+  EXPECT_EQ(Status(path).st_nlink, 2u); // rewritten in place throughout
+}
+
+// A load that comes while a save holds the file, half rewritten, waits for the save's end and
+// gets its whole text; a cancelled one gives up.
+TEST_F(NetFileSafetyTest, LoadWaitsForASaveThatHoldsTheFile)
+{
+  NILO_NETWORK old, saved;
+  ASSERT_TRUE(old.Build("1-8-1"));
+  ASSERT_TRUE(saved.Build("1-8-1"));
+  saved.Layers[2].Neurons[0].Bias = 0.5;
+  const fs::path path = Folder / "net.ini";
+  ASSERT_EQ(SaveToIni(old, path.string(), DefaultName, ""), 0);
+  const std::string text = FreshFile(saved);
+
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "waited for");
+    // What a save does while it rewrites the file in place: the file locked, part new.
+    const int file = open(path.c_str(), O_RDWR);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(flock(file, LOCK_EX), 0);
+    ASSERT_EQ(pwrite(file, text.data(), text.size() / 2, 0), ssize_t(text.size() / 2));
+
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    CANCEL cancel = false;
+    auto load = std::async(std::launch::async, [&] {
+      return LoadFromIni(net, path.string(), name, type, shape, &result, &cancel);
+    });
+    EXPECT_EQ(load.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    if (cancelled) {
+      cancel = true;
+      EXPECT_FALSE(load.get());
+      EXPECT_EQ(result.Status, LOAD_STATUS::Cancelled);
+    }
+    ASSERT_EQ(pwrite(file, text.data(), text.size(), 0), ssize_t(text.size()));
+    ASSERT_EQ(ftruncate(file, off_t(text.size())), 0);
+    close(file); // the save's end: the lock goes
+    if (!cancelled) {
+      EXPECT_TRUE(load.get());
+      EXPECT_EQ(result.IncompleteNeurons, 0);
+      EXPECT_EQ(Fingerprint(net), Fingerprint(saved));
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The network file: layout of a saved file, save/load round trips, hand-written and damaged
 // files, merging into an existing file, and saves that must fail without harming the old file.
+#include "Experiment.h"
 #include "Fields.h"
 #include "NetFile.h"
 #include "NetFileBytes.h"
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,8 +284,14 @@ TEST_F(NetFileTest, FileNameGetsTheIniExtension)
       {"net.ini", "net.ini"},         {"net.old.txt", "net.old.ini"},
       {"dir.d/net", "dir.d/net.ini"}, {"/a/b.c/net.", "/a/b.c/net.ini"},
   };
-  for (const auto &[given, expected] : cases)
+  for (const auto &[given, expected] : cases) {
     EXPECT_EQ(ChangeFileExt(given, ".ini"), expected) << given;
+    EXPECT_TRUE(NamesAFile(given)) << given;
+  }
+  // Names of a folder, which would save a hidden ".ini" in it.
+  for (const char *folder : {"", "dir/", "/", ".", "..", "dir/.", "dir/..", ".ini", "dir/.txt"})
+    EXPECT_FALSE(NamesAFile(folder)) << folder;
+  EXPECT_EQ(NoFileNameText("dir/"), "Chyb\xED jm\xE9no souboru: 'dir/'.");
 
   NILO_NETWORK net;
   ASSERT_TRUE(net.Build("1-8-1"));
@@ -419,30 +428,38 @@ TEST_F(NetFileTest, MissingAndShortWeightLists)
   }
 }
 
-TEST_F(NetFileTest, SmallerNetworkLeavesSurplusKeys)
+TEST_F(NetFileTest, SmallerNetworkTakesTheLargersKeysAway)
 {
+  // A larger network with settings, saved after other content; then keys in its section that
+  // only look like the program's, which are not its own.
   const fs::path path = Folder / "net.ini";
+  WriteBytes(path, "; notes\r\n[Other]\r\nNeuron1-9=7\r\n");
   NILO_NETWORK large;
-  ASSERT_TRUE(large.Build("1-12-1"));
-  const std::vector<std::string> before = SaveDefault(large, path);
+  ASSERT_TRUE(large.Build("1-12-3-1"));
+  large.LearningRate = 0.3;
+  ASSERT_EQ(SaveToIni(large, path.string(), DefaultName, "", {25, 0.1, 5u}), 0);
+  const std::string larger = ReadBytes(path);
+  const std::string lookalikes = "Custom=keep\r\nNeuron1-9_Note=mine\r\nNeuron01-1=5\r\n"
+                                 "NeuronBias=1\r\nNeuron1-9x=2\r\nNeuron1--9=3\r\n";
+  WriteBytes(path, larger + lookalikes);
 
   NILO_NETWORK small;
   ASSERT_TRUE(small.Build("1-8-1"));
   FillDistinct(small);
-  const std::vector<std::string> after = SaveDefault(small, path);
-
-  // Every key of the smaller network existed already: the order is the larger file's.
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < before.size(); ++i)
-    EXPECT_EQ(after[i].substr(0, after[i].find('=')), before[i].substr(0, before[i].find('=')));
-  EXPECT_EQ(ValueOf(after, "Network"), "1-8-1");
-  EXPECT_EQ(ValueOf(after, "Neuron1-11_Weight"), ValueOf(before, "Neuron1-11_Weight"));
-  EXPECT_EQ(ValueOf(after, "Neuron1-7"), FormatReal(small.Layers[1].Neurons[7].Output));
+  ASSERT_EQ(SaveToIni(small, path.string(), DefaultName, ""), 0);
+  // The larger network's neurons, layers, bias keys and settings are gone; the rest stays.
+  std::string fresh;
+  ASSERT_TRUE(NetworkFileText(small, "", DefaultName, "", fresh));
+  const std::string section = "[NEURON NETWORK]";
+  EXPECT_EQ(ReadBytes(path), larger.substr(0, larger.find(section)) + fresh + lookalikes);
 
   NILO_NETWORK loaded;
   std::string name, type, shape;
-  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
+  LOAD_RESULT result;
+  ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape, &result));
   EXPECT_EQ(StoredDifference(small, loaded), "");
+  EXPECT_EQ(result.SurplusNeurons, 0);
+  EXPECT_EQ(result.Experiment, EXPERIMENT{});
 }
 
 TEST_F(NetFileTest, OtherSectionsAndKeysAreKept)
@@ -663,15 +680,126 @@ TEST_F(NetFileSettingsTest, StoredOnlyWhenNotAtTheirDefaults)
   }
 }
 
-TEST_F(NetFileSettingsTest, DamagedSeedReadsAsNone)
+// Values that the boxes accept next to a bound, or that need more than ten digits: a save and a
+// load give them back exactly, and so do the boxes' texts of the loaded settings.
+TEST_F(NetFileSettingsTest, EveryValueReadsBackExactly)
 {
-  for (const char *seed : {"Seed=", "Seed=x", "Seed=-1", "Seed=4294967296", "Seed=12x"}) {
-    const fs::path path = Folder / "seed.ini";
-    WriteBytes(path, std::string("[NEURON NETWORK]\r\nNetwork=1-1\r\n") + seed + "\r\n");
+  const double max = std::numeric_limits<double>::max();
+  const double belowOne = std::nextafter(1.0, 0.0), belowHundred = std::nextafter(100.0, 0.0);
+  const struct {
+    double rate, momentum;
+    EXPERIMENT experiment;
+  } cases[] = {
+      {0.1, 0.99999999999, {99.99999999999, 0, {}}},
+      {max, belowOne, {belowHundred, max, {}}},
+      {std::nextafter(0.1, 1.0), 1.0 / 3, {100.0 / 3, 1e-300, {}}},
+      {5e-300, 0.123456789012345678, {0.000123456789012345, 0.0011, 7u}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.momentum);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build("1-2-1"));
+    net.LearningRate = c.rate;
+    net.Momentum = c.momentum;
+    const fs::path path = Folder / "exact.ini";
+    ASSERT_EQ(SaveToIni(net, path.string(), DefaultName, "", c.experiment), 0);
+
+    NILO_NETWORK loaded;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape, &result));
+    EXPECT_TRUE(result.RefusedSettings.empty());
+    EXPECT_EQ(loaded.LearningRate, c.rate);
+    EXPECT_EQ(loaded.Momentum, c.momentum);
+    EXPECT_EQ(result.Experiment, c.experiment);
+
+    NILO_NETWORK boxes;
+    EXPERIMENT experiment;
+    EXPECT_EQ(ReadExperiment(ExperimentTexts(loaded, result.Experiment), boxes, experiment), "");
+    EXPECT_EQ(boxes.LearningRate, c.rate);
+    EXPECT_EQ(boxes.Momentum, c.momentum);
+    EXPECT_EQ(experiment.TestShare, c.experiment.TestShare);
+    EXPECT_EQ(experiment.Goal, c.experiment.Goal);
+  }
+  NILO_NETWORK net;
+  net.Momentum = 0.99999999999;
+  std::string text;
+  ASSERT_TRUE(NetworkFileText(net, "", "", "", text));
+  EXPECT_NE(text.find("\r\nMomentum=0.99999999999\r\n"), std::string::npos);
+}
+
+// A stored setting is read as its box reads it; one that the box would refuse is named and has
+// its default, and the network loads.
+TEST_F(NetFileSettingsTest, ReadByTheBoxesRulesAndRefusedOnesNamed)
+{
+  const struct {
+    std::string line;
+    double rate, momentum, share, goal;
+    std::optional<uint32_t> seed;
+    bool refused;
+  } cases[] = {
+      {"LearningRate=0,25", 0.25, 0.5, 0, 0, {}, false},
+      {"LearningRate= 2.5e-1 ", 0.25, 0.5, 0, 0, {}, false},
+      {"Momentum=0,75", 0.1, 0.75, 0, 0, {}, false},
+      {"TestShare=12,5", 0.1, 0.5, 12.5, 0, {}, false},
+      {"GoalError=0,001", 0.1, 0.5, 0, 0.001, {}, false},
+      {"GoalError=", 0.1, 0.5, 0, 0, {}, false}, // an empty goal box is none
+      {"Seed=007", 0.1, 0.5, 0, 0, 7u, false},
+      {"Seed=4294967295", 0.1, 0.5, 0, 0, 4294967295u, false},
+      {"LearningRate=", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=0", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=abc", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=0x1", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=inf", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=1e999", 0.1, 0.5, 0, 0, {}, true},
+      {"LearningRate=0.2.5", 0.1, 0.5, 0, 0, {}, true},
+      {"Momentum=nan", 0.1, 0.5, 0, 0, {}, true},
+      {"Momentum=1", 0.1, 0.5, 0, 0, {}, true},
+      {"Momentum=-0.1", 0.1, 0.5, 0, 0, {}, true},
+      {"TestShare=150", 0.1, 0.5, 0, 0, {}, true},
+      {"TestShare=100", 0.1, 0.5, 0, 0, {}, true},
+      {"TestShare=", 0.1, 0.5, 0, 0, {}, true},
+      {"GoalError=0", 0.1, 0.5, 0, 0, {}, true},
+      {"GoalError=-1", 0.1, 0.5, 0, 0, {}, true},
+      {"Seed=", 0.1, 0.5, 0, 0, {}, true},
+      {"Seed=x", 0.1, 0.5, 0, 0, {}, true},
+      {"Seed=-1", 0.1, 0.5, 0, 0, {}, true},
+      {"Seed=4294967296", 0.1, 0.5, 0, 0, {}, true},
+      {"Seed=12x", 0.1, 0.5, 0, 0, {}, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path path = Folder / "settings.ini";
+    // Beside settings that are valid, which keep their values.
+    const bool seedLine = c.line.starts_with("Seed");
+    WriteBytes(path, "[NEURON NETWORK]\r\nNetwork=1-1\r\n" + c.line +
+                         (seedLine ? "\r\n" : "\r\nSeed=9\r\n"));
     NILO_NETWORK net;
     std::string name, type, shape;
     LOAD_RESULT result;
     ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape, &result));
-    EXPECT_FALSE(result.Experiment.Seed) << seed;
+    EXPECT_EQ(net.LearningRate, c.rate);
+    EXPECT_EQ(net.Momentum, c.momentum);
+    EXPECT_EQ(result.Experiment.TestShare, c.share);
+    EXPECT_EQ(result.Experiment.Goal, c.goal);
+    EXPECT_EQ(result.Experiment.Seed, seedLine ? c.seed : std::optional<uint32_t>(9u));
+    std::vector<std::pair<std::string, std::string>> refused;
+    if (c.refused)
+      refused.emplace_back(c.line.substr(0, c.line.find('=')), c.line.substr(c.line.find('=') + 1));
+    EXPECT_EQ(result.RefusedSettings, refused);
   }
+
+  EXPECT_EQ(RefusedSettingText("n.ini", "Momentum", "abc"),
+            "Soubor 'n.ini': Momentum=abc nelze pou\x9E\xEDt, plat\xED v\xFD"
+            "choz\xED hodnota. Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).");
+  EXPECT_EQ(RefusedSettingText("n.ini", "Seed", "x"),
+            "Soubor 'n.ini': Seed=x nelze pou\x9E\xEDt, plat\xED v\xFD"
+            "choz\xED hodnota. Sem\xEDnko mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do "
+            "4294967295.");
+  // A line of junk is cut in the message.
+  EXPECT_EQ(RefusedSettingText("n.ini", "TestShare", std::string(1000, 'x')),
+            "Soubor 'n.ini': TestShare=" + std::string(40, 'x') +
+                "... nelze pou\x9E\xEDt, plat\xED v\xFD"
+                "choz\xED hodnota. Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 "
+                "(bez 100).");
 }

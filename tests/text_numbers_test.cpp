@@ -217,6 +217,15 @@ TEST(NumberIn, TakesTheLongestDecimalPrefix)
     EXPECT_EQ(NumberIn(c.text), c.value) << c.text;
 }
 
+// A 0 read from "0" is a number; one read from a text without any is not.
+TEST(StartsWithNumber, TellsAZeroReadFromNoNumber)
+{
+  for (const char *text : {"0", " -0.0", ".5", "+1e", "0x1A", "7 apples", "\t2"})
+    EXPECT_TRUE(StartsWithNumber(text)) << text;
+  for (const char *text : {"", "   ", ".", "+", "-.", ".e5", "X", "# 1", "inf", "nan", "- 5"})
+    EXPECT_FALSE(StartsWithNumber(text)) << text;
+}
+
 TEST(NumberIn, ReadsOnlyTheGivenView)
 {
   const char text[] = "1234";

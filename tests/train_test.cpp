@@ -391,7 +391,8 @@ private slots:
         << QStringList{"--from", "10", "--to", "0"}
         << "Rozsah X neobsahuje žádný bod: X od je větší než X do.\nTabulka neobsahuje žádná data.";
     QTest::newRow("data file without data")
-        << QStringList{"--formula", "file=" + noData} << "Tabulka neobsahuje žádná data.";
+        << QStringList{"--formula", "file=" + noData}
+        << QString("Soubor '%1' je prázdný.\nTabulka neobsahuje žádná data.").arg(noData);
     QTest::newRow("calculator error at the first point")
         << QStringList{"--formula", "y=1/x"}
         << "ERROR MAKRO 8 - 'y=1/x' - Dělení nulou.\nTabulka neobsahuje žádná data.";
@@ -424,6 +425,15 @@ private slots:
     QTest::newRow("data file of NULs")
         << QStringList{"--formula", "file=" + nuls}
         << QString("Nelze načíst soubor '%1'.\nTabulka neobsahuje žádná data.").arg(nuls);
+    // It opens, but no network file is that large: sparse, it costs no disk.
+    const QString tooLarge = Path("too-large.ini");
+    WriteFile(tooLarge, "[NEURON NETWORK]\r\nNetwork=1-2-1\r\n");
+    QVERIFY(QFile::resize(tooLarge, qint64(MaxNetworkFileSize) + 1));
+    QTest::newRow("network file too large")
+        << QStringList{"--load", tooLarge}
+        << QString("Soubor '%1' je příliš velký: soubor sítě má nejvýše %2 bajtů.")
+               .arg(tooLarge)
+               .arg(MaxNetworkFileSize);
     QTest::newRow("network file missing") << QStringList{"--load", "/nonexistent/síť.ini"}
                                           << "Nelze otevřít soubor '/nonexistent/síť.ini'.";
     QTest::newRow("save fails") << QStringList{"--save", "/nonexistent/síť"}
@@ -473,6 +483,65 @@ private slots:
     QCOMPARE(run.Status, 2);
     QVERIFY2(run.Err.endsWith("Run with --help for more information.\n"), run.Err.constData());
     QCOMPARE(run.Out, QByteArray());
+  }
+
+  // A --save that names a folder would write a hidden ".ini" into it.
+  void saveWithoutAFileNameIsRefused_data()
+  {
+    QTest::addColumn<QString>("save");
+    QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("složka")));
+    for (const char *name : {"/", "/.", "/..", "/.ini"})
+      QTest::newRow(name) << Path(QStringLiteral("složka") + name);
+  }
+
+  void saveWithoutAFileNameIsRefused()
+  {
+    QFETCH(QString, save);
+    const RESULT run = RunTrain({"--save", save, "--cycles", "1"});
+    QCOMPARE(run.Status, 2);
+    QCOMPARE(QString::fromUtf8(run.Err), QString("Chybí jméno souboru: '%1'.\n").arg(save));
+    QCOMPARE(run.Out, QByteArray());
+    QVERIFY(QDir(Path("složka")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+
+  // What a file holds wrong goes to standard error, and the network loads: the file's settings
+  // that the boxes would refuse have their defaults, a file without a source takes the options'.
+  void fileFaultsAreSaidAndTheNetworkLoads()
+  {
+    std::string larger;
+    NILO_NETWORK net;
+    QVERIFY(net.Build("1-8-1"));
+    QVERIFY(NetworkFileText(net, "", "", "", larger));
+    const QString path = Path("faults.ini");
+    WriteFile(path, QByteArray::fromStdString(larger)
+                        .replace("Name=\r\n", "")
+                        .replace("Network=1-8-1\r\n", "Network=1-3-1\r\nMomentum=abc\r\n"
+                                                      "TestShare=150\r\nSeed=-5\r\n"));
+    const RESULT run = RunTrain({"--load", path, "--runs", "0", "--table", Path("faults.txt"),
+                                 "--save", Path("faults-saved")});
+    QCOMPARE(run.Status, 0);
+    const QString intro = QStringLiteral("Soubor '%1'").arg(path);
+    QCOMPARE(QString::fromUtf8(run.Err),
+             intro +
+                 " obsahuje váhy navíc, které síť tvaru 1-3-1 nemá (6 neuronů); nebyly čteny.\n" +
+                 intro +
+                 ": Momentum=abc nelze použít, platí výchozí hodnota. Moment musí být číslo od 0 "
+                 "do 1 (bez 1).\n" +
+                 intro +
+                 ": TestShare=150 nelze použít, platí výchozí hodnota. Testovací data % musí být "
+                 "číslo od 0 do 100 (bez 100).\n" +
+                 intro +
+                 ": Seed=-5 nelze použít, platí výchozí hodnota. Semínko musí být celé číslo od 0 "
+                 "do 4294967295.\n" +
+                 intro + " neuvádí zdroj dat: data se vytvoří ze zadaného zdroje.\n");
+    const QByteArray table = ReadAll(Path("faults.txt"));
+    QCOMPARE(TableColumn(table, "X").size(), 64); // y=sin(x) over 0 to 6.3, no test rows
+    QVERIFY(!table.split('\n').first().contains("Test"));
+    const QByteArray saved = ReadAll(Path("faults-saved.ini"));
+    QVERIFY(saved.contains("\r\nName=NiloFce - test environment;y=sin(x);0;6.3;0.1\r\n"));
+    QVERIFY(!saved.contains("Momentum=") && !saved.contains("TestShare=") &&
+            !saved.contains("Seed="));
+    QVERIFY(!saved.contains("Neuron1-3"));
   }
 
   void messagesKeepWindows1250BytesOffUtf8()
@@ -755,6 +824,20 @@ private slots:
     QCOMPARE(QString::fromUtf8(run.Err),
              QString("Soubor '%1' je neúplný: 3 neurony mají chybějící váhy (čteny jako 0).\n")
                  .arg(saved));
+  }
+
+  // Said as the window says it, and no error: the run goes on with the lines read as 0.
+  void dataFileLinesReadAsZeroAreSaidOnStandardError()
+  {
+    const QString data = Path("header.txt");
+    WriteFile(data, "X\tY\n0\t0\n1\t1\n");
+    const RESULT run =
+        RunTrain({"--formula", "file=" + data, "--cycles", "1", "--table", Path("header-t.txt")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(QString::fromUtf8(run.Err), QString("Soubor '%1': na řádku 1 chybí číslo X nebo Y, "
+                                                 "čte se jako 0 (X a Y odděluje TAB).\n")
+                                             .arg(data));
+    QCOMPARE(TableColumn(ReadAll(Path("header-t.txt")), "X"), QStringList({"0", "0", "1"}));
   }
 
   void loadFindsTheDataFileBesideTheNetworkFile()

@@ -220,18 +220,39 @@ std::string NumberText(double value, const NUMBER_STYLE &style)
   return std::string(text, WriteNumber(value, style, text));
 }
 
-double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
+namespace
+{
+// Where the digits of the number at the start of `text` begin, past white space and one sign
+// (`negative` says which); null when no number starts there. The library's conversion would
+// also take a second sign, "inf", "nan" or "infinity".
+const char *NumberDigits(std::string_view text, bool &negative)
 {
   const char *p = text.data();
   const char *end = p + text.size();
   while (p < end && IsWhiteSpace(*p))
     ++p;
-  const bool negative = p < end && *p == '-';
+  negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-'))
     ++p;
-  // The library's conversion would also take a second sign, "inf", "nan" or "infinity".
   if (!(p < end && (IsDigit(*p) || (*p == '.' && end - p > 1 && IsDigit(p[1])))))
+    return nullptr;
+  return p;
+}
+} // namespace
+
+bool StartsWithNumber(std::string_view text)
+{
+  bool negative;
+  return NumberDigits(text, negative) != nullptr;
+}
+
+double ReadNumber(std::string_view text, const NUMBER_STYLE &style)
+{
+  bool negative;
+  const char *p = NumberDigits(text, negative);
+  if (!p)
     return 0.0;
+  const char *end = text.data() + text.size();
   double magnitude = 0.0;
   const std::from_chars_result read = std::from_chars(p, end, magnitude);
   if (read.ec == std::errc::result_out_of_range)

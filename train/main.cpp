@@ -254,14 +254,16 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
       return Fail(load.Message);
     if (!load.Warning.empty())
       Fail(load.Warning);
-    // The stored data source, unless the command line names another.
-    if (!given("--formula")) {
-      source.Formula = load.Source.Formula;
-      dataFolder = load.DataFolder;
+    // The stored data source, unless the command line names another (or the file has none).
+    if (load.SourceStored) {
+      if (!given("--formula")) {
+        source.Formula = load.Source.Formula;
+        dataFolder = load.DataFolder;
+      }
+      source.From = given("--from") ? source.From : load.Source.From;
+      source.To = given("--to") ? source.To : load.Source.To;
+      source.Step = given("--step") ? source.Step : load.Source.Step;
     }
-    source.From = given("--from") ? source.From : load.Source.From;
-    source.To = given("--to") ? source.To : load.Source.To;
-    source.Step = given("--step") ? source.Step : load.Source.Step;
     start = options.Start; // loading unticks "Start"
     if (options.Seeded) {
       bench.LastSeed = options.Seed;
@@ -298,6 +300,10 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   };
   const std::string dataFile =
       source.NamesFile() ? fileSystemName(source.FileName()) : std::string();
+  if (!options.Save.empty() && !NamesAFile(options.Save)) {
+    Fail(NoFileNameText(ToWindows1250(options.Save)));
+    return 2;
+  }
   const std::string saveName =
       options.Save.empty() ? std::string() : ChangeFileExt(options.Save, ".ini");
   if (!saveName.empty())
@@ -329,6 +335,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   // As in the window: the generation's message, and the refusal of a table left without data.
   if (!data.Message.empty())
     Fail(data.Message);
+  if (!data.Note.empty())
+    Fail(data.Note);
   RUN_TEXTS run{std::to_string(options.Cycles), texts, start, sameStart};
   RUN_PLAN plan = bench.PlanRun(run);
   if (!plan.Refusal.empty())

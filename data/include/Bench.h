@@ -41,7 +41,8 @@ struct DATA_JOB {
 struct DATA_MADE {
   std::string Message; // to show first (a sweep cut short, a calculator error, a data file
                        // that cannot be read); empty when none
-  bool Kept = false;   // nothing to take: the data file could not be read, or cancelled
+  std::string Note;  // to say after it, no error: a data file's lines read as 0 (GENERATION_RESULT)
+  bool Kept = false; // nothing to take: the data file could not be read, or cancelled
   bool Cancelled = false;
   DATA_SOURCE Source;
   DATA_TABLE Table; // after a calculator error: the rows made before it, as today
@@ -70,9 +71,12 @@ struct LOADED {
   bool Cancelled = false;
   std::string Message;               // why it did not load (naming the file); empty when loaded
   std::string Warning;               // to show after the data is made: neurons whose weights lack
+                                     // or that the shape lacks, refused settings, no data source
   std::shared_ptr<NILO_NETWORK> Net; // with the stored rate and momentum
   std::string Name, Type;            // the file's "Name" and "Type" values
   DATA_SOURCE Source;                // stored in "Name"
+  bool SourceStored = false;         // "Name" names a formula or a data file; if not, the
+                                     // source the front end has stands (Warning says so)
   EXPERIMENT Experiment;             // the stored settings
   std::string DataFolder;            // where the stored data file is, when only beside the file
   std::string FileName;              // the file loaded
@@ -88,6 +92,9 @@ struct RUN_TEXTS {
   EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba"
   bool Start = false;        // "Start"
   bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
+  // The seed box's text when a seed was typed there (or put back from the log of runs): the
+  // next start-over draws from it, "Stejný start" or not; none: the box shows the last seed.
+  std::optional<std::string> Seed = {};
 };
 struct RUN_PLAN {
   std::string Refusal; // the first box that cannot make a run, or an empty table
@@ -96,6 +103,16 @@ struct RUN_PLAN {
   bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
   bool TestRowsChanged = false; // the settings hold out other rows: evaluate before the run
   TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
+  // The log of runs: the run begins a series of its own (a start-over, the first run after a
+  // build or a load, or a rate, momentum or test share other than the series' so far), and that
+  // series goes on from the steps of another one (no start-over, steps made before).
+  bool NewSeries = false;
+  bool Continues = false;
+};
+// What a series of runs in the log is made with: each of its steps ran with these.
+struct SERIES_SETTINGS {
+  double Rate = 0, Momentum = 0, TestShare = 0;
+  bool operator==(const SERIES_SETTINGS &) const = default;
 };
 struct RUN_JOB {
   std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
@@ -126,8 +143,13 @@ public:
   // again while the sizes stay.
   std::optional<uint32_t> LastSeed;
   std::vector<int> LastSeedSizes;
-  std::string NetworkFile;      // loaded from or last saved to; empty for a new network
+  // The settings of the series of runs in progress; none after a build or a load.
+  std::optional<SERIES_SETTINGS> Series;
+  std::string NetworkFile; // loaded from or last saved to; empty for a new network
+  // The network changed (a build, a run) since it was last saved or loaded: closing asks first.
+  bool NetworkChanged = false;
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
+  std::string DataNote;         // the note said of the table's data file, if any
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
@@ -136,27 +158,32 @@ public:
   // The jobs' inputs, copied from the bench.
   DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {}) const;
   ANSWER_JOB AnswerJob() const;
-  // Takes a job's result; a cancelled or kept one changes nothing.
-  void TakeData(DATA_MADE made);
+  // Takes a job's result; a cancelled or kept one changes nothing. Returns its note to say, said
+  // once: the same note of the same file again (a new network, a load) is not said until
+  // another table has been taken.
+  std::string TakeData(DATA_MADE made);
   // Writes the answers into the table's three output columns, the labels' texts into
   // Evaluation, and the network back (answers for a table of another row count: nothing).
   void TakeAnswers(ANSWERS answers);
   void TakeLoaded(LOADED loaded);
 
-  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count and the
-  // table, holds out the test rows and chooses the seed; nothing changes when it refuses.
+  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count, a typed
+  // seed and the table, holds out the test rows and chooses the seed; nothing changes when it
+  // refuses.
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
   RUN_JOB RunJob(const RUN_PLAN &plan) const;
   void TakeRun(RUN_DONE done);
 
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
-  // or the message to show. A data file is stored relative to the network file's folder.
+  // or the message to show (a name that is no file's: NoFileNameText). A data file is stored
+  // relative to the network file's folder.
   // `displayName` names the file in the message; `dataFileName` as for DataJob, and
   // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
                    const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
 
-  // The synchronous forms, for nilofce-train: the job and its Take on this thread.
+  // The synchronous forms, for nilofce-train: the job and its Take on this thread (the data's
+  // Note is the one TakeData says).
   DATA_MADE MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName = {},
                         const CANCEL *cancel = nullptr);
   void EvaluateNow(const CANCEL *cancel = nullptr);

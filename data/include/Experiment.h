@@ -22,6 +22,12 @@ inline constexpr const char *BadCycleCountMessage =
     "Po\xE8"
     "et cykl\xF9 mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 2147483647.";
 
+// The seed of a start-over as its box gives it: a whole number from 0 to 4294967295 in plain
+// digits. False, with `seed` unchanged, for any other text (BadSeedMessage says so).
+bool SeedIn(const std::string &text, uint32_t &seed);
+inline constexpr const char *BadSeedMessage =
+    "Sem\xEDnko mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 4294967295.";
+
 // The settings of an experiment beside the network's own learning rate and momentum.
 struct EXPERIMENT {
   double TestShare = 0;         // percent of the data rows held out of training, 0 <= share < 100
@@ -40,8 +46,21 @@ struct EXPERIMENT_TEXTS {
 };
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
                            EXPERIMENT &experiment);
-// The texts of the settings as the boxes show them; the defaults give "0.1", "0.5", "0", "".
+// The texts of the settings as the boxes show them, each reading back as exactly its value (see
+// SettingText); the defaults give "0.1", "0.5", "0", "".
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
+
+// One setting read by its box's rule, as ReadExperiment reads it: true with `value` set, or false
+// with `value` unchanged when the box refuses the text (SettingRule says why). An empty goal is
+// none (0).
+enum class SETTING { Rate, Momentum, TestShare, Goal };
+bool SettingIn(SETTING setting, const std::string &text, double &value);
+// The message of the box that refuses a text for `setting` (Windows-1250).
+const char *SettingRule(SETTING setting);
+// The shortest text of `value` that reads back as exactly `value` ("0.1", "0.99999999999",
+// "1.7976931348623157e+308"): a setting written with fewer digits could come back as a bound
+// that its box refuses.
+std::string SettingText(double value);
 
 // The data rows held out for `share` percent of a table of `rowCount` rows: element `row` is 1
 // for a test row (element 0, the header row, is 0); empty when no row is held out. The share of

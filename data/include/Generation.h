@@ -13,6 +13,8 @@ constexpr int MaxDataPoints = 1000000;
 
 struct GENERATION_RESULT {
   std::string Message = {}; // to show in a message box before going on; empty when none
+  std::string Note = {};    // to say, no error: on how many lines of a data file X or Y held no
+                            // number and was read as 0; empty when none
   bool TableKept = false;   // the data file could not be opened or read: the table is as it was
   bool Cancelled = false;   // `cancel` was set: the table is as it was, and no message
 };
@@ -25,7 +27,8 @@ struct GENERATION_RESULT {
 // would make more than MaxDataPoints points is refused or cut short with a message, and so is
 // a longer data file (its first MaxDataPoints rows stay). A data file that cannot be opened
 // (missing, or not a regular file) or that breaks off (a read error, or a line over a megabyte)
-// leaves the table as it was, with TableKept. `cancel` is read before every point and line.
+// leaves the table as it was, with TableKept; one without a pair is said to be empty (Message).
+// `cancel` is read before every point and line.
 GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
                                const FILE_NAMER &fileSystemName = {},
                                const CANCEL *cancel = nullptr);

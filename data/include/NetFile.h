@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The largest network file that the largest network the engine builds could need. Each weight
 // is stored twice (weight and change), as at most 17 characters ("-1.234567891e-308") and a
@@ -35,32 +37,53 @@ inline constexpr const char *NotFiniteSaveMessage =
 // (nan, inf), which the file could not give back. The old file is unchanged on failure.
 // The experiment's settings and the network's learning rate and momentum are stored as the keys
 // "LearningRate", "Momentum", "TestShare", "GoalError" and "Seed" after "Network", each only
-// when it differs from its default (and removed from the file when it does not): a network saved
-// with the defaults gives the file it always gave.
+// when it differs from its default, in the shortest text that reads back as exactly its value
+// (SettingText): a network saved with the defaults gives the file it always gave. Keys of the
+// program's own that the network has not (a larger network's neurons, a setting back at its
+// default) are removed from the section; every other line stays.
 int SaveToIni(const NILO_NETWORK &net, const std::string &fileName, const std::string &name,
               const std::string &type, const EXPERIMENT &experiment = {});
 
 // What a load found.
 enum class LOAD_STATUS {
-  Loaded,     // the network was replaced by the file's
-  CannotOpen, // no regular file, unreadable, or larger than MaxNetworkFileSize
-  NoNetwork,  // no section "NEURON NETWORK", or no "Network" value that builds a neuron
-  TooLarge,   // the "Network" value is too large to build
-  Cancelled,  // the cancel flag was set while the file was read or parsed
+  Loaded,       // the network was replaced by the file's
+  CannotOpen,   // no regular file, or unreadable
+  FileTooLarge, // larger than MaxNetworkFileSize
+  NoNetwork,    // no section "NEURON NETWORK", or no "Network" value that builds a neuron
+  TooLarge,     // the "Network" value is too large to build
+  Cancelled,    // the cancel flag was set while the file was read or parsed
 };
 struct LOAD_RESULT {
   LOAD_STATUS Status = LOAD_STATUS::Loaded;
   int IncompleteNeurons = 0; // neurons of layers 1 and up whose weight lists are missing or short
-  EXPERIMENT Experiment;     // the stored settings; the defaults for the keys the file lacks
+  // Neurons the shape lacks whose keys the file holds (a neuron's keys that stand together count
+  // once), and neurons whose lists hold more entries than they have: none of them is read.
+  int SurplusNeurons = 0;
+  // The key and value of each setting that its box would refuse (ReadExperiment's rules, the
+  // seed's SeedIn); the setting has its default.
+  std::vector<std::pair<std::string, std::string>> RefusedSettings;
+  EXPERIMENT Experiment; // the stored settings; the defaults for the keys the file lacks
 };
 // What the user is told after a load that found `incompleteNeurons` (> 0) such neurons: the
 // entries their lists lack read as 0 (Windows-1250, naming `fileName`).
 std::string IncompleteNetworkText(const std::string &fileName, int incompleteNeurons);
+// What the user is told after a load of a network of `shape` that found `surplusNeurons` (> 0).
+std::string SurplusNetworkText(const std::string &fileName, const std::string &shape,
+                               int surplusNeurons);
+// What the user is told of a refused setting: the key and its value, that the default is used,
+// and the box's rule.
+std::string RefusedSettingText(const std::string &fileName, const std::string &key,
+                               const std::string &value);
+// Every one of these texts a load found, one a line; empty when there is none.
+std::string LoadWarningText(const std::string &fileName, const std::string &shape,
+                            const LOAD_RESULT &result);
 
 // Rebuilds `net` from the file and hands back its "Name", "Type" and "Network" values; the
 // network's learning rate and momentum are the stored ones or the defaults. True when
 // it loaded; otherwise `net` and the three texts are unchanged. `result`, when given, says what
-// was found. Never blocks on a FIFO or device: only regular files are read. `cancel` is read
+// was found. Never blocks on a FIFO or device: only regular files are read. A save under way
+// (SaveToIni in any process) is waited for, so that the network is the whole of one version.
+// Keeps nothing of the file but the text and what it reads into the network. `cancel` is read
 // while the file is read and while its keys and neurons are parsed.
 bool LoadFromIni(NILO_NETWORK &net, const std::string &fileName, std::string &name,
                  std::string &type, std::string &shape, LOAD_RESULT *result = nullptr,
@@ -88,6 +111,13 @@ bool NetworkIsFinite(const NILO_NETWORK &net);
 // `fileName` with the part from the last "." of its last path component replaced by `ext`
 // (which brings its own dot, e.g. ".ini"); a name without such a dot gets `ext` appended.
 std::string ChangeFileExt(const std::string &fileName, const std::string &ext);
+
+// Whether `fileName` names a file and not only its folder: its last path component is not empty,
+// not ".." and has more than an extension (not ".", ".ini"), which ChangeFileExt would make of a
+// folder's name ("folder/" gives "folder/.ini").
+bool NamesAFile(const std::string &fileName);
+// What the user is told of a name that NamesAFile refuses (Windows-1250, naming it).
+std::string NoFileNameText(const std::string &fileName);
 
 // The "Name" value of a network file: the program's title, then the data source's formula and
 // its X from, to and step, as ";"-separated fields.

@@ -11,12 +11,21 @@
 #include <string>
 #include <sys/stat.h>
 
+// What ReadRegularFile found.
+enum class READ_STATUS {
+  Read,
+  CannotOpen, // missing, unreadable, no regular file, or a read error
+  TooLarge,   // more than the most that was asked for
+  Cancelled,
+};
 // Reads the whole regular file at `path`. Opens without blocking, so a FIFO or a device is
-// refused at once. False when the file cannot be opened or read, is not a regular file, or holds
-// more than `maxSize` bytes (checked before reading and while reading), or `cancel` was set
-// while it was read (`text` is then empty). `info` gets its status.
-bool ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
-                     struct stat &info, const CANCEL *cancel = nullptr);
+// refused at once. Holds the file's lock shared while reading, the lock that every save through
+// ReplaceFile holds exclusively: a save that rewrites the file in place is waited for (reading
+// `cancel` meanwhile), so that the text is the whole of one version. TooLarge for more than
+// `maxSize` bytes (checked before reading and while reading). Unless Read, `text` is empty.
+// `info` gets the file's status.
+READ_STATUS ReadRegularFile(const std::string &path, uint64_t maxSize, std::string &text,
+                            struct stat &info, const CANCEL *cancel = nullptr);
 
 // Makes a file's new contents `text` from its old ones (`old` is null for a new file). False
 // when they cannot be made; the file is then left alone.

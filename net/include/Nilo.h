@@ -1,5 +1,6 @@
 // The multilayer perceptron: a network built from a shape text such as "1-8-1", its forward
-// pass with the logistic activation, and on-line back-propagation with momentum.
+// pass with the activation chosen for the hidden and the output layers (logistic unless chosen
+// otherwise), and on-line back-propagation with momentum. The batch methods are in NiloMethods.h.
 //
 // Storage: each layer owns its numbers in contiguous arrays laid out for the SIMD loops; a
 // NILO_NEURON is a set of references into them, so `Net.Layers[L].Neurons[N].Bias = 0.25` and
@@ -11,6 +12,20 @@
 #include <string>
 #include <vector>
 
+// PCG32 (O'Neill): small, fast and good enough for initial weights and orders of rows.
+class NILO_RANDOM
+{
+public:
+  void Seed(uint64_t seed);
+  uint32_t Next();
+  // Uniform in 0..n-1 without modulo bias (Lemire's multiply-and-reject).
+  uint32_t Below(uint32_t n);
+
+private:
+  uint64_t State = 0x853c49e6748fea9bULL;
+  uint64_t Increment = 0xda3e39cb94b95bdbULL;
+};
+
 // Uniform integer in from..to-1 from the program-wide generator behind the weights.
 int RandomRange(int from, int to);
 // One random initial weight: ±0.001 … ±0.999 in steps of 0.001, sign drawn before magnitude.
@@ -19,8 +34,21 @@ double RandomWeight();
 void SeedRandomWeights(uint64_t seed);
 void SeedRandomWeightsFromClock();
 
+// The instruction set the engine's kernels run on: "x86-64-v3" (with fused multiply-adds),
+// "x86-64" or "portable". Results differ between them in the last bits.
+const char *KernelArchitecture();
+
 // 1 / (exp(threshold - x) + 1); 0.0 when the exponential overflows.
 double Sigmoid(double x, double threshold);
+
+// What a neuron makes of its weighted sum s: the logistic function 1 / (1 + e^-s) (Sigmoid),
+// tanh s, max(s, 0), or s itself.
+enum class NILO_ACTIVATION { Logistic, Tanh, ReLU, Linear };
+// How a start-over draws the weights: every weight and bias by RandomWeight (±1), or
+// Nguyen–Widrow for the hidden layers (the same draws, each neuron's weights scaled to the length
+// 0.7 h^(1/m) for h neurons of m inputs and its bias by the same factor) and the output layer
+// drawn as before.
+enum class NILO_INITIALIZATION { Random, NguyenWidrow };
 
 // A vector of doubles whose reads outside its range give 0.0 and whose writes there are ignored.
 class NILO_DATA
@@ -162,7 +190,8 @@ public:
   // last bit: another thread can run forward passes on the copy, since a pass writes the
   // neurons' outputs.
   void CopyFrom(const NILO_NETWORK &other);
-  // Re-draws every weight and bias of layers 1 and up and zeroes their changes.
+  // Re-draws every weight and bias of layers 1 and up (by Initialization, from the program-wide
+  // generator) and zeroes their changes.
   void RandomizeWeights();
   // Runs input through the network; output gets the output layer's values (untouched when
   // the network has no layers).
@@ -181,6 +210,16 @@ public:
   static constexpr double DefaultMomentum = 0.5;
   double LearningRate = DefaultLearningRate;
   double Momentum = DefaultMomentum;
+  // The activations of the hidden layers and of the output layer, and how a start-over draws
+  // the weights: properties of the network, kept by Build and Clear like the rate.
+  NILO_ACTIVATION HiddenActivation = NILO_ACTIVATION::Logistic;
+  NILO_ACTIVATION OutputActivation = NILO_ACTIVATION::Logistic;
+  NILO_INITIALIZATION Initialization = NILO_INITIALIZATION::Random;
+  // The activation of layer L (1 up).
+  NILO_ACTIVATION ActivationOf(int L) const
+  {
+    return L == LayerCount - 1 ? OutputActivation : HiddenActivation;
+  }
 
 private:
   void ForwardPass(const NILO_DATA &input);

@@ -37,6 +37,8 @@ std::string NumberText(double value, const NUMBER_STYLE &style);
 // exponent); the rest is ignored; 0 when there is none ("inf", "nan" and hex numbers included).
 // Too small reads as 0 with its sign, too large as style.AboveRange with its sign.
 double ReadNumber(std::string_view text, const NUMBER_STYLE &style);
+// Whether ReadNumber finds a number at the start of `text`; when not, it reads 0.
+bool StartsWithNumber(std::string_view text);
 
 // ReadNumber(NumberText(value, style), style) without making the text: the value rounded to
 // style.Digits significant digits (past the largest double: style.AboveRange; subnormal results
