@@ -795,14 +795,16 @@ void TFormBase::Answered(ANSWERS &answers)
   } else {
     Bench.TakeAnswers(std::move(answers));
     TableModel->CellsChanged();
+    Chart->ShowAnswers();
     ShowEvaluation();
-    MakeChartPoints();
   }
+  if (RunAfterAnswers)
+    BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
   WorkEnded();
 }
 
 // The chart lets go of its points, and the worker makes those of the bench's table as it stands
-// from copies of its columns: with a million rows, a second table and the old points as well
+// from copies of its columns: made with the new table, beside the old one and the old points,
 // they would take past 200 MB (window_bench's peak_rss_mb line), and made here they would keep
 // the window from answering for a tenth of a second.
 void TFormBase::MakeChartPoints()
@@ -816,8 +818,6 @@ void TFormBase::PointsMade(DATA_CHART_POINTS &points)
   Chart->Show(std::move(points));
   if (!LoadWarning.empty())
     ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
-  if (RunAfterAnswers)
-    BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
   WorkEnded();
 }
 
@@ -997,8 +997,8 @@ void TFormBase::RunFinished(RUN_END &end)
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
     TableModel->CellsChanged();
+    Chart->ShowAnswers();
     ShowEvaluation();
-    MakeChartPoints();
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;

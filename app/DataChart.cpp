@@ -101,9 +101,10 @@ DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
   std::vector<int> rows(columns.X.empty() ? 0 : columns.X.size() - 1);
   std::iota(rows.begin(), rows.end(), 1);
   DATA_CHART_POINTS points;
+  points.Rows = InChartOrder(columns.X, std::move(rows));
   for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
-    graph->reserve(qsizetype(rows.size()));
-  for (const int row : InChartOrder(columns.X, std::move(rows))) {
+    graph->reserve(qsizetype(points.Rows.size()));
+  for (const int row : points.Rows) {
     const double x = columns.X[size_t(row)];
     points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
     points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
@@ -118,24 +119,66 @@ void DataChart::Show(DATA_CHART_POINTS points)
 {
   // In the chart's order already: the graphs must not sort again (their sort is not stable).
   // The vectors are shared with the graphs, not copied.
+  AllYOut.reset();
+  AllErrors.reset();
   Series1->data()->set(points.Y, true);
   Series2->data()->set(points.YOut, true);
   Series3->data()->set(points.Error, true);
+  PointRows = std::move(points.Rows);
   ShowTestGraph(!TestRows.empty());
   if (SeriesTest)
     SeriesTest->data()->set(points.Test, true);
   View->Refresh();
 }
 
+void DataChart::ShowAnswers()
+{
+  if (AllYOut) { // back from a run's refresh
+    Series2->setData(std::exchange(AllYOut, {}));
+    Series3->setData(std::exchange(AllErrors, {}));
+  }
+  // The new answers are written over the points' values where they stand, as every key and the
+  // order of the points stay: window_bench's evaluate-1M takes 0.15 s so against 0.23 s with
+  // the points made anew on the worker from copies of the columns.
+  const int yOut = Table.FindHeader("Y out"), error = Table.FindHeader("Chyba");
+  auto yOutPoint = Series2->data()->begin();
+  auto errorPoint = Series3->data()->begin();
+  for (const int row : PointRows) {
+    (yOutPoint++)->value = Table.Number(yOut, row);
+    (errorPoint++)->value = Table.Number(error, row);
+  }
+  ShowTestGraph(!TestRows.empty());
+  if (SeriesTest) {
+    QVector<QCPGraphData> testPoints;
+    auto point = Series1->data()->constBegin();
+    for (const int row : PointRows) {
+      if (TestRows[size_t(row)])
+        testPoints.append(*point);
+      ++point;
+    }
+    SeriesTest->data()->set(testPoints, true);
+  }
+  View->Refresh();
+}
+
 void DataChart::LetGoOfPoints()
 {
+  AllYOut.reset();
+  AllErrors.reset();
   for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
     if (graph)
       graph->data()->set(QVector<QCPGraphData>());
+  PointRows.clear();
 }
 
 void DataChart::ShowRows(const std::vector<int> &rows)
 {
+  if (!AllYOut) { // the graphs with every row wait for the evaluation that ends the run
+    AllYOut = Series2->data();
+    AllErrors = Series3->data();
+    Series2->setData(QSharedPointer<QCPGraphDataContainer>::create());
+    Series3->setData(QSharedPointer<QCPGraphDataContainer>::create());
+  }
   const CHART_SERIES series = ChartSeriesFromTable(Table, rows);
   SetPoints(Series2, series, &CHART_POINT::YOut);
   SetPoints(Series3, series, &CHART_POINT::Error);

@@ -25,6 +25,7 @@ struct DATA_CHART_POINTS {
   // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
   QVector<QCPGraphData> Y, YOut, Error;
   QVector<QCPGraphData> Test; // the test rows' points over "Y", in the same order
+  std::vector<int> Rows;      // the table row of each point of Y, YOut and Error
 };
 
 class DataChart : public QCustomPlot
@@ -47,10 +48,13 @@ public:
   static DATA_CHART_POINTS Points(const DATA_CHART_COLUMNS &columns);
   // Every row of the table, as `points` of it shows them, and the test rows' points.
   void Show(DATA_CHART_POINTS points);
+  // "Y out" and "Chyba" of every row as the table holds them after an evaluation (its "X", "Y"
+  // and rows as they were shown), and the test rows' points.
+  void ShowAnswers();
   // The graphs let go of their points while new ones are made; the chart keeps its picture until
   // it is drawn anew.
   void LetGoOfPoints();
-  // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowTable.
+  // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowAnswers.
   void ShowRows(const std::vector<int> &rows);
   // New data: the next ShowTable shows all of it, and no row is marked.
   void NewData();
@@ -58,6 +62,9 @@ public:
 private:
   const DATA_TABLE &Table;
   const TEST_ROWS &TestRows;
+  std::vector<int> PointRows; // the table row of each point shown
+  // The graphs of "Y out" and "Chyba" with every row, while a refresh shows a few rows.
+  QSharedPointer<QCPGraphDataContainer> AllYOut, AllErrors;
 
   void ShowTestGraph(bool shown);
 };

@@ -452,6 +452,31 @@ private slots:
     QCOMPARE(Form->LabelChyba->text().endsWith(QStringLiteral(" –")), noData);
   }
 
+  // An evaluation writes the new answers into the chart's points in the chart's order: data
+  // out of order by X, with equal X, after a run shown on its way and after "Výpočet".
+  void evaluationShowsTheSameAnswersEverywhere()
+  {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unsorted.txt"));
+    QByteArray lines;
+    for (int row = 0; row < 20000; ++row)
+      lines += QByteArray::number((row * 7919) % 5000 * 0.01) + '\t' +
+               QByteArray::number(row % 13) + '\n';
+    WriteFile(path, lines);
+    Form->EditFce->setText(QStringLiteral("file=") + path);
+    Form->ButtonDataClick();
+    WaitForWork();
+    VerifyViewsShowTheTable();
+    TrainWhile(0, [&] { // until the chart has shown a refresh of a few rows
+      QTRY_VERIFY_WITH_TIMEOUT(Form->Chart->graph(1)->dataCount() < 20000, 10000);
+    });
+    VerifyViewsShowTheTable();
+    Net.Layers[2].Neurons[0].Bias += 0.5;
+    QTest::keyClick(Form.get(), Qt::Key_F9);
+    WaitForWork();
+    VerifyViewsShowTheTable();
+  }
+
   void windowRunLearnsAsTheTrainingLoopDoes_data()
   {
     QTest::addColumn<int>("rows");
