@@ -816,8 +816,6 @@ void TFormBase::MakeChartPoints()
 void TFormBase::PointsMade(DATA_CHART_POINTS &points)
 {
   Chart->Show(std::move(points));
-  if (!LoadWarning.empty())
-    ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
   WorkEnded();
 }
 
@@ -954,6 +952,9 @@ void TFormBase::WorkEnded()
   if (ProgressBeforeJobs)
     LabelPrubeh->setText(*std::exchange(ProgressBeforeJobs, std::nullopt));
   ShowBusy(false);
+  // A loaded network's warning comes once its data is shown, whichever way that went.
+  if (!LoadWarning.empty())
+    ShowMessage(this, ToQt(std::exchange(LoadWarning, {})));
   emit Idle();
 }
 
