@@ -24,7 +24,9 @@ typedef double VectorInMemory
 #define STORE(pointer, value) (*reinterpret_cast<VectorInMemory *>(pointer) = (value))
 #if defined(NILO_KERNEL_ARCH) // one fixed instruction set (e.g. "x86-64"), to test each path
 #define KERNEL __attribute__((target("arch=" NILO_KERNEL_ARCH)))
-#elif defined(__x86_64__) && defined(__gnu_linux__) // the loader's dispatch needs glibc
+#elif defined(__x86_64__) && defined(__gnu_linux__) && !defined(__clang__)
+// The loader's dispatch needs glibc; clang 14 (the fuzzing build) neither knows the level's name
+// nor links clones called from another file, so it builds the default kernels only.
 #define KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KERNEL

@@ -86,7 +86,7 @@ const char *KernelArchitecture()
 {
 #if defined(NILO_KERNEL_ARCH)
   return NILO_KERNEL_ARCH;
-#elif defined(__x86_64__) && defined(__gnu_linux__)
+#elif defined(__x86_64__) && defined(__gnu_linux__) && !defined(__clang__)
   // The loader's choice among the kernels' clones follows the same test.
   return __builtin_cpu_supports("x86-64-v3") ? "x86-64-v3" : "x86-64";
 #else
