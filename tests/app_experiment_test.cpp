@@ -39,6 +39,15 @@ std::vector<double> Weights(const NILO_NETWORK &net)
     }
   return weights;
 }
+
+// Selects these lines of the log, and only these.
+void SelectLines(ExperimentLog *log, std::initializer_list<int> lines)
+{
+  log->Table->clearSelection();
+  for (int line : lines)
+    log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
 } // namespace
 
 class ExperimentTest : public WindowFixture
@@ -389,19 +398,12 @@ private slots:
     QCOMPARE(restart->text(), QStringLiteral("Začít znovu z tohoto pokusu"));
     QAction *menuEntry = log->Table->actions().value(0);
     QVERIFY(menuEntry && menuEntry->text() == restart->text());
-    const auto select = [log](std::initializer_list<int> lines) {
-      log->Table->clearSelection();
-      for (int line : lines)
-        log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
-    };
     QVERIFY(!restart->isEnabled());
-    select({2});
+    SelectLines(log, {2});
     QVERIFY(!restart->isEnabled() && !menuEntry->isEnabled()); // continued: no seed
-    select({0, 1});
+    SelectLines(log, {0, 1});
     QVERIFY(!restart->isEnabled());
-    select({0});
+    SelectLines(log, {0});
     QVERIFY(restart->isEnabled() && menuEntry->isEnabled());
     Form->EditPocet->setText("100000");
     Form->ButtonNaucitClick();
@@ -540,13 +542,6 @@ private slots:
     log->SetTicked(0, true);
     log->SetTicked(2, true);
     QCOMPARE(Form->Curve->graphCount(), 4);
-    const auto select = [log](std::initializer_list<int> lines) {
-      log->Table->clearSelection();
-      for (int line : lines)
-        log->Table->selectionModel()->select(log->Table->model()->index(line, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
-    };
     const auto rates = [log] {
       QList<double> rates;
       for (const EXPERIMENT_LINE &line : log->Lines())
@@ -554,7 +549,7 @@ private slots:
       return rates;
     };
 
-    select({0, 1});
+    SelectLines(log, {0, 1});
     QVERIFY(remove->isEnabled());
     remove->click();
     QCOMPARE(rates(), (QList<double>{0.3, 0.4}));
@@ -570,7 +565,7 @@ private slots:
     QCOMPARE(log->Lines()[1].Samples, Net.SampleCount);
     QCOMPARE(log->Table->item(1, 6)->text(), QString::number(Net.SampleCount, 'f', 0));
 
-    select({1});
+    SelectLines(log, {1});
     remove->click();
     QCOMPARE(rates(), QList<double>{0.3});
     Train("3");
