@@ -135,13 +135,13 @@ LOADED LoadJob(const std::string &fileName, const std::string &displayName,
   return loaded;
 }
 
-RUN_DONE Run(RUN_JOB job, const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch)
+RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch)
 {
   RUN_DONE done;
   bool start = job.Start;
   done.End = TrainNetwork(*job.Net, job.Data, job.Cycles, start, cycleDone, watch, job.Settings);
   done.StartLeft = start;
-  done.Net = std::move(job.Net);
+  done.Net = job.Net;
   return done;
 }
 

@@ -132,8 +132,9 @@ struct RUN_DONE {
   bool StartLeft = false; // no step was made: "Start" stays ticked
   std::shared_ptr<NILO_NETWORK> Net;
 };
-// TrainNetwork on the job's copies; `cycleDone` and `watch` as TrainNetwork takes them.
-RUN_DONE Run(RUN_JOB job, const std::function<bool(int)> &cycleDone = {},
+// TrainNetwork on the job's copies: trains the network the job holds, which the result hands on;
+// the columns are only read. `cycleDone` and `watch` as TrainNetwork takes them.
+RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
 class NILO_BENCH
