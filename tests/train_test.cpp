@@ -78,6 +78,19 @@ QByteArray ReadAll(const QString &path)
 }
 
 // The table as the program writes it: TAB-separated lines, the header line first.
+// What a program wrote to the terminal whose master side is `master`, read until it closes
+// (the master is closed then).
+QByteArray ReadTerminal(int master)
+{
+  QByteArray terminal;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(master, buffer, sizeof buffer)) > 0)
+    terminal.append(buffer, count);
+  close(master);
+  return terminal;
+}
+
 QByteArray TableText(const DATA_TABLE &grid)
 {
   QByteArray text;
@@ -685,12 +698,7 @@ private slots:
     const RESULT shown = RunTrain(arguments, onTerminal);
     const RESULT quiet = RunTrain(arguments + QStringList{"--quiet"}, onTerminal);
     close(slave);
-    QByteArray terminal;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(master, buffer, sizeof buffer)) > 0)
-      terminal.append(buffer, count);
-    close(master);
+    const QByteArray terminal = ReadTerminal(master);
     QCOMPARE(shown.Status, 0);
     QCOMPARE(quiet.Status, 0);
     // Without --quiet the last cycle at least is drawn, and the line erased at the end.
@@ -709,12 +717,7 @@ private slots:
     const RESULT run = RunTrain({"--shape", "1-64-64-1", "--to", "19999.9", "--cycles", "1"},
                                 {.InChild = [slave] { dup2(slave, STDERR_FILENO); }});
     close(slave);
-    QByteArray terminal;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(master, buffer, sizeof buffer)) > 0)
-      terminal.append(buffer, count);
-    close(master);
+    const QByteArray terminal = ReadTerminal(master);
     QCOMPARE(run.Status, 0);
     QVERIFY2(terminal.contains("\rBěh 1/1  cyklus 0/1  zbývá "), terminal.constData());
     QVERIFY2(terminal.contains("\rBěh 1/1  cyklus 1/1  zbývá 0 s\x1B[K"), terminal.constData());
