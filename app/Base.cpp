@@ -6,6 +6,7 @@
 #include "ChartTips.h"
 #include "DataChart.h"
 #include "DataTableModel.h"
+#include "DiagnosticsView.h"
 #include "Encoding.h"
 #include "Evaluation.h"
 #include "Experiment.h"
@@ -123,6 +124,7 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"ButtonVypocet", {528, 136, 89, 21}},
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
+    {"ButtonKod", {624, 136, 41, 21}}, // under "Načíst", left of the icon
     {"ImageIkona", {680, 128, 33, 33}},
     // The row above the table: its title, the test share, the goal and the test rows' tint.
     {"Label8", {8, 168, 0, 0}, SIZED::Text},
@@ -135,7 +137,9 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
-    {"ChartTabs", {0, 392, 720, 394}, SIZED::Rect, FOLLOWS::Tabs},
+    // A second row for the fit of every row set, however long their numbers are.
+    {"LabelFit", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
 constexpr const FORM_PLACE &PlaceOf(std::string_view name)
@@ -365,6 +369,7 @@ void TFormBase::CreateControls()
 
   BitBtnLoad = Place<QPushButton>(this, "BitBtnLoad");
   BitBtnSave = Place<QPushButton>(this, "BitBtnSave");
+  ButtonKod = Place<QPushButton>(this, "ButtonKod");
   ImageIkona = Place<QLabel>(this, "ImageIkona");
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
@@ -392,6 +397,7 @@ void TFormBase::CreateControls()
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
+  LabelFit = PlaceLabel(this, "LabelFit", QString());
   CreateChart();
   CreateExperimentControls();
 
@@ -403,14 +409,17 @@ void TFormBase::CreateControls()
   OpenDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Save = true;
+  CodeDialog.Filter = QStringLiteral("Zdrojový kód C (*.c);;Skript Python (*.py)");
+  CodeDialog.Save = true;
   OpenDialogData.Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,        ButtonBuild,  BitBtnSave, BitBtnLoad,    CheckBoxStart, CheckBoxStejnyStart,
-      EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,  ButtonData,
-      StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet, ChartTabs,
-      CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,       ButtonBuild,         BitBtnSave,    BitBtnLoad,     ButtonKod,
+      CheckBoxStart, CheckBoxStejnyStart, EditFce,       EditOd,         EditDo,
+      EditPo,        ButtonSoubor,        ButtonData,    StringGridData, ButtonNaucit,
+      EditPocet,     ProgressBar,         ButtonVypocet, ChartTabs,      CheckBoxAuto,
+      EditRychlost,  EditMoment,          EditTestovaci, EditCilova};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -435,6 +444,7 @@ void TFormBase::CreateCommands()
                            style()->standardIcon(QStyle::SP_DialogSaveButton));
   ActionLoad = MakeCommand(this, QStringLiteral("Načíst"), QKeySequence::Open,
                            style()->standardIcon(QStyle::SP_DialogOpenButton));
+  ActionKod = MakeCommand(this, QStringLiteral("Exportovat síť jako kód..."), {}, CodeIcon());
   ActionZastavit->setEnabled(false);
 
   connect(ActionBuild, &QAction::triggered, this, &TFormBase::ButtonBuildClick);
@@ -445,6 +455,7 @@ void TFormBase::CreateCommands()
   connect(ActionVypocet, &QAction::triggered, this, &TFormBase::ButtonVypocetClick);
   connect(ActionSave, &QAction::triggered, this, &TFormBase::BitBtnSaveClick);
   connect(ActionLoad, &QAction::triggered, this, &TFormBase::BitBtnLoadClick);
+  connect(ActionKod, &QAction::triggered, this, &TFormBase::ButtonKodClick);
   connect(Timer, &QTimer::timeout, this, &TFormBase::TimerTimer);
 
   ShowCommand(ButtonBuild, ActionBuild);
@@ -454,6 +465,9 @@ void TFormBase::CreateCommands()
   ShowCommand(ButtonVypocet, ActionVypocet);
   ShowCommand(BitBtnSave, ActionSave);
   ShowCommand(BitBtnLoad, ActionLoad);
+  ShowCommand(ButtonKod, ActionKod);
+  NetView->Menu->addSeparator();
+  NetView->Menu->addAction(ActionKod);
 
   // Enter in an edit runs the command it feeds; an edit takes input while its command may run.
   const std::pair<QLineEdit *, QAction *> feeds[] = {
@@ -518,13 +532,14 @@ void TFormBase::CreateChart()
   ChartTabs = Place<QTabWidget>(this, "ChartTabs");
   ChartTabs->setDocumentMode(true);
   // The run's progress in the tab row's free width, its right edge at the table's: room for
-  // counts of nine digits and the time left, clear of every other control.
+  // counts of nine digits and the time left (about 350 pixels), clear of every other control and
+  // of the five tabs' titles.
   LabelPrubeh = new QLabel(ChartTabs);
   LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
   LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
                                   0);
-  LabelPrubeh->setFixedWidth(480);
+  LabelPrubeh->setFixedWidth(420);
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
   Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
@@ -533,6 +548,8 @@ void TFormBase::CreateChart()
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
   NetView = new NetworkView;
+  Diagnostics = new DiagnosticsView;
+  ChartTabs->addTab(Diagnostics, QStringLiteral("Diagnostika"));
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
     const int row = Chart->Tips->MarkedRow();
@@ -541,6 +558,7 @@ void TFormBase::CreateChart()
     return row > 0;
   };
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
+  connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowDiagnostics);
   WriteNumbersAsTable(Curve);
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
 }
@@ -700,6 +718,7 @@ void TFormBase::DataMade(DATA_MADE &made)
     Bench.TakeData(std::move(made));
     TableModel->EndReset();
     Chart->NewData();
+    Diagnostics->NewData();
     ShowEvaluation();
   }
   MakeChartPoints();
@@ -766,9 +785,19 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
+  SetLabel(LabelFit, ToQt(result.LabelFit));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   LabelTestRows->setVisible(!Bench.TestRows.empty());
   ShowNetwork();
+  ShowDiagnostics();
+}
+
+// The pictures of the fit follow the evaluation while their tab is in view: made from the whole
+// table, they would cost every evaluation of a large one.
+void TFormBase::ShowDiagnostics()
+{
+  if (ChartTabs->currentWidget() == Diagnostics)
+    Diagnostics->Show(DataChart::Columns(Bench.Table, Bench.TestRows), Bench.Evaluation.Fits);
 }
 
 // "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
@@ -883,8 +912,8 @@ void TFormBase::WorkEnded()
 // "Zastavit".
 void TFormBase::ShowBusy(bool busy)
 {
-  for (QAction *command :
-       {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
+  for (QAction *command : {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet,
+                           ActionSave, ActionLoad, ActionKod})
     command->setEnabled(!busy);
   ActionZastavit->setEnabled(busy);
   ShowCommand(ButtonNaucit, busy ? ActionZastavit : ActionNaucit);
@@ -1022,6 +1051,29 @@ void TFormBase::BitBtnSaveClick()
     return;
   }
   OpenDialog.FileName = SaveDialog.FileName;
+}
+
+void TFormBase::ButtonKodClick()
+{
+  // Said before a file is asked for: no code could write such numbers.
+  if (!NetworkIsFinite(Net)) {
+    ShowMessage(this, ToQt(NotFiniteSaveMessage));
+    return;
+  }
+  SaveAs(this, CodeDialog,
+         {.Write =
+              [](const QString &fileName) {
+                const CODE_LANGUAGE language = QFileInfo(fileName).suffix().compare(
+                                                   QLatin1String("py"), Qt::CaseInsensitive) == 0
+                                                   ? CODE_LANGUAGE::Python
+                                                   : CODE_LANGUAGE::C;
+                return Bench.ExportCode(ToFileSystem(fileName), FromQt(fileName), language).empty();
+              },
+          .FileToWrite =
+              [this](const QString &chosen) {
+                return WithExtension(chosen, CodeDialog.SelectedFilter,
+                                     {QStringLiteral("c"), QStringLiteral("py")});
+              }});
 }
 
 void TFormBase::BitBtnLoadClick()

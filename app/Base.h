@@ -18,6 +18,7 @@ struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
 class DataChart;
+class DiagnosticsView;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
@@ -52,6 +53,9 @@ public:
   QPushButton *BitBtnLoad;
   FileDialog OpenDialog;
   FileDialog SaveDialog;
+  // Under the two: "Exportovat síť jako kód..." (C or Python, by the name or the filter chosen).
+  QPushButton *ButtonKod;
+  FileDialog CodeDialog;
   QCheckBox *CheckBoxStart;
   QLabel *Label3;
   QLabel *LabelCelkem;
@@ -80,13 +84,15 @@ public:
   // Under the progress bar: the cycle reached and the time left.
   QLabel *LabelPrubeh;
   // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve,
-  // "Pokusy" with the log of the session's series of runs and, last, "Síť" with the network's
-  // drawing.
+  // "Pokusy" with the log of the session's series of runs, "Diagnostika" with the pictures of the
+  // fit and, last, "Síť" with the network's drawing.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
   ExperimentLog *Pokusy;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
   NetworkView *NetView;
+  // The tab "Diagnostika": it follows the evaluation while in view.
+  DiagnosticsView *Diagnostics;
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
   QLabel *LabelRychlost;
@@ -100,6 +106,7 @@ public:
   QLineEdit *EditCilova; // "Cílová chyba", empty: no goal
   QCheckBox *CheckBoxStejnyStart;
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
+  QLabel *LabelFit;       // under those labels: RMSE and R^2 of each row set
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change
@@ -112,6 +119,7 @@ public:
   QAction *ActionVypocet;  // "Výpočet", F9
   QAction *ActionSave;     // "Uložit", Ctrl+S
   QAction *ActionLoad;     // "Načíst", Ctrl+O, a dropped network file
+  QAction *ActionKod;      // "Exportovat síť jako kód...", also in the menu of the "Síť" tab
 
   // The training run: on its own thread from ButtonNaucitClick to its Finished signal.
   TrainingRun *Run;
@@ -139,6 +147,7 @@ public:
   // MinWidth x MinHeight, each direction by itself.
   void FormCanResize(int &NewWidth, int &NewHeight, bool &Resize);
   void ButtonSouborClick();
+  void ButtonKodClick();
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -187,6 +196,7 @@ private:
   void ShowSynapseCount();
   void ShowEvaluation();
   void ShowNetwork();
+  void ShowDiagnostics();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();

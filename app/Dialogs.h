@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -48,6 +49,11 @@ void ShowMessage(QWidget *parent, const QString &text);
 // Before an export writes `fileName`: true when no such file is there, or the user agrees to
 // replace it; `warning`, when given, says what the user should know first.
 bool ConfirmReplace(QWidget *parent, const QString &fileName, const QString &warning = {});
+
+// The file to write for the name the user chose in a dialog of several formats: the name as it
+// is when it ends in one of `extensions` (letter case ignored), else with the extension of the
+// filter chosen ("Obrázky PNG (*.png)"), or with the first of them when the filter names none.
+QString WithExtension(const QString &chosen, const QString &filter, const QStringList &extensions);
 
 // What a "... jako..." command writes, and how.
 struct SAVE_AS {
