@@ -5,6 +5,7 @@
 #include "Evaluation.h"
 #include "ExportCode.h"
 #include "NetFile.h"
+#include "SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,3 +181,42 @@ INSTANTIATE_TEST_SUITE_P(Networks, ExportCodeTest, ::testing::ValuesIn(ExportCas
                            std::replace(name.begin(), name.end(), '-', '_');
                            return "shape_" + name + "_" + std::to_string(info.index);
                          });
+
+// The comment names the day the export was made on, as the local calendar has it, and every
+// number reads back as the double it was: 17 digits, a point where a whole number would read as
+// an integer.
+TEST(NetworkCode, NamesTheDayAndWritesNumbersThatReadBack)
+{
+  NILO_BENCH bench;
+  ASSERT_EQ(bench.Build("1-1", 1), "");
+  ASSERT_EQ(bench.MakeDataNow({"y=2*x", "1", "3", "0.5"}).Message, "");
+  bench.Net.Layers[1].Neurons[0].Weight[0] = 0.1;
+  bench.Net.Layers[1].Neurons[0].Bias = -3;
+  std::tm noon{};
+  noon.tm_year = 2024 - 1900, noon.tm_mon = 1, noon.tm_mday = 29, noon.tm_hour = 12;
+  const CODE_SOURCE source = bench.CodeSource(std::mktime(&noon));
+  EXPECT_EQ(source.Date, "2024-02-29");
+  EXPECT_EQ(source.NetworkFile, "");
+  EXPECT_EQ(source.XMin, 1);
+  EXPECT_EQ(source.XMax, 3);
+  EXPECT_EQ(source.YMin, 2);
+  EXPECT_EQ(source.YMax, 6);
+  for (const CODE_LANGUAGE language : {CODE_LANGUAGE::C, CODE_LANGUAGE::Python}) {
+    const std::string code = NetworkCode(bench.Net, source, language);
+    const std::string mark = language == CODE_LANGUAGE::C ? "// " : "# ";
+    EXPECT_NE(code.find(mark + "Network file: none (the network was not saved)\n" + mark +
+                        "Shape: 1-1\n" + mark + "Exported: 2024-02-29\n"),
+              std::string::npos)
+        << code;
+    EXPECT_NE(code.find("0.10000000000000001"), std::string::npos) << code;
+    EXPECT_NE(code.find("-3.0"), std::string::npos) << code;
+    EXPECT_NE(code.find("X_MIN = 1.0"), std::string::npos) << code;
+  }
+  bench.Net.Layers[1].Neurons[0].Bias = INFINITY;
+  EXPECT_EQ(NetworkCode(bench.Net, source, CODE_LANGUAGE::C), "");
+  EXPECT_EQ(bench.ExportCode("/nonexistent-folder/x.c", "x.c", CODE_LANGUAGE::C),
+            NotFiniteSaveMessage);
+  bench.Net.Layers[1].Neurons[0].Bias = 0;
+  EXPECT_EQ(bench.ExportCode("/nonexistent-folder/x.c", "x.c", CODE_LANGUAGE::C),
+            CannotSaveText("x.c"));
+}
