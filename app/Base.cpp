@@ -6,6 +6,7 @@
 #include "ChartTips.h"
 #include "DataChart.h"
 #include "DataTableModel.h"
+#include "DiagnosticsView.h"
 #include "Encoding.h"
 #include "Evaluation.h"
 #include "Experiment.h"
@@ -126,6 +127,7 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"ButtonVypocet", {528, 136, 89, 21}},
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
+    {"ButtonKod", {624, 136, 41, 21}}, // under "Načíst", left of the icon
     {"ImageIkona", {680, 128, 33, 33}},
     // The row above the table: its title, the test share, the goal and the test rows' tint.
     {"Label8", {8, 168, 0, 0}, SIZED::Text},
@@ -138,7 +140,9 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
-    {"ChartTabs", {0, 392, 720, 394}, SIZED::Rect, FOLLOWS::Tabs},
+    // A second row for the fit of every row set, however long their numbers are.
+    {"LabelFit", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
 constexpr const FORM_PLACE &PlaceOf(std::string_view name)
@@ -368,6 +372,7 @@ void TFormBase::CreateControls()
 
   BitBtnLoad = Place<QPushButton>(this, "BitBtnLoad");
   BitBtnSave = Place<QPushButton>(this, "BitBtnSave");
+  ButtonKod = Place<QPushButton>(this, "ButtonKod");
   ImageIkona = Place<QLabel>(this, "ImageIkona");
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
@@ -395,6 +400,7 @@ void TFormBase::CreateControls()
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
+  LabelFit = PlaceLabel(this, "LabelFit", QString());
   CreateChart();
   CreateExperimentControls();
 
@@ -406,14 +412,38 @@ void TFormBase::CreateControls()
   OpenDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Save = true;
+  CodeDialog.Filter = QStringLiteral("Zdrojový kód C (*.c);;Skript Python (*.py)");
+  CodeDialog.Save = true;
   OpenDialogData.Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,    ButtonBuild,    BitBtnSave,   BitBtnLoad, CheckBoxStart, CheckBoxStejnyStart,
-      EditSeed,   EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,
-      ButtonData, StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet,
-      ChartTabs,  CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,
+      ButtonBuild,
+      BitBtnSave,
+      BitBtnLoad,
+      ButtonKod,
+      CheckBoxStart,
+      CheckBoxStejnyStart,
+      EditSeed,
+      EditFce,
+      EditOd,
+      EditDo,
+      EditPo,
+      ButtonSoubor,
+      ButtonData,
+      StringGridData,
+      ButtonNaucit,
+      EditPocet,
+      ProgressBar,
+      ButtonVypocet,
+      ChartTabs,
+      CheckBoxAuto,
+      EditRychlost,
+      EditMoment,
+      EditTestovaci,
+      EditCilova,
+  };
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -438,6 +468,7 @@ void TFormBase::CreateCommands()
                            style()->standardIcon(QStyle::SP_DialogSaveButton));
   ActionLoad = MakeCommand(this, QStringLiteral("Načíst"), QKeySequence::Open,
                            style()->standardIcon(QStyle::SP_DialogOpenButton));
+  ActionKod = MakeCommand(this, QStringLiteral("Exportovat síť jako kód..."), {}, CodeIcon());
   ActionZastavit->setEnabled(false);
 
   connect(ActionBuild, &QAction::triggered, this, &TFormBase::ButtonBuildClick);
@@ -448,6 +479,7 @@ void TFormBase::CreateCommands()
   connect(ActionVypocet, &QAction::triggered, this, &TFormBase::ButtonVypocetClick);
   connect(ActionSave, &QAction::triggered, this, &TFormBase::BitBtnSaveClick);
   connect(ActionLoad, &QAction::triggered, this, &TFormBase::BitBtnLoadClick);
+  connect(ActionKod, &QAction::triggered, this, &TFormBase::ButtonKodClick);
   connect(Timer, &QTimer::timeout, this, &TFormBase::TimerTimer);
 
   ShowCommand(ButtonBuild, ActionBuild);
@@ -457,6 +489,9 @@ void TFormBase::CreateCommands()
   ShowCommand(ButtonVypocet, ActionVypocet);
   ShowCommand(BitBtnSave, ActionSave);
   ShowCommand(BitBtnLoad, ActionLoad);
+  ShowCommand(ButtonKod, ActionKod);
+  NetView->Menu->addSeparator();
+  NetView->Menu->addAction(ActionKod);
 
   // Enter in an edit runs the command it feeds; an edit takes input while its command may run.
   const std::pair<QLineEdit *, QAction *> feeds[] = {
@@ -499,6 +534,7 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
   connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
+  connect(Worker, &BenchWorker::DiagnosticsMade, this, &TFormBase::DiagnosticsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
@@ -525,13 +561,14 @@ void TFormBase::CreateChart()
   ChartTabs = Place<QTabWidget>(this, "ChartTabs");
   ChartTabs->setDocumentMode(true);
   // The run's progress in the tab row's free width, its right edge at the table's: room for
-  // counts of nine digits and the time left, clear of every other control.
+  // counts of nine digits and the time left (about 350 pixels), clear of every other control and
+  // of the five tabs' titles.
   LabelPrubeh = new QLabel(ChartTabs);
   LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
   LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
                                   0);
-  LabelPrubeh->setFixedWidth(480);
+  LabelPrubeh->setFixedWidth(420);
   LabelPrubeh->setToolTip(
       QStringLiteral("Chyba posledních kroků: průměr |Y norm − odpověď| kroků učení od minulého "
                      "zobrazení, každá odpověď před svým krokem. Chyba sítě je Chyba Y norm out "
@@ -544,6 +581,8 @@ void TFormBase::CreateChart()
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
   NetView = new NetworkView;
+  Diagnostics = new DiagnosticsView;
+  ChartTabs->addTab(Diagnostics, QStringLiteral("Diagnostika"));
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
     const int row = Chart->Tips->MarkedRow();
@@ -552,6 +591,7 @@ void TFormBase::CreateChart()
     return row > 0;
   };
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
+  connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::MakeDiagnostics);
   WriteNumbersAsTable(Curve);
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
 }
@@ -760,6 +800,7 @@ void TFormBase::DataMade(DATA_MADE &made)
     const std::string note = Bench.TakeData(std::move(made)).Note;
     TableModel->EndReset();
     Chart->NewData();
+    Diagnostics->NewData();
     ShowEvaluation();
     ForgetLastRun();
     if (!note.empty())
@@ -827,10 +868,32 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
+  SetLabel(LabelFit, ToQt(result.LabelFit));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   LabelTestRows->setVisible(!Bench.TestRows.empty());
   ShowTableTitle();
   ShowNetwork();
+  DiagnosticsStale = true; // made when the work that showed it has ended (WorkEnded)
+}
+
+// The pictures of the fit follow the evaluation while their tab is in view, made on the worker
+// once it is free: made from the whole table, they would cost every evaluation of a large one,
+// and made here they would keep the window from answering for a tenth of a second.
+void TFormBase::MakeDiagnostics()
+{
+  if (!DiagnosticsStale || ChartTabs->currentWidget() != Diagnostics || Worker->Busy())
+    return;
+  DiagnosticsStale = false;
+  ShowBusy(true);
+  Worker->MakeDiagnostics(DataChart::Columns(Bench.Table, Bench.TestRows));
+}
+
+void TFormBase::DiagnosticsMade(DIAGNOSTICS_POINTS &points)
+{
+  // A run that ended meanwhile has evaluated the table anew: its pictures follow.
+  if (!DiagnosticsStale)
+    Diagnostics->Show(points, Bench.Evaluation.Fits);
+  WorkEnded();
 }
 
 // The table's title says when the table is not the network's data: the data of a network built
@@ -947,6 +1010,7 @@ bool TFormBase::Busy() const
 // After a run or a job has ended and the step chained to it, if any, has started.
 void TFormBase::WorkEnded()
 {
+  MakeDiagnostics();
   if (Busy())
     return;
   if (ProgressBeforeJobs)
@@ -963,8 +1027,8 @@ void TFormBase::WorkEnded()
 // "Zastavit".
 void TFormBase::ShowBusy(bool busy)
 {
-  for (QAction *command :
-       {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
+  for (QAction *command : {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet,
+                           ActionSave, ActionLoad, ActionKod})
     command->setEnabled(!busy);
   ShowStopCommand();
 }
@@ -1158,6 +1222,29 @@ bool TFormBase::BitBtnSaveClick()
   }
   OpenDialog.FileName = SaveDialog.FileName;
   return true;
+}
+
+void TFormBase::ButtonKodClick()
+{
+  // Said before a file is asked for: no code could write such numbers.
+  if (!NetworkIsFinite(Net)) {
+    ShowMessage(this, ToQt(NotFiniteSaveMessage));
+    return;
+  }
+  SaveAs(this, CodeDialog,
+         {.Write =
+              [](const QString &fileName) {
+                const CODE_LANGUAGE language = QFileInfo(fileName).suffix().compare(
+                                                   QLatin1String("py"), Qt::CaseInsensitive) == 0
+                                                   ? CODE_LANGUAGE::Python
+                                                   : CODE_LANGUAGE::C;
+                return Bench.ExportCode(ToFileSystem(fileName), FromQt(fileName), language).empty();
+              },
+          .FileToWrite =
+              [this](const QString &chosen) {
+                return WithExtension(chosen, CodeDialog.SelectedFilter,
+                                     {QStringLiteral("c"), QStringLiteral("py")});
+              }});
 }
 
 void TFormBase::BitBtnLoadClick()

@@ -14,11 +14,13 @@
 
 struct ANSWER_COLUMNS;
 struct DATA_CHART_POINTS;
+struct DIAGNOSTICS_POINTS;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
 class DataChart;
+class DiagnosticsView;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
@@ -53,6 +55,9 @@ public:
   QPushButton *BitBtnLoad;
   FileDialog OpenDialog;
   FileDialog SaveDialog;
+  // Under the two: "Exportovat síť jako kód..." (C or Python, by the name or the filter chosen).
+  QPushButton *ButtonKod;
+  FileDialog CodeDialog;
   QCheckBox *CheckBoxStart;
   QLabel *Label3;
   QLabel *LabelCelkem;
@@ -81,13 +86,15 @@ public:
   // Under the progress bar: the cycle reached and the time left.
   QLabel *LabelPrubeh;
   // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve,
-  // "Pokusy" with the log of the session's series of runs and, last, "Síť" with the network's
-  // drawing.
+  // "Pokusy" with the log of the session's series of runs, "Diagnostika" with the pictures of the
+  // fit and, last, "Síť" with the network's drawing.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
   ExperimentLog *Pokusy;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
   NetworkView *NetView;
+  // The tab "Diagnostika": it follows the evaluation while in view.
+  DiagnosticsView *Diagnostics;
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
   QLabel *LabelRychlost;
@@ -104,6 +111,7 @@ public:
   // "Pokusy") is drawn by the next start-over.
   QLineEdit *EditSeed;
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
+  QLabel *LabelFit;       // under those labels: RMSE and R^2 of each row set
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change
@@ -116,6 +124,7 @@ public:
   QAction *ActionVypocet;  // "Výpočet", F9
   QAction *ActionSave;     // "Uložit", Ctrl+S
   QAction *ActionLoad;     // "Načíst", Ctrl+O, a dropped network file
+  QAction *ActionKod;      // "Exportovat síť jako kód...", also in the menu of the "Síť" tab
 
   // The training run: on its own thread from ButtonNaucitClick to its Finished signal.
   TrainingRun *Run;
@@ -147,6 +156,7 @@ public:
   // "Začít znovu z tohoto pokusu" on a line of "Pokusy": its shape built, its data made, its
   // settings and seed put back, so that the next "Naučit" with "Start" repeats its start.
   void PokusyRestartClick(const EXPERIMENT_LINE &line);
+  void ButtonKodClick();
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -165,6 +175,8 @@ protected:
 private:
   DataTableModel *TableModel;
   bool FiniteBeforeRun = true; // the network held no nan or inf when the run began
+  // The "Diagnostika" tab's pictures are not of the evaluation as it stands.
+  bool DiagnosticsStale = true;
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
   // Steps chained to a job: the run that waits for the evaluation of its new test rows, and
@@ -199,6 +211,8 @@ private:
   void ShowEvaluation();
   void ShowTableTitle();
   void ShowNetwork();
+  void MakeDiagnostics();
+  void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();

@@ -35,8 +35,10 @@ template <class Work> void BenchWorker::Start(Work work)
       emit Loaded(*result);
     else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
-    else
+    else if constexpr (std::is_same_v<RESULT, DATA_CHART_POINTS>)
       emit PointsMade(*result);
+    else
+      emit DiagnosticsMade(*result);
   };
   connect(Thread, &QThread::finished, this, &BenchWorker::ThreadEnded);
   Thread->start();
@@ -61,6 +63,13 @@ void BenchWorker::Answer(ANSWER_JOB job)
 void BenchWorker::MakePoints(DATA_CHART_COLUMNS columns)
 {
   Start([columns = std::move(columns)](const CANCEL &) { return DataChart::Points(columns); });
+}
+
+void BenchWorker::MakeDiagnostics(DATA_CHART_COLUMNS columns)
+{
+  Start([columns = std::move(columns)](const CANCEL &) {
+    return DiagnosticsView::PointsOf(columns);
+  });
 }
 
 void BenchWorker::Cancel()

@@ -1,14 +1,15 @@
 // Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
 // data generation of a million points against the calculator sweep alone (and how late a 10 ms
-// timer's ticks come meanwhile), the evaluation of a large network on all cores against one, a
-// training run against the engine's learning steps alone, a long run of a large network against
-// the same training loop without the window, and the network file of a large network. Then, on a
-// million rows, how long "Zastavit" takes to end the learning and what share of the window's
-// time a long run showing the network on its way takes. Last, the "Síť" tab's drawing of a small
-// and a large network.
+// timer's ticks come meanwhile) and the "Diagnostika" tab's pictures of them, the evaluation of a
+// large network on all cores against one, a training run against the engine's learning steps
+// alone, a long run of a large network against the same training loop without the window, and
+// the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
+// the learning and what share of the window's time a long run showing the network on its way
+// takes. Last, the "Síť" tab's drawing of a small and a large network.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
+#include "DiagnosticsView.h"
 #include "Dialogs.h"
 #include "DriverWaits.h"
 #include "Encoding.h"
@@ -178,6 +179,11 @@ int main(int argc, char *argv[])
   const double file1M = Seconds([&] { form.ButtonDataClick(); });
   std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, Bench.Table.RowCount() - 1);
   std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
+  // The "Diagnostika" tab brought into view on the million rows: its histogram and regression
+  // plot made from the table on the worker and shown.
+  const double diagnostics1M = Seconds([&] { form.ChartTabs->setCurrentWidget(form.Diagnostics); });
+  std::printf("window task=diagnostics-1M seconds=%.3f\n", diagnostics1M);
+  form.ChartTabs->setCurrentWidget(form.Chart);
 
   // The evaluation of a large network on the million rows, on all cores against one: the
   // threads are kept to one core by the affinity they inherit. Alternated, fastest of three:

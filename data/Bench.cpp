@@ -313,6 +313,32 @@ std::string NILO_BENCH::Save(const std::string &fileName, const std::string &dis
   }
 }
 
+CODE_SOURCE NILO_BENCH::CodeSource(std::time_t now) const
+{
+  CODE_SOURCE source;
+  source.NetworkFile = NetworkFile;
+  std::tm local{};
+  char date[16];
+  source.Date = localtime_r(&now, &local) && std::strftime(date, sizeof date, "%Y-%m-%d", &local)
+                    ? date
+                    : "?";
+  const COLUMN_NUMBERS x = ColumnNumbers(Table, "X"), y = ColumnNumbers(Table, "Y");
+  source.XMin = x.Min;
+  source.XMax = x.Max;
+  source.YMin = y.Min;
+  source.YMax = y.Max;
+  return source;
+}
+
+std::string NILO_BENCH::ExportCode(const std::string &fileName, const std::string &displayName,
+                                   CODE_LANGUAGE language) const
+{
+  const std::string code = NetworkCode(Net, CodeSource(std::time(nullptr)), language);
+  if (code.empty())
+    return NotFiniteSaveMessage;
+  return WriteFileSafely(fileName, code) ? std::string() : CannotSaveText(displayName);
+}
+
 DATA_MADE NILO_BENCH::MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName,
                                   const CANCEL *cancel)
 {

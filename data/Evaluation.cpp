@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -83,10 +84,23 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
   return answers;
 }
 
+ROW_SET RowSetOf(const TEST_ROWS &testRows, int row)
+{
+  return !testRows.empty() && testRows[row] ? ROW_SET::Test : ROW_SET::Training;
+}
+
+std::string RowSetName(ROW_SET set)
+{
+  return set == ROW_SET::Test ? "testovac\xED \xF8\xE1"
+                                "dky"
+                              : "tr\xE9novac\xED \xF8\xE1"
+                                "dky";
+}
+
 // Whether a data row belongs to the test rows (`test`) or to the training rows (!`test`).
 static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
 {
-  return testRows.empty() ? !test : bool(testRows[row]) == test;
+  return (RowSetOf(testRows, row) == ROW_SET::Test) == test;
 }
 
 // The mean of `rowError(row)` over the test rows or over the training rows (every row when
@@ -131,6 +145,60 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
   return error;
 }
 
+namespace
+{
+// One row set's sums for its fit, gathered row by row in one pass. The means and the sums of
+// squares and products about them are updated as Welford does, on the numbers less the set's
+// first ones: the cancellation of sum y^2 - (sum y)^2 / n, and the rounding of a mean near a
+// million against a spread near a thousandth, would lose the spread.
+struct FIT_SUMS {
+  int Rows = 0;
+  double AbsoluteErrors = 0, SquaredErrors = 0;
+  double FirstY = 0, FirstYOut = 0;     // taken off every number
+  double MeanY = 0, MeanYOut = 0;       // of the numbers less the first ones
+  double SquaresY = 0, SquaresYOut = 0; // sum (y - mean y)^2, sum (y out - mean y out)^2
+  double Products = 0;                  // sum (y - mean y) (y out - mean y out)
+
+  void Add(double y, double yOut)
+  {
+    const double error = yOut - y;
+    AbsoluteErrors += std::fabs(error);
+    SquaredErrors += error * error;
+    if (Rows++ == 0)
+      FirstY = y, FirstYOut = yOut;
+    y -= FirstY;
+    yOut -= FirstYOut;
+    const double dy = y - MeanY, dyOut = yOut - MeanYOut;
+    MeanY += dy / Rows;
+    MeanYOut += dyOut / Rows;
+    SquaresY += dy * (y - MeanY);
+    SquaresYOut += dyOut * (yOut - MeanYOut);
+    Products += dy * (yOut - MeanYOut);
+  }
+
+  ROW_SET_FIT Fit(ROW_SET set) const
+  {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    ROW_SET_FIT fit;
+    fit.Set = set;
+    fit.Rows = Rows;
+    fit.MeanAbsoluteError = AbsoluteErrors / Rows;
+    fit.Rmse = std::sqrt(SquaredErrors / Rows);
+    fit.R2 = SquaresY > 0 ? 1 - SquaredErrors / SquaresY : None;
+    fit.R = SquaresY > 0 && SquaresYOut > 0
+                ? Products / (std::sqrt(SquaresY) * std::sqrt(SquaresYOut))
+                : None;
+    return fit;
+  }
+};
+} // namespace
+
+std::string FitText(const ROW_SET_FIT &fit)
+{
+  return std::string(fit.Set == ROW_SET::Test ? "Test: " : "") + "RMSE " + FormatReal(fit.Rmse) +
+         ", R^2 " + FormatReal(fit.R2);
+}
+
 EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
                                const TEST_ROWS &testRows)
 {
@@ -142,27 +210,36 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
       WriteAnswer(grid, columns, row, answers[row]);
   });
 
-  // The mean absolute difference between "Y out" and "Y".
-  const auto meanError = [&](bool test) {
-    return MeanOver(rows, testRows, test, [&](int row) {
-      return std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
-                       columns.Y.Values[row]);
-    });
-  };
   // The empty data set that a generation without a point leaves has no error: its one row's
   // empty cells read 0, and a number beside them would read as the network's.
   if (!TableHasData(grid))
-    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0};
+    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0, {}, ""};
+
+  // Every row set's fit in one pass in row order: the figures do not depend on how the answers
+  // were split over the cores.
+  FIT_SUMS sums[RowSetCount];
+  for (int row = 1; row < rows; ++row)
+    sums[int(RowSetOf(testRows, row))].Add(columns.Y.Values[row],
+                                           Denormalize(answers[row], columns.Y.Min, columns.Y.Max));
+  EVALUATION_RESULT result;
+  for (const ROW_SET set : RowSets)
+    if (sums[int(set)].Rows > 0) {
+      result.Fits.push_back(sums[int(set)].Fit(set));
+      result.LabelFit += (result.LabelFit.empty() ? "" : "; ") + FitText(result.Fits.back());
+    }
+  const auto meanError = [&](ROW_SET set) {
+    return FormatReal(sums[int(set)].Fit(set).MeanAbsoluteError);
+  };
+
   const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
     return grid.Number(col, row);
   };
-  const double normalisedError = MeanDifference(yNorm, answers, testRows, false);
-  EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
-                           "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
-                           0};
+  result.NormalisedError = MeanDifference(yNorm, answers, testRows, false);
+  result.LabelChyba = "Chyba Y out " + meanError(ROW_SET::Training);
+  result.LabelChybaNW = "Chyba Y norm out " + FormatReal(result.NormalisedError);
   if (!testRows.empty()) {
     result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, true);
-    result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(true)) + ", Chyba Y norm out " +
+    result.LabelTest = "Test: Chyba Y out " + meanError(ROW_SET::Test) + ", Chyba Y norm out " +
                        FormatReal(result.TestNormalisedError);
   }
   return result;

@@ -520,7 +520,7 @@ private slots:
 
   void learningCurveHasAPointAfterEveryRun()
   {
-    QCOMPARE(Form->ChartTabs->count(), 4);
+    QCOMPARE(Form->ChartTabs->count(), 5);
     QCOMPARE(Form->ChartTabs->tabText(0), QStringLiteral("Data"));
     QCOMPARE(Form->ChartTabs->widget(0), Form->Chart);
     QCOMPARE(Form->ChartTabs->tabText(1), QStringLiteral("Učení"));

@@ -116,17 +116,18 @@ private slots:
     const int shortBy = 786 - Form->height();
     const int chartHeight = Form->ChartTabs->height();
     const int gridHeight = Form->StringGridData->height();
-    QCOMPARE(chartHeight, std::max(394 - shortBy, 200));
-    QCOMPARE(gridHeight, 185 - std::max(shortBy - 194, 0));
+    QCOMPARE(chartHeight, std::max(378 - shortBy, 200));
+    QCOMPARE(gridHeight, 185 - std::max(shortBy - 178, 0));
     const int header = Form->StringGridData->horizontalHeader()->height();
     QVERIFY(gridHeight >= header + 4 * 18);
 
-    // The labels under the table follow it; the tabs start below them and end at the window's
-    // bottom edge, the legend in view.
+    // The labels under the table follow it, the fit of the row sets in a row of its own; the tabs
+    // start below them and end at the window's bottom edge, the legend in view.
     QCOMPARE(Form->LabelChybaNW->y(), 184 + gridHeight + 7);
     QCOMPARE(Form->LabelChyba->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelChybaTest->y(), Form->LabelChybaNW->y());
-    QCOMPARE(Form->ChartTabs->y(), Form->LabelChybaNW->y() + 16);
+    QCOMPARE(Form->LabelFit->y(), Form->LabelChybaNW->y() + 16);
+    QCOMPARE(Form->ChartTabs->y(), Form->LabelFit->y() + 16);
     QCOMPARE(Form->ChartTabs->geometry().bottom(), Form->rect().bottom());
     const QRect legend = Form->Chart->legend->outerRect();
     const QPoint legendBottom = Form->Chart->mapTo(Form.get(), legend.bottomRight());
@@ -149,8 +150,9 @@ private slots:
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
-    for (const char *name : {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs",
-                             "CheckBoxStejnyStart", "EditSeed"})
+    QVERIFY(Form->LabelFit->text().contains(QStringLiteral("; Test: RMSE ")));
+    for (const char *name : {"LabelChybaTest", "LabelTestRows", "LabelFit", "ButtonKod",
+                             "CheckBoxAuto", "ChartTabs", "CheckBoxStejnyStart", "EditSeed"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.

@@ -142,7 +142,7 @@ private slots:
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
         {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
-        {"ChartTabs", {0, 392, 720, 394}},
+        {"ButtonKod", {624, 136, 41, 21}},     {"ChartTabs", {0, 408, 720, 378}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -152,10 +152,10 @@ private slots:
     const struct {
       const char *name;
       QPoint position;
-    } labels[] = {{"Label1", {8, 8}},        {"Label4", {8, 48}},        {"Label5", {8, 92}},
-                  {"Label6", {8, 116}},      {"Label7", {8, 140}},       {"Label9", {320, 120}},
-                  {"Label3", {424, 96}},     {"LabelCelkem", {504, 96}}, {"Label8", {8, 168}},
-                  {"LabelChybaNW", {8, 376}}};
+    } labels[] = {{"Label1", {8, 8}},         {"Label4", {8, 48}},        {"Label5", {8, 92}},
+                  {"Label6", {8, 116}},       {"Label7", {8, 140}},       {"Label9", {320, 120}},
+                  {"Label3", {424, 96}},      {"LabelCelkem", {504, 96}}, {"Label8", {8, 168}},
+                  {"LabelChybaNW", {8, 376}}, {"LabelFit", {8, 392}}};
     for (const auto &label : labels) {
       const QLabel *widget = Form->findChild<QLabel *>(QLatin1String(label.name));
       QVERIFY2(widget, label.name);
@@ -177,10 +177,11 @@ private slots:
   void tabOrderFollowsTheForm()
   {
     const QList<QWidget *> expected = {
-        Form->EditNet,       Form->ButtonBuild,  Form->BitBtnSave,    Form->BitBtnLoad,
-        Form->CheckBoxStart, Form->EditFce,      Form->EditOd,        Form->EditDo,
-        Form->EditPo,        Form->ButtonSoubor, Form->ButtonData,    Form->StringGridData,
-        Form->ButtonNaucit,  Form->EditPocet,    Form->ButtonVypocet, Form->CheckBoxAuto};
+        Form->EditNet,        Form->ButtonBuild,   Form->BitBtnSave,   Form->BitBtnLoad,
+        Form->ButtonKod,      Form->CheckBoxStart, Form->EditFce,      Form->EditOd,
+        Form->EditDo,         Form->EditPo,        Form->ButtonSoubor, Form->ButtonData,
+        Form->StringGridData, Form->ButtonNaucit,  Form->EditPocet,    Form->ButtonVypocet,
+        Form->CheckBoxAuto};
     QList<QWidget *> chain = {Form->EditNet};
     for (QWidget *next = Form->EditNet->nextInFocusChain(); chain.size() < expected.size();
          next = next->nextInFocusChain()) {
@@ -544,7 +545,7 @@ private slots:
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
     QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
-    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 392, 720 + grown.width(), 394 + grown.height()));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 408, 720 + grown.width(), 378 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }

@@ -2,10 +2,12 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1 and the "Diagnostika" tab of a trained 1-8-1 network with
+// a fifth of the rows held out) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
+#include "DiagnosticsView.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
 #include "NetworkView.h"
@@ -29,7 +31,7 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png]]]]]]]\n");
+                         "[tooltip.png [network-large.png [diagnostics.png]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -135,6 +137,22 @@ int main(int argc, char *argv[])
     WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
+  }
+  if (saved && argc > 9) {
+    // The default data, a fifth of the rows held out, 1-8-1 trained from a fixed start.
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.EditTestovaci->setText(QStringLiteral("20"));
+    form.CheckBoxStejnyStart->setChecked(true);
+    Bench.LastSeed = 2;
+    Bench.LastSeedSizes = {1, 8, 1};
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.Diagnostics);
+    WaitForWork(form);
+    saved = save(argv[9]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

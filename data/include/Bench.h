@@ -14,12 +14,14 @@
 #include "DataTable.h"
 #include "Evaluation.h"
 #include "Experiment.h"
+#include "ExportCode.h"
 #include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
 #include "Training.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,6 +199,15 @@ public:
   // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
                    const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
+
+  // "Exportovat síť jako kód...", nilofce-train --export-c and --export-py: the network as code
+  // (ExportCode.h) that maps x with the table's ranges, its comment naming the network file and
+  // the day, written with WriteFileSafely. The empty text, or the message to show
+  // (NotFiniteSaveMessage, or CannotSaveText naming `displayName`).
+  std::string ExportCode(const std::string &fileName, const std::string &displayName,
+                         CODE_LANGUAGE language) const;
+  // What the code is made from: the table's ranges, NetworkFile and the day `now` falls on.
+  CODE_SOURCE CodeSource(std::time_t now) const;
 
   // The synchronous forms, for nilofce-train: the job and its Take on this thread (the data's
   // Note is the one TakeData says).
