@@ -118,18 +118,21 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"ProgressBar", {320, 157, 89, 6}}, // under EditPocet, not over its lowest pixel row
     {"Label3", {424, 96, 0, 0}, SIZED::Text},
     {"LabelCelkem", {504, 96, 0, 0}, SIZED::Text},
+    // The goal of a run in the free room above "Naučit".
+    {"LabelCilova", {424, 116, 0, 0}, SIZED::Text},
+    {"EditCilova", {492, 112, 69, 21}},
     {"ButtonNaucit", {423, 136, 90, 21}},
     {"CheckBoxAuto", {424, 160, 49, 17}},
     {"ButtonVypocet", {528, 136, 89, 21}},
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
     {"ImageIkona", {680, 128, 33, 33}},
-    // The row above the table: its title, the test share, the goal and the test rows' tint.
+    // The row above the table: its title with the rows of each set (up to "Auto": room for
+    // counts of eight digits), the test share and the test rows' tint.
     {"Label8", {8, 168, 0, 0}, SIZED::Text},
-    {"LabelTestovaci", {200, 168, 0, 0}, SIZED::Text},
-    {"EditTestovaci", {292, 164, 40, 19}},
-    {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
-    {"EditCilova", {548, 164, 69, 19}},
+    {"LabelRadky", {184, 168, 0, 0}, SIZED::Text},
+    {"LabelTestovaci", {480, 168, 0, 0}, SIZED::Text},
+    {"EditTestovaci", {568, 164, 40, 19}},
     {"LabelTestRows", {623, 168, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
     {"StringGridData", {8, 184, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
     {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
@@ -290,6 +293,17 @@ protected:
   }
 };
 
+// The data rows of each set: "Řádky: trénovací 48, testovací 16" (no test part without test rows).
+QString RowCountsText(const DATA_TABLE &table, const TEST_ROWS &testRows)
+{
+  const int rows = TableHasData(table) ? table.RowCount() - 1 : 0;
+  const auto test = int(std::count(testRows.begin(), testRows.end(), 1));
+  QString text = QStringLiteral("Řádky: trénovací %1").arg(rows - test);
+  if (!testRows.empty())
+    text += QStringLiteral(", testovací %1").arg(test);
+  return text;
+}
+
 QString ShapeText(const std::vector<int> &sizes)
 {
   QStringList parts;
@@ -370,6 +384,7 @@ void TFormBase::CreateControls()
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
 
   Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
+  LabelRadky = PlaceLabel(this, "LabelRadky", QString());
   StringGridData = Place<QTableView>(this, "StringGridData");
   TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
@@ -388,7 +403,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
-  new TableExplorer(StringGridData, Bench.Table, EditFce);
+  new TableExplorer(StringGridData, Bench.Table, Bench.TestRows, EditFce);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
@@ -501,6 +516,7 @@ void TFormBase::CreateCommands()
   connect(Run, &TrainingRun::Progress, this, [this](int cyclesDone, const QString &text) {
     ProgressBar->setValue(cyclesDone);
     LabelPrubeh->setText(text);
+    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Run->SampleCount())));
   });
   connect(Run, &TrainingRun::CurvePoint, this,
           [this](double sampleCount, double error, double testError) {
@@ -546,8 +562,8 @@ void TFormBase::CreateChart()
 }
 
 // The settings in the free space of the form, none of its controls moved: rate and momentum
-// left of "Start" and the cycle count, "Stejný start" above "Start", the test share and the goal
-// in the row above the table.
+// left of "Start" and the cycle count, "Stejný start" above "Start", the goal above "Naučit" and
+// the test share in the row above the table.
 void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
@@ -640,7 +656,7 @@ void TFormBase::ButtonBuildClick()
   }
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("0"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   Curve->Clear();
   Pokusy->EndSeries();
   ButtonDataClick();
@@ -768,6 +784,7 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   LabelTestRows->setVisible(!Bench.TestRows.empty());
+  SetLabel(LabelRadky, RowCountsText(Bench.Table, Bench.TestRows));
   ShowNetwork();
 }
 
@@ -825,6 +842,7 @@ void TFormBase::StartRun()
     line.Seed = plan.Settings.Seed;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
+    SeriesStartDue = true;
   }
   if (plan.TestRowsChanged) {
     // The labels and the chart show the new split before the run.
@@ -842,7 +860,7 @@ void TFormBase::BeginRun(const RUN_PLAN &plan)
   RunAnswerColumns.reset();
   ProgressBeforeJobs.reset(); // the run's progress is shown from now on
   ShowBusy(true);
-  Run->Start(Bench.RunJob(plan));
+  Run->Start(Bench.RunJob(plan), std::exchange(SeriesStartDue, false));
 }
 
 void TFormBase::ButtonZastavitClick()
@@ -903,7 +921,7 @@ void TFormBase::RunFinished(RUN_END &end)
     TableModel->CellsChanged();
     ShowEvaluation();
     MakeChartPoints();
-    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+    SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
     Curve->Add(Net.SampleCount, error, testError);
@@ -1060,7 +1078,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("?"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   Curve->Clear();
   Pokusy->EndSeries();
   CheckBoxStart->setChecked(false);

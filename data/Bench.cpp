@@ -129,6 +129,26 @@ RUN_DONE Run(RUN_JOB job, const std::function<bool(int)> &cycleDone, TRAINING_WA
   return done;
 }
 
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
+{
+  NILO_NETWORK net;
+  net.CopyFrom(*job.Net);
+  // A start-over's first step draws the weights from the seed and counts from 0 (TrainNetwork,
+  // NILO_NETWORK::Learn); the generator is drawn from again by that step, seeded afresh.
+  if (job.Start && job.Cycles > 0) {
+    if (!job.Settings.Seed)
+      return std::nullopt;
+    SeedRandomWeights(*job.Settings.Seed);
+    net.RandomizeWeights();
+    net.SampleCount = 0;
+  }
+  CURVE_POINT point{net.SampleCount};
+  point.Error = MeanNormalisedError(net, job.Data, &point.TestError, cancel);
+  if (Cancelled(cancel))
+    return std::nullopt;
+  return point;
+}
+
 std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> seed)
 {
   if (std::string problem = ShapeProblem(shape); !problem.empty())
@@ -142,6 +162,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile.clear(); // a new network: saving it over any file asks first
+  SampleCountKnown = true;
   return {};
 }
 
@@ -189,6 +210,8 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
     LastSeedSizes = LayerSizes(Net);
   }
   NetworkFile = std::move(loaded.FileName);
+  // Files from before the count was kept hold none: such a network has made steps unknown.
+  SampleCountKnown = Net.SampleCount > 0;
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -234,6 +257,12 @@ RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan) const
 void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
+  SampleCountKnown = true;
+}
+
+std::string NILO_BENCH::SampleCountText() const
+{
+  return SampleCountKnown ? FormatSampleCount(Net.SampleCount) : "?";
 }
 
 std::string NILO_BENCH::Save(const std::string &fileName, const std::string &displayName,

@@ -139,12 +139,15 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_
   return WriteAnswers(grid, *NetworkAnswers(net, ColumnNumbers(grid, "X norm").Values), testRows);
 }
 
-double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError)
+double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError,
+                           const CANCEL *cancel)
 {
-  const std::vector<double> answers = *NetworkAnswers(net, data.X);
+  const auto answers = NetworkAnswers(net, data.X, cancel);
+  if (!answers)
+    return NAN;
   if (testError && !data.TestRows.empty())
-    *testError = MeanDifference(data.Y, answers, data.TestRows, true);
-  return MeanDifference(data.Y, answers, data.TestRows, false);
+    *testError = MeanDifference(data.Y, *answers, data.TestRows, true);
+  return MeanDifference(data.Y, *answers, data.TestRows, false);
 }
 
 // `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.

@@ -6,6 +6,7 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 #include "Texts.h"
+#include "Training.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,6 +24,8 @@ namespace
 
 const char *const Section = "NEURON NETWORK";
 const char *const Title = "NiloFce - test environment";
+// NILO_NETWORK::SampleCount, written after the neurons while above 0.
+const char *const SampleCountKey = "SampleCount";
 
 // "Neuron" L "-" N followed by `suffix` ("", "_Weight" or "_DeltaWeight").
 std::string NeuronKey(int layer, int neuron, const char *suffix)
@@ -213,6 +216,10 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
     if (L + 1 < net.LayerCount)
       keys.emplace_back("NeuronBias" + std::to_string(L), "-1");
   }
+  // The learning steps so far, which a loaded network goes on counting from; a network that has
+  // made none gives the file it always gave.
+  if (net.SampleCount > 0)
+    keys.emplace_back(SampleCountKey, FormatSampleCount(net.SampleCount));
   return keys;
 }
 
@@ -275,6 +282,8 @@ bool NetworkFileText(const NILO_NETWORK &net, const std::string &existing, const
   for (const char *key : SettingKeys)
     if (!index.contains(key))
       dropped.emplace(key, true);
+  if (!index.contains(SampleCountKey))
+    dropped.emplace(SampleCountKey, true);
   std::vector<bool> written(keys.size());
 
   text.clear();
@@ -360,6 +369,7 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   found.IncompleteNeurons = ReadNeurons(loaded, keys, cancel);
   if (Cancelled(cancel))
     return report(LOAD_STATUS::Cancelled);
+  loaded.SampleCount = std::max(NumberIn(ValueOf(keys, SampleCountKey)), 0.0); // 0 when missing
   const auto setting = [&](const char *key, double fallback) {
     return keys.contains(key) ? NumberIn(ValueOf(keys, key)) : fallback;
   };

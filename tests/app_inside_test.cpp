@@ -379,18 +379,21 @@ private slots:
     ShowTab(Form->Curve);
     LearningCurve &curve = *Form->Curve;
     curve.replot();
-    const QPointF second = curve.graph(0)->coordsToPixels(320, CurvePoints(curve)[1].y());
+    // The untrained network's point, then one per run.
+    const QPointF last = CurvePoints(curve)[2];
+    QCOMPARE(last.x(), 320.0);
+    const QPointF third = curve.graph(0)->coordsToPixels(last.x(), last.y());
     // The current series is named by its settings, as in the legend.
     QVERIFY(curve.graph(0)->name().startsWith(QStringLiteral("1-8-1, 0.1/0.5")));
-    QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
+    QCOMPARE(TipAfterMove(&curve, third + QPointF(3, -2)),
              QStringLiteral("%1\nCelkem vzorů: 320\nChyba: %2")
-                 .arg(curve.graph(0)->name(), ToQt(FormatReal(CurvePoints(curve)[1].y()))));
+                 .arg(curve.graph(0)->name(), ToQt(FormatReal(last.y()))));
     // A series laid over the curve is named by its graph.
     QCPGraph *other = curve.addGraph();
     other->setName(QStringLiteral("Jiná řada"));
-    other->addData(300, CurvePoints(curve)[1].y());
+    other->addData(300, last.y());
     curve.replot();
-    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, CurvePoints(curve)[1].y()))
+    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, last.y()))
                 .startsWith(QStringLiteral("Jiná řada\nCelkem vzorů: 300\n")));
     // Far from every point nothing.
     QVERIFY(TipClosesAfterMove(&curve, curve.axisRect()->bottomLeft() + QPoint(2, -2)));

@@ -144,12 +144,14 @@ private slots:
     QVERIFY(Form->LabelTestRows->isVisible());
     Form->LabelPrubeh->setText(
         QStringLiteral("Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba 0.0001234"));
+    Form->LabelRadky->setText(QStringLiteral("Řádky: trénovací 99999999, testovací 99999999"));
     QCoreApplication::processEvents();
     QStringList checked;
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
-    for (const char *name : {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs"})
+    for (const char *name : {"LabelChybaTest", "LabelTestRows", "LabelRadky", "CheckBoxAuto",
+                             "EditCilova", "ChartTabs"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.

@@ -19,6 +19,7 @@
 #include "Nilo.h"
 #include "Training.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,16 @@ struct RUN_DONE {
 RUN_DONE Run(RUN_JOB job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
+// The learning curve's point before the job's first learning step: the SampleCount and the mean
+// normalised errors (MeanNormalisedError; TestError NaN without test rows) of the network that
+// step starts from. For a start-over that is the weights its first step draws from the job's seed,
+// at 0 samples. None when `cancel` was set first, or for a start-over without a seed (PlanRun
+// gives every start-over one), whose weights cannot be known before they are drawn.
+struct CURVE_POINT {
+  double SampleCount = 0, Error = 0, TestError = NAN;
+};
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
+
 class NILO_BENCH
 {
 public:
@@ -128,6 +139,8 @@ public:
   std::vector<int> LastSeedSizes;
   std::string NetworkFile;      // loaded from or last saved to; empty for a new network
   std::string IniName, IniType; // "Name" and "Type" of the last loaded network file
+  // False after loading a file that kept no count of learning steps, until a run counts them.
+  bool SampleCountKnown = true;
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
@@ -148,6 +161,9 @@ public:
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
   RUN_JOB RunJob(const RUN_PLAN &plan) const;
   void TakeRun(RUN_DONE done);
+
+  // "Celkem vzorů": Net's SampleCount as FormatSampleCount writes it, or "?" while it is not known.
+  std::string SampleCountText() const;
 
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
   // or the message to show. A data file is stored relative to the network file's folder.

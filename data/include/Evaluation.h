@@ -50,8 +50,9 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid,
                                 const TEST_ROWS &testRows = {});
 // The NormalisedError that EvaluateTable would give on the table the data was taken from,
 // without a table; with test rows `testError`, when given, gets their TestNormalisedError.
+// NaN, `testError` untouched, when `cancel` was set before the last row was answered.
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data,
-                           double *testError = nullptr);
+                           double *testError = nullptr, const CANCEL *cancel = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
