@@ -548,7 +548,7 @@ void TFormBase::CreateChart()
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
-  NetView = new NetworkView;
+  NetView = new NetworkView(Bench.Table);
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
     const int row = Chart->Tips->MarkedRow();

@@ -5,7 +5,7 @@
 // the same training loop without the window, and the network file of a large network. Then, on a
 // million rows, how long "Zastavit" takes to end the learning and what share of the window's
 // time a long run showing the network on its way takes. Last, the "Síť" tab's drawing of a small
-// and a large network.
+// and a large network, and the curves of a large network's hidden neurons over a million rows.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -17,6 +17,8 @@
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
+#include "NeuronChart.h"
+#include "NeuronCurves.h"
 #include "Numbers.h"
 #include "Training.h"
 #include "TrainingRun.h"
@@ -25,12 +27,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -115,6 +119,15 @@ void TrainInWindow(TFormBase &form)
 {
   form.ButtonNaucitClick();
   WaitForWork(form);
+}
+
+// A left click on neuron `neuron` of `layer` in the "Síť" tab's drawing.
+void ClickNeuron(NetworkView &view, int layer, int neuron, Qt::KeyboardModifiers keys = {})
+{
+  const QPointF at = view.NeuronCentre(layer, neuron);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(&view, &press);
 }
 
 long PeakMegabytes()
@@ -317,5 +330,30 @@ int main(int argc, char *argv[])
     std::printf("window task=network-view shape=%s seconds=%.4f matrix=%s\n", shape, draw,
                 form.NetView->DrawnAsMatrix(2) ? "yes" : "no");
   }
+
+  // The curves of hidden neurons of 1-256-256-1 over the million rows' X range, a sample for
+  // each pixel column of the chart: the library's curves alone, and the tab taking the network
+  // and drawing it with them (one neuron of the first hidden layer; every neuron of the last,
+  // the output neuron's inputs).
+  NetworkView &view = *form.NetView;
+  const auto neuronCurves = [&](int layer, int neurons) {
+    std::vector<int> chosen(static_cast<size_t>(neurons));
+    std::iota(chosen.begin(), chosen.end(), 0);
+    const double library =
+        Fastest(5, [&] { NeuronCurves(Net, Bench.Table, layer, chosen, view.Curves->width()); });
+    const double shown = Fastest(5, [&] {
+      view.Show(Net);
+      view.repaint();
+    });
+    std::printf("window task=neuron-curves shape=1-256-256-1 rows=%d layer=%d neurons=%d "
+                "samples=%d library_seconds=%.4f seconds=%.4f\n",
+                Bench.Table.RowCount() - 1, layer + 1, int(view.Curves->Neurons.size()),
+                view.Curves->YOut->dataCount(), library, shown);
+  };
+  ClickNeuron(view, 1, 0);
+  neuronCurves(1, 1);
+  ClickNeuron(view, 2, 0);
+  ClickNeuron(view, 2, 255, Qt::ShiftModifier);
+  neuronCurves(2, 256);
   return 0;
 }

@@ -5,6 +5,8 @@
 // another.
 #include "app_support.h"
 
+#include "NetworkView.h"
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,11 +166,17 @@ private slots:
       QVERIFY2(!title.intersects(progress), qPrintable(tabBar->tabText(tab)));
     }
 
-    // Each tab's page, and what it holds (the buttons of "Pokusy" and the rest).
+    // Each tab's page, and what it holds (the buttons of "Pokusy", the chart of a hidden
+    // neuron's curve under the drawing in "Síť", and the rest).
     for (int tab = 0; tab < Form->ChartTabs->count(); ++tab) {
       QWidget *page = Form->ChartTabs->widget(tab);
       Form->ChartTabs->setCurrentIndex(tab);
       QCoreApplication::processEvents();
+      if (page == Form->NetView) {
+        QTest::mouseClick(Form->NetView, Qt::LeftButton, {},
+                          Form->NetView->NeuronCentre(1, 0).toPoint());
+        QCoreApplication::processEvents();
+      }
       const QRect inWindow(page->mapTo(Form.get(), QPoint()), page->size());
       QVERIFY2(Form->rect().contains(inWindow), qPrintable(Form->ChartTabs->tabText(tab)));
       ChildrenFit(page, checked);
@@ -176,6 +184,7 @@ private slots:
         return;
       QVERIFY(Form->grab().save(ShotPath(Form->ChartTabs->tabText(tab))));
     }
+    QVERIFY(checked.contains(QStringLiteral("NeuronChart")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyKopirovat")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyUlozit")));
 

@@ -2,7 +2,8 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1 and the curves of a trained 1-8-1 network's hidden neurons)
+// into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
@@ -21,6 +22,7 @@
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -29,7 +31,7 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png]]]]]]]\n");
+                         "[tooltip.png [network-large.png [neuron-curves.png]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -135,6 +137,26 @@ int main(int argc, char *argv[])
     WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
+  }
+  if (saved && argc > 9) {
+    // A 1-8-1 network trained a while, every hidden neuron chosen: the output neuron's inputs,
+    // which add up to "Y out".
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.NetView);
+    QCoreApplication::processEvents();
+    for (const auto &[neuron, keys] :
+         {std::pair(0, Qt::NoModifier), std::pair(7, Qt::ShiftModifier)}) {
+      const QPointF at = form.NetView->NeuronCentre(1, neuron);
+      QMouseEvent press(QEvent::MouseButtonPress, at, form.NetView->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, keys);
+      QCoreApplication::sendEvent(form.NetView, &press);
+    }
+    saved = save(argv[9]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");
