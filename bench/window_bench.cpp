@@ -5,7 +5,8 @@
 // the same training loop without the window, and the network file of a large network. Then, on a
 // million rows, how long "Zastavit" takes to end the learning and what share of the window's
 // time a long run showing the network on its way takes. Last, the "Síť" tab's drawing of a small
-// and a large network, and the curves of a large network's hidden neurons over a million rows.
+// and a large network, the curves of a large network's hidden neurons over a million rows, and the
+// share of the window's time of a long run that shows such curves on its way.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -355,5 +356,27 @@ int main(int argc, char *argv[])
   ClickNeuron(view, 2, 0);
   ClickNeuron(view, 2, 255, Qt::ShiftModifier);
   neuronCurves(2, 256);
+
+  // The share of the window's time that a long run takes from it with the "Síť" tab in view and
+  // the curves of every neuron of the last hidden layer shown on its way, as refresh-share above.
+  form.EditNet->setText(QStringLiteral("1-128-128-1"));
+  form.ButtonBuildClick();
+  WaitForWork(form);
+  ClickNeuron(view, 2, 0);
+  ClickNeuron(view, 2, 127, Qt::ShiftModifier);
+  double curvesRun, curvesBusy;
+  {
+    form.ButtonNaucitClick();
+    const TickGaps ticks;
+    RunFor(8000);
+    curvesRun = form.Run->Seconds();
+    curvesBusy = ticks.Busy;
+  }
+  form.ButtonZastavitClick();
+  WaitForWork(form);
+  std::printf("window task=refresh-share-curves shape=1-128-128-1 rows=%d neurons=%d "
+              "run_seconds=%.2f window_busy_seconds=%.4f percent=%.2f\n",
+              Bench.Table.RowCount() - 1, int(view.Curves->Neurons.size()), curvesRun, curvesBusy,
+              curvesBusy / curvesRun * 100);
   return 0;
 }
