@@ -134,7 +134,7 @@ std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
   NILO_NETWORK net;
   net.CopyFrom(*job.Net);
   // A start-over's first step draws the weights from the seed and counts from 0 (TrainNetwork,
-  // NILO_NETWORK::Learn); the generator is drawn from again by that step, seeded afresh.
+  // NILO_NETWORK::Learn): it seeds the generator again before it draws, so it draws these.
   if (job.Start && job.Cycles > 0) {
     if (!job.Settings.Seed)
       return std::nullopt;
