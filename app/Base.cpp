@@ -140,8 +140,10 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
-    // A second row for the fit of every row set, however long their numbers are.
+    // A second row for the fit of every row set, however long their numbers are, and at its
+    // right end the rows of each set.
     {"LabelFit", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelRadky", {680, 392, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
     {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
@@ -297,6 +299,17 @@ protected:
   }
 };
 
+// The data rows of each set: "Řádky: trénovací 48, testovací 16" (no test part without test rows).
+QString RowCountsText(const DATA_TABLE &table, const TEST_ROWS &testRows)
+{
+  const int rows = TableHasData(table) ? table.RowCount() - 1 : 0;
+  const auto test = int(std::count(testRows.begin(), testRows.end(), 1));
+  QString text = QStringLiteral("Řádky: trénovací %1").arg(rows - test);
+  if (!testRows.empty())
+    text += QStringLiteral(", testovací %1").arg(test);
+  return text;
+}
+
 QString ShapeText(const std::vector<int> &sizes)
 {
   QStringList parts;
@@ -378,6 +391,7 @@ void TFormBase::CreateControls()
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
 
   Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
+  LabelRadky = PlaceLabel(this, "LabelRadky", QString());
   StringGridData = Place<QTableView>(this, "StringGridData");
   TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
@@ -396,7 +410,7 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
-  new TableExplorer(StringGridData, Bench.Table, EditFce);
+  new TableExplorer(StringGridData, Bench.Table, Bench.TestRows, EditFce);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
@@ -540,6 +554,7 @@ void TFormBase::CreateCommands()
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
     ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
     LabelPrubeh->setText(text);
+    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Run->SampleCount())));
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
@@ -580,7 +595,7 @@ void TFormBase::CreateChart()
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
-  NetView = new NetworkView;
+  NetView = new NetworkView(Bench.Table);
   Diagnostics = new DiagnosticsView;
   ChartTabs->addTab(Diagnostics, QStringLiteral("Diagnostika"));
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
@@ -597,8 +612,8 @@ void TFormBase::CreateChart()
 }
 
 // The settings in the free space of the form, none of its controls moved: rate and momentum
-// left of "Start" and the cycle count, "Stejný start" above "Start", the test share and the goal
-// in the row above the table.
+// left of "Start" and the cycle count, "Stejný start" above "Start", the goal above "Naučit" and
+// the test share in the row above the table.
 void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
@@ -701,7 +716,7 @@ void TFormBase::ButtonBuildClick()
   }
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("0"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   Curve->Clear();
   Pokusy->EndSeries();
   ForgetLastRun();
@@ -872,6 +887,7 @@ void TFormBase::ShowEvaluation()
   LabelChybaTest->setVisible(!Bench.TestRows.empty());
   LabelTestRows->setVisible(!Bench.TestRows.empty());
   ShowTableTitle();
+  SetLabel(LabelRadky, RowCountsText(Bench.Table, Bench.TestRows));
   ShowNetwork();
   DiagnosticsStale = true; // made when the work that showed it has ended (WorkEnded)
 }
@@ -965,6 +981,7 @@ void TFormBase::StartRun()
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
+    SeriesStartDue = true;
   }
   if (plan.TestRowsChanged) {
     // The labels and the chart show the new split before the run.
@@ -982,7 +999,7 @@ void TFormBase::BeginRun(const RUN_PLAN &plan)
   RunAnswerColumns.reset();
   ProgressBeforeJobs.reset(); // the run's progress is shown from now on
   ShowBusy(true);
-  Run->Start(Bench.RunJob(plan));
+  Run->Start(Bench.RunJob(plan), std::exchange(SeriesStartDue, false));
 }
 
 void TFormBase::ButtonZastavitClick()
@@ -1064,7 +1081,7 @@ void TFormBase::RunFinished(RUN_END &end)
     TableModel->CellsChanged();
     Chart->ShowAnswers();
     ShowEvaluation();
-    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+    SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
     Curve->Add(Net.SampleCount, error, testError);
@@ -1287,7 +1304,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("?"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   Curve->Clear();
   Pokusy->EndSeries();
   ForgetLastRun();

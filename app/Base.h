@@ -72,6 +72,7 @@ public:
   QPushButton *ButtonData;
   QTableView *StringGridData;
   QLabel *Label8;
+  QLabel *LabelRadky; // beside the title: the data rows of each set (training, test)
   QPushButton *ButtonNaucit;
   QLabel *Label9;
   QLineEdit *EditPocet;
@@ -182,6 +183,8 @@ private:
   // Steps chained to a job: the run that waits for the evaluation of its new test rows, and
   // what a loaded network file has to say once its data is shown.
   std::optional<RUN_PLAN> RunAfterAnswers;
+  // A series of runs has begun: its next run brings the curve's point before its first step.
+  bool SeriesStartDue = false;
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
   std::optional<QString> ProgressBeforeJobs;

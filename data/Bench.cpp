@@ -145,6 +145,26 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
   return done;
 }
 
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
+{
+  NILO_NETWORK net;
+  net.CopyFrom(*job.Net);
+  // A start-over's first step draws the weights from the seed and counts from 0 (TrainNetwork,
+  // NILO_NETWORK::Learn): it seeds the generator again before it draws, so it draws these.
+  if (job.Start && job.Cycles > 0) {
+    if (!job.Settings.Seed)
+      return std::nullopt;
+    SeedRandomWeights(*job.Settings.Seed);
+    net.RandomizeWeights();
+    net.SampleCount = 0;
+  }
+  CURVE_POINT point{net.SampleCount};
+  point.Error = MeanNormalisedError(net, job.Data, &point.TestError, cancel);
+  if (Cancelled(cancel))
+    return std::nullopt;
+  return point;
+}
+
 std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> seed)
 {
   if (std::string problem = ShapeProblem(shape); !problem.empty())
@@ -161,6 +181,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
   NetworkChanged = true;
   Series.reset();
   TableBeforeNetwork = true;
+  SampleCountKnown = true;
   return {};
 }
 
@@ -225,6 +246,8 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
   NetworkChanged = false;
   Series.reset();
   TableBeforeNetwork = true;
+  // Files from before the count was kept hold none: such a network has made steps unknown.
+  SampleCountKnown = Net.SampleCount > 0;
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -286,6 +309,12 @@ void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
   NetworkChanged = true;
+  SampleCountKnown = true;
+}
+
+std::string NILO_BENCH::SampleCountText() const
+{
+  return SampleCountKnown ? FormatSampleCount(Net.SampleCount) : "?";
 }
 
 std::string NILO_BENCH::Save(const std::string &fileName, const std::string &displayName,

@@ -3,6 +3,8 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 
+#include <utility>
+
 namespace
 {
 // The cells of columns firstCol..lastCol of one row, separated by TAB.
@@ -29,11 +31,14 @@ std::string CellBlockText(const DATA_TABLE &grid, int firstCol, int firstRow, in
 
 std::string TableText(const DATA_TABLE &grid, const TEST_ROWS &testRows)
 {
+  // Each set of rows held out of training that the table has gets a last column of its own.
+  const std::pair<const char *, const TEST_ROWS *> marks[] = {{"Test", &testRows}};
   std::string text;
   for (int row = 0; row < grid.RowCount(); ++row) {
     AppendRow(text, grid, row, 0, grid.ColCount() - 1);
-    if (!testRows.empty())
-      text += row == 0 ? "\tTest" : testRows[row] ? "\t1" : "\t0";
+    for (const auto &[header, rows] : marks)
+      if (!rows->empty())
+        text += row == 0 ? std::string("\t") + header : (*rows)[row] ? "\t1" : "\t0";
     text += '\n';
   }
   return text;

@@ -198,6 +198,24 @@ private slots:
     VerifyViewsShowTheTable();
   }
 
+  // "Celkem vzorů" follows the run: within a cycle too, a cycle of a large table lasting long.
+  void sampleCountFollowsTheRun()
+  {
+    LargeTable(200000, "1-64-64-1"); // a cycle lasts about a second
+    Form->CheckBoxStart->setChecked(false);
+    const double before = Net.SampleCount;
+    Form->EditPocet->setText(QStringLiteral("5"));
+    Form->ButtonNaucitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(LabelNumber(Form->LabelCelkem) > before, 10000);
+    const double shown = LabelNumber(Form->LabelCelkem);
+    QVERIFY(Form->Run->Running());
+    QVERIFY2(std::fmod(shown, 200000.0) != 0, qPrintable(Form->LabelCelkem->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(LabelNumber(Form->LabelCelkem) > shown, 10000);
+    Form->ButtonZastavitClick();
+    WaitForRunEnd();
+    QCOMPARE(Form->LabelCelkem->text(), ToQt(FormatSampleCount(Net.SampleCount)));
+  }
+
   void stopUnderAutoUnticksAutoAndStartsNoRun()
   {
     Form->EditPocet->setText(QStringLiteral("1000000"));
@@ -528,16 +546,25 @@ private slots:
     QCOMPARE(Form->Curve->yAxis->scaleType(), QCPAxis::stLogarithmic);
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
 
-    // One point per run: SampleCount and the value that "Chyba Y norm out" shows.
+    // The first run of the series starts over: its first point is the untrained network's, the
+    // weights drawn from the seed it recorded, at 0 samples.
+    QVERIFY(Form->CheckBoxStart->isChecked());
     QList<double> errors;
     for (const char *cycles : {"3", "2", "0"}) {
       Train(QString::fromLatin1(cycles));
       errors << LabelNumber(Form->LabelChybaNW);
     }
+    NILO_NETWORK drawn;
+    drawn.Build(Net.Shape);
+    SeedRandomWeights(*Bench.LastSeed);
+    drawn.RandomizeWeights();
+    errors.prepend(MeanNormalisedError(drawn, TrainingData(Bench.Table, {})));
+
+    // Then one point per run: SampleCount and the value that "Chyba Y norm out" shows.
     const QList<QPointF> points = CurvePoints(*Form->Curve);
-    QCOMPARE(points.size(), 3);
-    const double steps[] = {192, 320, 320};
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(points.size(), 4);
+    const double steps[] = {0, 192, 320, 320};
+    for (int i = 0; i < 4; ++i) {
       QCOMPARE(points[i].x(), steps[i]);
       QVERIFY(std::abs(points[i].y() - errors[i]) <= 1e-9 * errors[i]);
     }
@@ -545,8 +572,9 @@ private slots:
     // A start-over begins a new curve.
     Form->CheckBoxStart->setChecked(true);
     Train(QStringLiteral("1"));
-    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
-    QCOMPARE(CurvePoints(*Form->Curve).first().x(), 64.0);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 2);
+    QCOMPARE(CurvePoints(*Form->Curve).first().x(), 0.0);
+    QCOMPARE(CurvePoints(*Form->Curve).last().x(), 64.0);
 
     // So do a build and a load.
     QTemporaryDir folder;
@@ -556,12 +584,22 @@ private slots:
     WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     Train(QStringLiteral("1"));
-    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 2);
     Recorder->FileAnswers << folder.filePath(QStringLiteral("net.ini"));
     Form->BitBtnLoadClick();
     WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
+
+    // A loaded network goes on: its series starts where the file left it, with the error the
+    // label showed after the load.
+    const double loadedError = LabelNumber(Form->LabelChybaNW);
+    Train(QStringLiteral("1"));
+    const QList<QPointF> loaded = CurvePoints(*Form->Curve);
+    QCOMPARE(loaded.size(), 2);
+    QCOMPARE(loaded.first().x(), 64.0);
+    QVERIFY(std::abs(loaded.first().y() - loadedError) <= 1e-9 * loadedError);
+    QCOMPARE(loaded.last().x(), 128.0);
   }
 
   void longRunAddsCurvePointsOnItsWay()

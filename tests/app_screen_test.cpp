@@ -5,6 +5,8 @@
 // another.
 #include "app_support.h"
 
+#include "NetworkView.h"
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,14 +147,16 @@ private slots:
     QVERIFY(Form->LabelTestRows->isVisible());
     Form->LabelPrubeh->setText(QStringLiteral(
         "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"));
+    Form->LabelRadky->setText(QStringLiteral("Řádky: trénovací 99999999, testovací 99999999"));
     QCoreApplication::processEvents();
     QStringList checked;
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
     QVERIFY(Form->LabelFit->text().contains(QStringLiteral("; Test: RMSE ")));
-    for (const char *name : {"LabelChybaTest", "LabelTestRows", "LabelFit", "ButtonKod",
-                             "CheckBoxAuto", "ChartTabs", "CheckBoxStejnyStart", "EditSeed"})
+    for (const char *name :
+         {"LabelChybaTest", "LabelTestRows", "LabelFit", "LabelRadky", "ButtonKod", "CheckBoxAuto",
+          "EditCilova", "ChartTabs", "CheckBoxStejnyStart", "EditSeed"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.
@@ -165,11 +169,17 @@ private slots:
       QVERIFY2(!title.intersects(progress), qPrintable(tabBar->tabText(tab)));
     }
 
-    // Each tab's page, and what it holds (the buttons of "Pokusy" and the rest).
+    // Each tab's page, and what it holds (the buttons of "Pokusy", the chart of a hidden
+    // neuron's curve under the drawing in "Síť", and the rest).
     for (int tab = 0; tab < Form->ChartTabs->count(); ++tab) {
       QWidget *page = Form->ChartTabs->widget(tab);
       Form->ChartTabs->setCurrentIndex(tab);
       QCoreApplication::processEvents();
+      if (page == Form->NetView) {
+        QTest::mouseClick(Form->NetView, Qt::LeftButton, {},
+                          Form->NetView->NeuronCentre(1, 0).toPoint());
+        QCoreApplication::processEvents();
+      }
       const QRect inWindow(page->mapTo(Form.get(), QPoint()), page->size());
       QVERIFY2(Form->rect().contains(inWindow), qPrintable(Form->ChartTabs->tabText(tab)));
       ChildrenFit(page, checked);
@@ -177,6 +187,7 @@ private slots:
         return;
       QVERIFY(Form->grab().save(ShotPath(Form->ChartTabs->tabText(tab))));
     }
+    QVERIFY(checked.contains(QStringLiteral("NeuronChart")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyKopirovat")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyUlozit")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyZnovu")));

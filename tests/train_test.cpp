@@ -659,21 +659,34 @@ private slots:
   {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("y");
+    QTest::addColumn<bool>("countKept");
     QTest::addColumn<QString>("sampleCount");
-    QTest::newRow("stored source")
-        << QStringList{"--cycles", "2"} << QStringList{"0", "0.25", "0.5", "0.75", "1"} << "10";
+    // The saved network made 100 steps (20 cycles of 5 rows); its file keeps them and the loaded
+    // network counts on from there. A file from before the count was kept: not known until a run
+    // counts from 0.
+    const QStringList stored{"0", "0.25", "0.5", "0.75", "1"};
+    QTest::newRow("stored source") << QStringList{"--cycles", "2"} << stored << true << "110";
     QTest::newRow("another end") << QStringList{"--to", "0.5", "--cycles", "3"}
-                                 << QStringList{"0", "0.25", "0.5"} << "9";
+                                 << QStringList{"0", "0.25", "0.5"} << true << "109";
     QTest::newRow("another formula") << QStringList{"--formula", "y=2*x", "--runs", "0"}
-                                     << QStringList{"0", "0.5", "1", "1.5", "2"} << "?";
+                                     << QStringList{"0", "0.5", "1", "1.5", "2"} << true << "100";
+    QTest::newRow("no count kept, no run") << QStringList{"--runs", "0"} << stored << false << "?";
+    QTest::newRow("no count kept, a run")
+        << QStringList{"--cycles", "2"} << stored << false << "10";
   }
 
   void loadTakesTheStoredSourceUnlessTold()
   {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, y);
+    QFETCH(bool, countKept);
     QFETCH(QString, sampleCount);
     const QString saved = SavedNetwork("source.ini");
+    if (!countKept) {
+      QByteArray bytes = ReadAll(saved);
+      QVERIFY(bytes.contains("\r\nSampleCount=100\r\n"));
+      WriteFile(saved, bytes.replace("SampleCount=100\r\n", ""));
+    }
     const RESULT run =
         RunTrain(QStringList{"--load", saved, "--table", Path("source.txt")} + arguments);
     QCOMPARE(run.Status, 0);

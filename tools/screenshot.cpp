@@ -2,8 +2,9 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart, the "Síť" tab of 1-256-256-1 and the "Diagnostika" tab of a trained 1-8-1 network with
-// a fifth of the rows held out) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1, the "Diagnostika" tab of a trained 1-8-1 network with a
+// fifth of the rows held out and the curves of a trained 1-8-1 network's hidden neurons) into PNG
+// files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
@@ -23,6 +24,7 @@
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -31,7 +33,8 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png [diagnostics.png]]]]]]]]\n");
+                         "[tooltip.png [network-large.png [diagnostics.png "
+                         "[neuron-curves.png]]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -153,6 +156,28 @@ int main(int argc, char *argv[])
     form.ChartTabs->setCurrentWidget(form.Diagnostics);
     WaitForWork(form);
     saved = save(argv[9]);
+  }
+  if (saved && argc > 10) {
+    // A 1-8-1 network trained a while on the default data, every hidden neuron chosen: the output
+    // neuron's inputs, which add up to "Y out".
+    form.EditTestovaci->setText(QStringLiteral("0"));
+    form.CheckBoxStejnyStart->setChecked(false);
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.NetView);
+    QCoreApplication::processEvents();
+    for (const auto &[neuron, keys] :
+         {std::pair(0, Qt::NoModifier), std::pair(7, Qt::ShiftModifier)}) {
+      const QPointF at = form.NetView->NeuronCentre(1, neuron);
+      QMouseEvent press(QEvent::MouseButtonPress, at, form.NetView->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, keys);
+      QCoreApplication::sendEvent(form.NetView, &press);
+    }
+    saved = save(argv[10]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

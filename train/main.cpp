@@ -430,10 +430,9 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   for (const OUTPUT &output : outputs)
     written = WriteOutput(output) && written;
 
-  // After a load the window shows "?" until a run has counted the learning steps.
+  // As the window shows it: after a load, the count the file kept ("?" when none).
   const EVALUATION_RESULT &evaluation = bench.Evaluation;
-  const std::string sampleCount =
-      loaded && options.Runs == 0 ? "?" : FormatSampleCount(bench.Net.SampleCount);
+  const std::string sampleCount = bench.SampleCountText();
   std::printf("%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str());
   if (!evaluation.LabelTest.empty())
     std::printf("%s\n", evaluation.LabelTest.c_str());

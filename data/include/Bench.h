@@ -20,6 +20,7 @@
 #include "Nilo.h"
 #include "Training.h"
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -139,6 +140,16 @@ struct RUN_DONE {
 RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
+// The learning curve's point before the job's first learning step: the SampleCount and the mean
+// normalised errors (MeanNormalisedError; TestError NaN without test rows) of the network that
+// step starts from. For a start-over that is the weights its first step draws from the job's seed,
+// at 0 samples. None when `cancel` was set first, or for a start-over without a seed (PlanRun
+// gives every start-over one), whose weights cannot be known before they are drawn.
+struct CURVE_POINT {
+  double SampleCount = 0, Error = 0, TestError = NAN;
+};
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
+
 class NILO_BENCH
 {
 public:
@@ -162,6 +173,8 @@ public:
   // The table is from before the network was built or loaded: the network's data has not been
   // taken (it could not be made, or it was cancelled), so the table is not the network's data.
   bool TableBeforeNetwork = false;
+  // False after loading a file that kept no count of learning steps, until a run counts them.
+  bool SampleCountKnown = true;
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
@@ -191,6 +204,9 @@ public:
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
   RUN_JOB RunJob(const RUN_PLAN &plan) const;
   void TakeRun(RUN_DONE done);
+
+  // "Celkem vzorů": Net's SampleCount as FormatSampleCount writes it, or "?" while it is not known.
+  std::string SampleCountText() const;
 
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
   // or the message to show (a name that is no file's: NoFileNameText). A data file is stored
