@@ -7,6 +7,7 @@
 #include "DataChart.h"
 #include "DataTableModel.h"
 #include "DiagnosticsView.h"
+#include "ElidedLabel.h"
 #include "Encoding.h"
 #include "Evaluation.h"
 #include "Experiment.h"
@@ -42,6 +43,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -141,9 +143,9 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
     // A second row for the fit of every row set, however long their numbers are, and at its
-    // right end the rows of each set.
+    // right end, as "Chyba Y out" above, the rows of each set (room for counts of eight digits).
     {"LabelFit", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelRadky", {680, 392, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    {"LabelRadky", {470, 392, 240, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
     {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
@@ -392,6 +394,7 @@ void TFormBase::CreateControls()
 
   Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
   LabelRadky = PlaceLabel(this, "LabelRadky", QString());
+  LabelRadky->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   StringGridData = Place<QTableView>(this, "StringGridData");
   TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
@@ -575,20 +578,19 @@ void TFormBase::CreateChart()
 {
   ChartTabs = Place<QTabWidget>(this, "ChartTabs");
   ChartTabs->setDocumentMode(true);
-  // The run's progress in the tab row's free width, its right edge at the table's: room for
-  // counts of nine digits and the time left (about 350 pixels), clear of every other control and
-  // of the five tabs' titles.
-  LabelPrubeh = new QLabel(ChartTabs);
+  // The run's progress in the tab row's free width, its right edge at the table's; cut short,
+  // the whole text in its tooltip, where the width (FitProgress) is too small for it.
+  LabelPrubeh = new ElidedLabel(ChartTabs);
   LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
   LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
                                   0);
-  LabelPrubeh->setFixedWidth(420);
   LabelPrubeh->setToolTip(
       QStringLiteral("Chyba posledních kroků: průměr |Y norm − odpověď| kroků učení od minulého "
                      "zobrazení, každá odpověď před svým krokem. Chyba sítě je Chyba Y norm out "
                      "vyhodnocení po běhu."));
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
+  FitProgress();
   Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
   Curve = new LearningCurve;
@@ -659,6 +661,15 @@ void TFormBase::resizeEvent(QResizeEvent *event)
   for (const FORM_PLACE &place : FormPlaces)
     if (place.Follows != FOLLOWS::Nothing)
       Put(findChild<QWidget *>(QLatin1String(place.Name), Qt::FindDirectChildrenOnly), size());
+  FitProgress();
+}
+
+// The progress takes the tab row's width that the tabs' titles leave, as far from the last title
+// as the table is from the window's left edge.
+void TFormBase::FitProgress()
+{
+  LabelPrubeh->setFixedWidth(
+      std::max(ChartTabs->width() - ChartTabs->tabBar()->sizeHint().width() - GridPlace.left(), 0));
 }
 
 void TFormBase::FormCanResize(int &NewWidth, int &NewHeight, [[maybe_unused]] bool &Resize)

@@ -21,6 +21,7 @@ struct RUN_END;
 class BenchWorker;
 class DataChart;
 class DiagnosticsView;
+class ElidedLabel;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
@@ -85,7 +86,7 @@ public:
   FileDialog OpenDialogData;
   QPushButton *ButtonSoubor;
   // Under the progress bar: the cycle reached and the time left.
-  QLabel *LabelPrubeh;
+  ElidedLabel *LabelPrubeh;
   // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve,
   // "Pokusy" with the log of the session's series of runs, "Diagnostika" with the pictures of the
   // fit and, last, "Síť" with the network's drawing.
@@ -215,6 +216,7 @@ private:
   void ShowTableTitle();
   void ShowNetwork();
   void MakeDiagnostics();
+  void FitProgress();
   void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;

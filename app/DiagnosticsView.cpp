@@ -85,6 +85,7 @@ DiagnosticsView::DiagnosticsView(QWidget *parent) : QWidget(parent)
     below = bars;
 
     QCPGraph *points = Points[s] = Regression->addGraph();
+    points->setName(ToQt(RowSetName(set)));
     points->setLineStyle(QCPGraph::lsNone);
     points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, SetColours[s], 4));
     points->setAdaptiveSampling(true);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -690,6 +692,9 @@ private slots:
     QVERIFY(x->range().contains(CurvePoints(*Form->Curve).first().x()));
   }
 
+  // The progress takes the tab row's width beside the titles: a common text shows whole, the
+  // longest ones are cut to it with the whole text in the tooltip, and in a wider window they
+  // show whole.
   void progressLabelFitsBesideTheOtherControls()
   {
     // The longest texts a run shows: nine-digit counts, hours left, an error.
@@ -698,10 +703,22 @@ private slots:
             "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"),
         QStringLiteral("Zastaveno: Cyklus 999999999/999999999"),
         QStringLiteral("Cyklus 999999999/999999999, zastavuji…")};
-    QLabel *label = Form->LabelPrubeh;
+    ElidedLabel *label = Form->LabelPrubeh;
+    label->setText(
+        QStringLiteral("Cyklus 5000/10000, zbývá 12 min, chyba posledních kroků 0.01234"));
+    QCOMPARE(label->ShownText(), label->text());
     for (const QString &text : longest) {
       label->setText(text);
-      QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(text));
+      QVERIFY2(label->ShownSize().width() <= label->width(), qPrintable(text));
+      if (label->ShownText() == text)
+        continue;
+      QVERIFY(label->ShownText().endsWith(QChar(0x2026)));
+      QVERIFY(text.startsWith(label->ShownText().chopped(1)));
+      QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+      QCoreApplication::sendEvent(label, &help);
+      QVERIFY2(QToolTip::text().startsWith(text + QStringLiteral("\n\nChyba posledních kroků")),
+               qPrintable(QToolTip::text()));
+      QToolTip::hideText();
     }
     QVERIFY(label->isVisible());
     const QRect place(label->mapTo(Form.get(), QPoint(0, 0)), label->size());
@@ -718,6 +735,15 @@ private slots:
                .intersects(place));
     // Its text's right edge at the table's.
     QCOMPARE(text.right(), Form->StringGridData->geometry().right());
+
+    // A wider window gives the progress the width it gains.
+    const int before = label->width();
+    Form->resize(Form->width() + 200, Form->height());
+    QCOMPARE(label->width(), before + 200);
+    for (const QString &text : longest) {
+      label->setText(text);
+      QCOMPARE(label->ShownText(), text);
+    }
   }
 };
 

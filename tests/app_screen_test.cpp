@@ -21,13 +21,16 @@
 namespace
 {
 // The rectangle a control takes in its parent: a label the one its text needs (drawn in its
-// alignment, whatever its geometry), a check box its geometry and the width of its box and text.
+// alignment, whatever its geometry; a label that cuts its text the one of the text it shows), a
+// check box its geometry and the width of its box and text.
 QRect Needed(const QWidget *control)
 {
   const QRect place = control->geometry();
   if (const auto *label = qobject_cast<const QLabel *>(control);
       label && !label->text().isEmpty()) {
-    QRect text(place.topLeft(), label->sizeHint());
+    // A label that cuts its text to its width takes the width of the text it shows.
+    const auto *elided = dynamic_cast<const ElidedLabel *>(label);
+    QRect text(place.topLeft(), elided ? elided->ShownSize() : label->sizeHint());
     if (label->alignment() & Qt::AlignRight)
       text.moveRight(place.right());
     if (label->alignment() & Qt::AlignVCenter)
@@ -174,6 +177,7 @@ private slots:
     for (int tab = 0; tab < Form->ChartTabs->count(); ++tab) {
       QWidget *page = Form->ChartTabs->widget(tab);
       Form->ChartTabs->setCurrentIndex(tab);
+      WaitForWork(); // the pictures of "Diagnostika" are made on the worker
       QCoreApplication::processEvents();
       if (page == Form->NetView) {
         QTest::mouseClick(Form->NetView, Qt::LeftButton, {},
