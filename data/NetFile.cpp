@@ -502,8 +502,7 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   found.SurplusNeurons = counts.Surplus;
   // 0 when missing, as in the files from before the count was kept.
   if (sampleCount)
-    if (const double steps = NumberIn(*sampleCount); std::isfinite(steps) && steps > 0)
-      loaded.SampleCount = steps;
+    loaded.SampleCount = std::max(NumberIn(*sampleCount), 0.0);
 
   // The settings by their boxes' rules: one the box would refuse gives way to its default.
   const auto refuse = [&](HEADER_KEY key) {
