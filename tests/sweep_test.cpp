@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <numeric>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -573,6 +576,38 @@ TEST_F(SweepTest, JobFileWithALineThatIsNotOneRunRunsNothing)
   const PROGRAM_RUN missing = RunProgram({NILOFCE_TRAIN, "--jobs", "none.txt"}, Folder);
   EXPECT_EQ(missing.Status, 1);
   EXPECT_EQ(missing.Err, "Nelze otev\xF8\xEDt soubor 'none.txt'.\n");
+}
+
+TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndKeepsWhatTheyWrite)
+{
+  // Two runs that would go on for 2147483647 cycles.
+  std::string lines;
+  for (const char *name : {"a", "b"})
+    lines += std::string(NILOFCE_TRAIN) + " --cycles 2147483647 --save " + name + ".ini\n";
+  WriteBytes(Folder / "jobs.txt", lines);
+  const std::string jobs = (Folder / "jobs.txt").string(), out = (Folder / "out.txt").string();
+  const char *arguments[] = {NILOFCE_TRAIN, "--jobs", jobs.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, Folder.c_str());
+  pid_t child;
+  ASSERT_EQ(posix_spawn(&child, NILOFCE_TRAIN, &actions, nullptr, const_cast<char **>(arguments),
+                        environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Long enough for both runs to be training (a signal before that ends a run writing nothing).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_TRUE(fs::exists(Folder / "a.ini"));
+  EXPECT_TRUE(fs::exists(Folder / "b.ini"));
+  const std::string printed = ReadBytes(out);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2 * 3) << printed; // each its labels
 }
 
 TEST(JobFileText, RefusesALineBreakAndNamesResultsByNumber)
