@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -53,7 +52,7 @@ int main()
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 1;
   }
-  const int cores = std::max(int(std::thread::hardware_concurrency()), 1);
+  const int cores = CoreCount();
   std::vector<double> all, one;
   std::vector<SERIES_RESULT> allResults, oneResults;
   for (int run = 0; run < 5; ++run) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <sched.h>
 #include <thread>
 #include <utility>
 
@@ -34,6 +35,14 @@ int64_t GridSize(const SWEEP &sweep)
   return size;
 }
 } // namespace
+
+int CoreCount()
+{
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+    return std::max(CPU_COUNT(&cores), 1);
+  return std::max(int(std::thread::hardware_concurrency()), 1);
+}
 
 const std::vector<SWEEP_SETTING> &SweepSettings()
 {
@@ -112,9 +121,8 @@ uint32_t NewSweepSeed()
 NILO_SWEEP::NILO_SWEEP(const NILO_BENCH &bench, SWEEP sweep, int threads)
     : Sweep(std::move(sweep)), Source(bench.Source), Columns(TrainingData(bench.Table, {})),
       Seeds(StartSeeds(Sweep.Seed, Sweep.Starts)), Count(SweepSize(Sweep)),
-      Workers(size_t(std::clamp<int64_t>(
-          threads > 0 ? threads : std::max(int(std::thread::hardware_concurrency()), 1), 1,
-          std::max<int64_t>(Count, 1))))
+      Workers(size_t(
+          std::clamp<int64_t>(threads > 0 ? threads : CoreCount(), 1, std::max<int64_t>(Count, 1))))
 {
   for (WORKER &worker : Workers) {
     worker.Watch.KeepGoing = [this] { return !Cancelled(&Stopping); };

@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -547,6 +548,14 @@ TEST_F(SweepTest, JobFileRunByNilofceTrainAndByAShellReadsBackAsTheSweep)
   ASSERT_EQ(shell.Status, 0) << shell.Err;
   EXPECT_EQ(FilesOf(results), byJobs);
   EXPECT_EQ(jobs.Out, shell.Out);
+  // And GNU parallel, where there is one, runs the file as it is.
+  if (fs::exists("/usr/bin/parallel")) {
+    fs::remove_all(results);
+    fs::create_directory(results);
+    const PROGRAM_RUN parallel = RunProgram({"/bin/sh", "-c", "parallel < jobs.txt"}, Folder);
+    EXPECT_EQ(parallel.Status, 0) << parallel.Err;
+    EXPECT_EQ(FilesOf(results), byJobs);
+  }
   EXPECT_EQ(std::count(jobs.Out.begin(), jobs.Out.end(), '\n'), 8 * 4); // three labels, steps
 }
 
@@ -578,11 +587,11 @@ TEST_F(SweepTest, JobFileWithALineThatIsNotOneRunRunsNothing)
   EXPECT_EQ(missing.Err, "Nelze otev\xF8\xEDt soubor 'none.txt'.\n");
 }
 
-TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndKeepsWhatTheyWrite)
+TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndStartsNoOther)
 {
-  // Two runs that would go on for 2147483647 cycles.
+  // Runs that would go on for 2147483647 cycles, on one core: one at a time.
   std::string lines;
-  for (const char *name : {"a", "b"})
+  for (const char *name : {"a", "b", "c"})
     lines += std::string(NILOFCE_TRAIN) + " --cycles 2147483647 --save " + name + ".ini\n";
   WriteBytes(Folder / "jobs.txt", lines);
   const std::string jobs = (Folder / "jobs.txt").string(), out = (Folder / "out.txt").string();
@@ -592,12 +601,22 @@ TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndKeepsWhatTheyWrite)
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, Folder.c_str());
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  sched_setaffinity(0, sizeof one, &one); // the child inherits it
   pid_t child;
-  ASSERT_EQ(posix_spawn(&child, NILOFCE_TRAIN, &actions, nullptr, const_cast<char **>(arguments),
-                        environ),
-            0);
+  const int spawned = posix_spawn(&child, NILOFCE_TRAIN, &actions, nullptr,
+                                  const_cast<char **>(arguments), environ);
+  sched_setaffinity(0, sizeof all, &all);
   posix_spawn_file_actions_destroy(&actions);
-  // Long enough for both runs to be training (a signal before that ends a run writing nothing).
+  ASSERT_EQ(spawned, 0);
+  // Long enough for the first run to be training (a signal before that ends it writing nothing).
   std::this_thread::sleep_for(std::chrono::seconds(1));
   kill(child, SIGTERM);
   int status = 0;
@@ -605,9 +624,10 @@ TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndKeepsWhatTheyWrite)
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 143);
   EXPECT_TRUE(fs::exists(Folder / "a.ini"));
-  EXPECT_TRUE(fs::exists(Folder / "b.ini"));
+  EXPECT_FALSE(fs::exists(Folder / "b.ini"));
+  EXPECT_FALSE(fs::exists(Folder / "c.ini"));
   const std::string printed = ReadBytes(out);
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2 * 3) << printed; // each its labels
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3) << printed; // the first's labels
 }
 
 TEST(JobFileText, RefusesALineBreakAndNamesResultsByNumber)

@@ -4,6 +4,7 @@
 #include "LineReader.h"
 #include "NetFile.h"
 #include "SafeFile.h"
+#include "Sweep.h"
 #include "Texts.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -155,13 +155,17 @@ int RunJobFile(const std::string &fileName, const FILE_NAMER &toWindows1250,
   sigaction(SIGTERM, &action, nullptr);
 
   const std::string program = ThisProgram();
-  const size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  const size_t cores = size_t(CoreCount());
   std::vector<RUNNING> running;
   std::vector<std::optional<ENDED>> ended(jobs.size());
   size_t next = 0, shown = 0;
   bool allEndedZero = true, written = true;
+  const auto show = [&](const ENDED &end) {
+    written = WriteAll(stdout, end.Output) && written;
+    WriteAll(stderr, end.Error);
+  };
   std::sig_atomic_t forwarded = 0;
-  while (next < jobs.size() || !running.empty()) {
+  while ((!StopSignal && next < jobs.size()) || !running.empty()) {
     while (!StopSignal && running.size() < cores && next < jobs.size()) {
       if (std::optional<RUNNING> started = Start(program, jobs[next], next)) {
         running.push_back(*started);
@@ -195,17 +199,13 @@ int RunJobFile(const std::string &fileName, const FILE_NAMER &toWindows1250,
     end.Error = ContentsOf(run->Error);
     allEndedZero = allEndedZero && end.Status == 0;
     running.erase(run);
-    for (; shown < jobs.size() && ended[shown]; ++shown) {
-      written = WriteAll(stdout, ended[shown]->Output) && written;
-      WriteAll(stderr, ended[shown]->Error);
-    }
+    for (; shown < jobs.size() && ended[shown]; ++shown)
+      show(*ended[shown]);
   }
   // After a stop, what the runs that ended wrote, those that never began left out.
   for (; shown < jobs.size(); ++shown)
-    if (ended[shown]) {
-      written = WriteAll(stdout, ended[shown]->Output) && written;
-      WriteAll(stderr, ended[shown]->Error);
-    }
+    if (ended[shown])
+      show(*ended[shown]);
   if (StopSignal)
     return 128 + StopSignal;
   return allEndedZero && written ? 0 : 1;

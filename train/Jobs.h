@@ -1,5 +1,5 @@
 // nilofce-train --jobs: the lines of a job file (JobFile.h) run as nilofce-train runs, as many at
-// once as there are cores.
+// once as the program may use cores (CoreCount).
 #pragma once
 
 #include "DataSource.h"

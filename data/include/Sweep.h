@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+// The cores this process may run on (its CPU affinity, as a job runner sets it), at least 1.
+int CoreCount();
+
 // The texts a series is made from, as the window's boxes hold them: the shape and the settings.
 struct SERIES_TEXTS {
   std::string Shape;
@@ -92,7 +95,7 @@ class NILO_SWEEP
 {
 public:
   // Takes a copy of the bench's normalised columns and data source, for a sweep that
-  // SweepProblem lets run, on `threads` threads (0: one per core).
+  // SweepProblem lets run, on `threads` threads (0: CoreCount).
   NILO_SWEEP(const NILO_BENCH &bench, SWEEP sweep, int threads = 0);
   NILO_SWEEP(const NILO_SWEEP &) = delete;
   NILO_SWEEP &operator=(const NILO_SWEEP &) = delete;
@@ -109,7 +112,9 @@ public:
   SWEEP_PROGRESS Progress() const;
 
 private:
-  struct WORKER {
+  // A cache line each: a run writes its watch at every learning step, and workers side by side
+  // would slow each other down (sweep_bench task=sweep on two cores: 0.16 s against 0.28 s).
+  struct alignas(64) WORKER {
     TRAINING_WATCH Watch;
     std::atomic<long long> StepsBefore = 0; // of the runs of its series made before this one
   };
