@@ -35,7 +35,9 @@ std::string NotAJobLineText(const std::string &fileName, int number, const std::
 // out), the source, --cycles, --runs, the start's --seed, and --save and --curve into `folder`
 // under the series' number from 1 (ResultName). `commandLineText` turns a Windows-1250 text into
 // the command line's (none: the bytes as they are). The empty text, with `text` made; or the
-// message why a line cannot hold a text (a line break in it).
+// message why a line cannot hold a text (a line break in it). The names are as the lines give
+// them: relative ones count from the folder the lines run in, and the results folder must exist
+// by then (nilofce-train checks its outputs before it trains).
 std::string JobFileText(const SWEEP &sweep, const DATA_SOURCE &source, const std::string &folder,
                         const std::string &program, const FILE_NAMER &commandLineText,
                         std::string &text);

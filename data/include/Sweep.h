@@ -33,7 +33,7 @@ struct SERIES_TEXTS {
 
 // A setting a sweep can vary: the nilofce-train option that takes it, and the text of a series
 // that it sets. A setting of the run's boxes that nilofce-train takes has a row here, and the
-// sweeps, the job files and the results read back take it from there.
+// sweeps and the job files take it from there.
 struct SWEEP_SETTING {
   const char *Option; // "--rate"
   std::string &(*Text)(SERIES_TEXTS &texts);
