@@ -311,14 +311,6 @@ QString RowCountsText(const DATA_TABLE &table, const TEST_ROWS &testRows)
     text += QStringLiteral(", testovací %1").arg(test);
   return text;
 }
-
-QString ShapeText(const std::vector<int> &sizes)
-{
-  QStringList parts;
-  for (int size : sizes)
-    parts << QString::number(size);
-  return parts.join(QLatin1Char('-'));
-}
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
@@ -980,7 +972,7 @@ void TFormBase::StartRun()
   // A new series in the log: also for runs that go on after its line was removed.
   if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
-    line.Shape = ShapeText(LayerSizes(Net));
+    line.Shape = ToQt(ShapeText(LayerSizes(Net)));
     line.Formula = EditFce->text();
     line.From = EditOd->text();
     line.To = EditDo->text();

@@ -93,7 +93,7 @@ void TrainingRun::Work()
     // A stop while the point is worked out ends the run at its first step, without the point.
     if (StartPointDue)
       if (const auto point = StartPoint(Job, &Stopping))
-        emit CurvePoint(point->SampleCount, point->Error, point->TestError); // queued to the window
+        emit CurvePoint(point->Samples, point->Error, point->TestError); // queued to the window
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
     Evaluating = true;

@@ -25,6 +25,17 @@ std::string ShapeProblem(const std::string &shape)
   return "";
 }
 
+std::string ShapeText(const std::vector<int> &sizes)
+{
+  std::string text;
+  for (int size : sizes) {
+    if (!text.empty())
+      text += '-';
+    text += std::to_string(size);
+  }
+  return text;
+}
+
 namespace
 {
 // A whole number in plain digits that `Whole` holds; false, with `value` unchanged, for any

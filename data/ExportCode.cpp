@@ -4,6 +4,8 @@
 // can differ.
 #include "ExportCode.h"
 
+#include "Bench.h"
+#include "Experiment.h"
 #include "NetFile.h"
 
 #include <algorithm>
@@ -130,17 +132,6 @@ std::string CommentText(std::string_view text)
   return result;
 }
 
-std::string ShapeOf(const NILO_NETWORK &net)
-{
-  std::string shape;
-  for (const NILO_LAYER &layer : net.Layers) {
-    if (!shape.empty())
-      shape += '-';
-    shape += std::to_string(layer.NeuronCount);
-  }
-  return shape;
-}
-
 // The activations that the layers use, each once, in the order of the layers.
 std::vector<const ACTIVATION_CODE *> ActivationsUsed(const NILO_NETWORK &net)
 {
@@ -163,7 +154,7 @@ std::string HeaderComment(const NILO_NETWORK &net, const CODE_SOURCE &source, co
           (source.NetworkFile.empty() ? "none (the network was not saved)"
                                       : "\"" + CommentText(source.NetworkFile) + "\"") +
           "\n";
-  text += m + " Shape: " + ShapeOf(net) + "\n";
+  text += m + " Shape: " + ShapeText(LayerSizes(net)) + "\n";
   text += m + " Exported: " + CommentText(source.Date) + "\n";
   text += m + " x is mapped from the data's X range to 0..1 and the first output neuron's answer\n";
   text += m + " from 0..1 to the data's Y range. A neuron's output is its activation of\n";

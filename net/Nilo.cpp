@@ -18,8 +18,9 @@ namespace
 
 constexpr int Lanes = NILO_LANES;
 
-// The program-wide generator behind the weights.
-NILO_RANDOM Generator;
+// The generator behind the weights, one per thread: runs on several threads at once (a sweep)
+// each draw their own seed's weights, whatever the others draw meanwhile.
+thread_local NILO_RANDOM Generator;
 
 } // namespace
 

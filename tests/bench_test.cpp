@@ -4,6 +4,7 @@
 #include "Bench.h"
 
 #include "Export.h"
+#include "NetworkBytes.h"
 #include "Numbers.h"
 #include "SafeFile.h"
 #include "Texts.h"
@@ -26,32 +27,6 @@ extern char **environ;
 namespace
 {
 namespace fs = std::filesystem;
-
-// Every number of the network that it computes with, bit for bit, with its shape and settings
-// (the input layer's bias is drawn by the build and never used).
-std::string NetworkBytes(const NILO_NETWORK &net)
-{
-  std::string bytes = net.Shape + "|";
-  const auto add = [&bytes](double value) {
-    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
-  };
-  add(net.SampleCount);
-  add(net.LearningRate);
-  add(net.Momentum);
-  for (int L = 0; L < net.LayerCount; ++L)
-    for (const NILO_NEURON &neuron : net.Layers[L].Neurons) {
-      add(neuron.Output);
-      if (L == 0)
-        continue;
-      for (int k = 0; k < neuron.InputCount; ++k) {
-        add(neuron.Weight[k]);
-        add(neuron.DeltaWeight[k]);
-      }
-      add(neuron.Bias);
-      add(neuron.DeltaBias);
-    }
-  return bytes;
-}
 
 // Everything the bench holds, for telling that a step changed nothing.
 std::string Everything(const NILO_BENCH &bench)
@@ -591,7 +566,7 @@ TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
     }
     double testError = NAN;
     const double error = MeanNormalisedError(reference, job.Data, &testError);
-    EXPECT_EQ(point->SampleCount, steps);
+    EXPECT_EQ(point->Samples, steps);
     EXPECT_EQ(point->Error, error);
     EXPECT_EQ(point->TestError, testError);
     EXPECT_FALSE(std::isnan(testError));

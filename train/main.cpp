@@ -13,6 +13,7 @@
 // dialogs give; a data file named inside the formula is Windows-1250 and is converted back.
 #include "Bench.h"
 #include "Export.h"
+#include "Jobs.h"
 #include "Numbers.h"
 #include "SafeFile.h"
 
@@ -116,6 +117,7 @@ struct OPTIONS {
   uint32_t Seed = 0;
   bool Seeded = false;
   bool Quiet = false;
+  std::string Jobs;
 };
 
 // The progress line on a terminal: the run, the cycle and the time left, drawn at most ten
@@ -595,11 +597,21 @@ int main(int argc, char **argv)
                  "Sem zapíše síť jako funkci jazyka Python nilofce(x), y = f(x)")
       ->type_name("SOUBOR");
   app.add_flag("--quiet", options.Quiet, "Bez řádku průběhu na terminálu");
+  auto *jobs = app.add_option("--jobs", options.Jobs,
+                              "Spustí řádky souboru úloh, každý jeden běh nilofce-train, na "
+                              "všech jádrech (bez dalších voleb)")
+                   ->type_name("SOUBOR");
   try {
     app.parse(argc, argv);
+    // A job file's lines carry their own options.
+    for (const CLI::Option *option : app.get_options())
+      if (jobs->count() > 0 && option != jobs && option->count() > 0)
+        throw CLI::ExcludesError(jobs->get_name(), option->get_name());
   } catch (const CLI::ParseError &error) {
     return app.exit(error) == 0 ? 0 : 2;
   }
+  if (jobs->count() > 0)
+    return RunJobFile(options.Jobs, ToWindows1250, Fail);
   options.Seeded = seed->count() > 0;
   CatchStopSignals();
   return RunBench(options, app);

@@ -18,9 +18,9 @@
 #include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "RunLog.h"
 #include "Training.h"
 
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -145,9 +145,6 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
 // step starts from. For a start-over that is the weights its first step draws from the job's seed,
 // at 0 samples. None when `cancel` was set first, or for a start-over without a seed (PlanRun
 // gives every start-over one), whose weights cannot be known before they are drawn.
-struct CURVE_POINT {
-  double SampleCount = 0, Error = 0, TestError = NAN;
-};
 std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
 
 class NILO_BENCH

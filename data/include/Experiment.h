@@ -13,6 +13,8 @@ class NILO_NETWORK;
 // input and an output layer with no layer of less than one neuron between (a first layer wider
 // than 1 is allowed: its other inputs read 0). Empty when it can.
 std::string ShapeProblem(const std::string &shape);
+// The shape text of layer sizes: "1-8-1".
+std::string ShapeText(const std::vector<int> &sizes);
 inline constexpr const char *NetworkTooLargeMessage = "S\xED\x9D je p\xF8\xEDli\x9A velk\xE1.";
 
 // The cycle count of a run: a whole number from 0 to 2147483647 in plain digits. False, with

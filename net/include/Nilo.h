@@ -26,11 +26,12 @@ private:
   uint64_t Increment = 0xda3e39cb94b95bdbULL;
 };
 
-// Uniform integer in from..to-1 from the program-wide generator behind the weights.
+// Uniform integer in from..to-1 from the generator behind the weights. Each thread has its own,
+// which starts from the same state on every thread until it is seeded.
 int RandomRange(int from, int to);
 // One random initial weight: ±0.001 … ±0.999 in steps of 0.001, sign drawn before magnitude.
 double RandomWeight();
-// Reseeds the program-wide generator behind RandomWeight (Build seeds it from the clock).
+// Reseeds this thread's generator behind RandomWeight (Build seeds it from the clock).
 void SeedRandomWeights(uint64_t seed);
 void SeedRandomWeightsFromClock();
 
@@ -190,7 +191,7 @@ public:
   // last bit: another thread can run forward passes on the copy, since a pass writes the
   // neurons' outputs.
   void CopyFrom(const NILO_NETWORK &other);
-  // Re-draws every weight and bias of layers 1 and up (by Initialization, from the program-wide
+  // Re-draws every weight and bias of layers 1 and up (by Initialization, from this thread's
   // generator) and zeroes their changes.
   void RandomizeWeights();
   // Runs input through the network; output gets the output layer's values (untouched when
