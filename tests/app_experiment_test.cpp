@@ -460,14 +460,15 @@ private slots:
     Train("10");
     Form->Pokusy->SetTicked(0, true);
     LearningCurve &curve = *Form->Curve;
-    QCOMPARE(curve.graphCount(), 3);
-    QCOMPARE(curve.graph(2)->dataCount(), 1);
+    const int overlay = LearningCurve::CurrentLines;
+    QCOMPARE(curve.graphCount(), overlay + 1);
+    QCOMPARE(curve.graph(overlay)->dataCount(), 1);
     Form->ChartTabs->setCurrentWidget(&curve);
     curve.replot();
     const QImage picture = curve.toPixmap().toImage();
-    const QCPGraphData point = *curve.graph(2)->data()->constBegin();
-    const QPoint at = curve.graph(2)->coordsToPixels(point.key, point.value).toPoint();
-    const QColor colour = curve.graph(2)->pen().color();
+    const QCPGraphData point = *curve.graph(overlay)->data()->constBegin();
+    const QPoint at = curve.graph(overlay)->coordsToPixels(point.key, point.value).toPoint();
+    const QColor colour = curve.graph(overlay)->pen().color();
     int marked = 0;
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx)
@@ -497,8 +498,10 @@ private slots:
       curve.SetOverlays(overlays.mid(0, count));
       curve.replot();
       QVERIFY(curve.legend->visible());
-      for (int g = 0; g < curve.graphCount(); ++g) // all but the current curve's empty test line
-        QCOMPARE(curve.legend->hasItemWithPlottable(curve.graph(g)), g != 1);
+      // All but the current curve's empty test and validation lines.
+      for (int g = 0; g < curve.graphCount(); ++g)
+        QCOMPARE(curve.legend->hasItemWithPlottable(curve.graph(g)),
+                 g == 0 || g >= LearningCurve::CurrentLines);
       const QRect legend = curve.legend->outerRect();
       QVERIFY2(curve.rect().contains(legend), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
                                                              .arg(legend.width())
@@ -541,7 +544,8 @@ private slots:
     QVERIFY(clear->isEnabled());
     log->SetTicked(0, true);
     log->SetTicked(2, true);
-    QCOMPARE(Form->Curve->graphCount(), 4);
+    const int overlays = LearningCurve::CurrentLines;
+    QCOMPARE(Form->Curve->graphCount(), overlays + 2);
     const auto rates = [log] {
       QList<double> rates;
       for (const EXPERIMENT_LINE &line : log->Lines())
@@ -555,8 +559,9 @@ private slots:
     QCOMPARE(rates(), (QList<double>{0.3, 0.4}));
     QCOMPARE(log->Table->rowCount(), 2);
     QCOMPARE(log->Table->item(0, 1)->text(), QStringLiteral("0.3"));
-    QCOMPARE(Form->Curve->graphCount(), 3); // the ticked 0.1 goes, the ticked 0.3 stays
-    QCOMPARE(Form->Curve->graph(2)->name(), log->Lines()[0].Name());
+    // The ticked 0.1 goes, the ticked 0.3 stays.
+    QCOMPARE(Form->Curve->graphCount(), overlays + 1);
+    QCOMPARE(Form->Curve->graph(overlays)->name(), log->Lines()[0].Name());
     QVERIFY(!remove->isEnabled());
     QVERIFY(log->Text().startsWith(QStringLiteral("Tvar\t")));
     QCOMPARE(log->Text().count('\n'), 3);
@@ -576,7 +581,7 @@ private slots:
     clear->click();
     QVERIFY(log->Lines().isEmpty());
     QCOMPARE(log->Table->rowCount(), 0);
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    QCOMPARE(Form->Curve->graphCount(), overlays);
     QVERIFY(!clear->isEnabled());
     QCOMPARE(log->Text().count('\n'), 1);
     Train("1");
@@ -633,18 +638,19 @@ private slots:
     QCOMPARE(second.TestError, TestCurvePoints(*Form->Curve).last().y());
 
     // Ticking overlays the first series' curve, with its settings in the legend.
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    const int overlay = LearningCurve::CurrentLines;
+    QCOMPARE(Form->Curve->graphCount(), overlay);
     log->SetTicked(0, true);
-    QCOMPARE(Form->Curve->graphCount(), 3);
-    QCOMPARE(Form->Curve->graph(2)->name(), first.Name());
-    QCOMPARE(Form->Curve->graph(2)->dataCount(), 2);
-    QVERIFY(Form->Curve->graph(2)->pen().color() != Form->Curve->graph(0)->pen().color());
+    QCOMPARE(Form->Curve->graphCount(), overlay + 1);
+    QCOMPARE(Form->Curve->graph(overlay)->name(), first.Name());
+    QCOMPARE(Form->Curve->graph(overlay)->dataCount(), 2);
+    QVERIFY(Form->Curve->graph(overlay)->pen().color() != Form->Curve->graph(0)->pen().color());
     QVERIFY(first.Name().contains("0.1/0.5"));
     QVERIFY(Form->Curve->legend->visible());
     log->SetTicked(1, true); // the current series is drawn already
-    QCOMPARE(Form->Curve->graphCount(), 3);
+    QCOMPARE(Form->Curve->graphCount(), overlay + 1);
     log->SetTicked(0, false);
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    QCOMPARE(Form->Curve->graphCount(), overlay);
 
     // Copied and saved as TAB lines; an existing file is replaced only when the user agrees.
     const QStringList lines = log->Text().split('\n', Qt::SkipEmptyParts);
