@@ -618,8 +618,8 @@ void TFormBase::CreateExperimentControls()
       QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditMaxSelhani));
   EditMaxSelhani->setToolTip(
       QStringLiteral("S validačními řádky (vyhodnocenými po každém cyklu) běh skončí po tolika "
-                     "cyklech bez nové nejmenší chyby Y norm out validačních řádků a síť je ta "
-                     "z nejlepšího cyklu (celé číslo od 1); Enter: Naučit"));
+                     "cyklech po sobě bez nové nejmenší chyby Y norm out validačních řádků a síť "
+                     "je pak ta z nejlepšího cyklu (celé číslo od 1); Enter: Naučit"));
   EditTestovaci->setToolTip(
       QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
                      "Enter: Naučit"));

@@ -1,7 +1,7 @@
 // The window's experiments: rate and momentum, held-out test rows, the same start again, a goal
-// error, the log of runs with its overlaid curves (a series of one run as a marker, the legend
-// clear of every curve), its lines removed and its columns in view, and the settings in the
-// network file.
+// error, the validation rows and their stop, the log of runs with its overlaid curves (a series
+// of one run as a marker, the legend clear of every curve), its lines removed and its columns in
+// view, and the settings in the network file.
 #include "app_support.h"
 
 #include "DataTableModel.h"
@@ -72,6 +72,47 @@ class ExperimentTest : public WindowFixture
     return Weights(net);
   }
 
+  // Where a run from the window's start with the window's last seed ends by the validation
+  // stop's rule, from the libraries' training one cycle at a time and the validation rows'
+  // error by hand: the best cycle, the cycle after which it ends, the best cycle's weights.
+  struct STOP {
+    int Best = 0, End = 0;
+    std::vector<double> Weights;
+  };
+  STOP ValidationStop(double rate, const TEST_ROWS &rows, int maxFails, int cycles)
+  {
+    NILO_NETWORK net;
+    net.Build("1-8-1");
+    net.LearningRate = rate;
+    bool start = true;
+    TRAINING_SETTINGS settings;
+    settings.Seed = Bench.LastSeed;
+    const TRAINING_DATA data = TrainingData(Bench.Table, rows);
+    STOP stop;
+    double best = INFINITY;
+    for (int cycle = 1; cycle <= cycles && stop.End == 0; ++cycle) {
+      TrainNetwork(net, data, 1, start, {}, nullptr, settings);
+      double sum = 0;
+      int count = 0;
+      NILO_DATA input(1), output(1);
+      for (int row = 1; row < Bench.Table.RowCount(); ++row)
+        if (rows[row] == ValidationRow) {
+          input.Set(0, data.X[row]);
+          net.Compute(input, output);
+          sum += std::fabs(data.Y[row] - output.Get(0));
+          ++count;
+        }
+      if (sum / count < best) {
+        best = sum / count;
+        stop.Best = cycle;
+        stop.Weights = Weights(net);
+      } else if (cycle - stop.Best >= maxFails) {
+        stop.End = cycle;
+      }
+    }
+    return stop;
+  }
+
   void StartOver(const QString &cycles)
   {
     Form->CheckBoxStart->setChecked(true);
@@ -88,13 +129,18 @@ private slots:
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.5"));
     QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("0"));
     QCOMPARE(Form->EditCilova->text(), QString());
+    QCOMPARE(Form->EditValidacni->text(), QStringLiteral("0"));
+    QCOMPARE(Form->EditMaxSelhani->text(), QStringLiteral("6"));
     QVERIFY(!Form->CheckBoxStejnyStart->isChecked());
     QCOMPARE(Form->ChartTabs->tabText(2), QStringLiteral("Pokusy"));
     StartOver("20");
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
+    QVERIFY(Form->LabelValidationRows->isHidden());
     QCOMPARE(Form->Chart->graphCount(), 3);
     QVERIFY(TestCurvePoints(*Form->Curve).isEmpty());
+    QVERIFY(ValidationCurvePoints(*Form->Curve).isEmpty());
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 20/20"));
     QVERIFY(!Form->StringGridData->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     // The defaults train as the engine always did, and save today's file.
     QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 20));
@@ -116,6 +162,8 @@ private slots:
     const QString momentum = "Moment musí být číslo od 0 do 1 (bez 1).";
     const QString share = "Testovací data % musí být číslo od 0 do 100 (bez 100).";
     const QString goal = "Cílová chyba musí být prázdná nebo kladné číslo.";
+    const QString validation = "Validační data % musí být číslo od 0 do 100 (bez 100).";
+    const QString maxFails = "Max. selhání musí být celé číslo od 1 do 2147483647.";
     QTest::newRow("rate not a number") << "EditRychlost"
                                        << "rychle" << rate;
     QTest::newRow("rate 0") << "EditRychlost"
@@ -136,6 +184,14 @@ private slots:
                             << "0" << goal;
     QTest::newRow("goal text") << "EditCilova"
                                << "malá" << goal;
+    QTest::newRow("validation share 100") << "EditValidacni"
+                                          << "100" << validation;
+    QTest::newRow("validation share empty") << "EditValidacni"
+                                            << "" << validation;
+    QTest::newRow("max fails 0") << "EditMaxSelhani"
+                                 << "0" << maxFails;
+    QTest::newRow("max fails empty") << "EditMaxSelhani"
+                                     << "" << maxFails;
   }
 
   void badSettingsAreRefusedByName()
@@ -433,6 +489,59 @@ private slots:
     QCOMPARE(again.Error, line.Error);
   }
 
+  // Validation rows, drawn from the rows the test rows leave, are tinted apart in the table and
+  // the chart and get their curve line; with them the run ends at the cycle the reference says,
+  // the best cycle's network put back, says so, and Auto stops.
+  void validationStopEndsTheRunWithTheBestCyclesNetwork()
+  {
+    Form->EditRychlost->setText("0.9");
+    Form->EditTestovaci->setText("20");
+    Form->EditValidacni->setText("20");
+    Form->CheckBoxAuto->setChecked(true);
+    StartOver("1000");
+    const TEST_ROWS rows = ChooseTestRows(65, 20, 20);
+    QCOMPARE(Bench.TestRows, rows);
+    const STOP expected = ValidationStop(0.9, rows, 6, 1000);
+    QVERIFY(expected.End > 0 && expected.Best > 1);
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Zastaveno validací: nejlepší cyklus %1/%2")
+                                            .arg(expected.Best)
+                                            .arg(expected.End));
+    QCOMPARE(Weights(Net), expected.Weights);
+    QCOMPARE(Net.SampleCount, expected.Best * 38.0);
+    QCOMPARE(Form->LabelCelkem->text(), QString::number(expected.Best * 38));
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QTest::qWait(300); // Auto starts no more runs
+    QVERIFY(!Form->Run->Running());
+
+    // The tints, the legends beside the boxes, the chart's points, the curve's lines.
+    const QAbstractItemModel *model = Form->StringGridData->model();
+    for (int row = 1; row < 65; ++row) {
+      const QVariant tint = model->index(row - 1, 0).data(Qt::BackgroundRole);
+      QCOMPARE(tint, rows[row] == TestRow         ? QVariant(DataTableModel::TestRowColour)
+                     : rows[row] == ValidationRow ? QVariant(DataTableModel::ValidationRowColour)
+                                                  : QVariant());
+    }
+    QVERIFY(DataTableModel::TestRowColour != DataTableModel::ValidationRowColour);
+    QVERIFY(Form->LabelTestRows->isVisible() && Form->LabelValidationRows->isVisible());
+    QCOMPARE(Form->Chart->SeriesTest->dataCount(), 13);
+    QVERIFY(Form->Chart->SeriesValidation);
+    QCOMPARE(Form->Chart->SeriesValidation->dataCount(), 13);
+    QCOMPARE(Form->Chart->SeriesValidation->name(), QStringLiteral("Validace"));
+    const EVALUATION_RESULT evaluation = EvaluateTable(Net, Bench.Table, rows);
+    QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
+    QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
+    QCOMPARE(ValidationCurvePoints(*Form->Curve).last().y(), evaluation.ValidationNormalisedError);
+    QCOMPARE(TestCurvePoints(*Form->Curve).last().y(), evaluation.TestNormalisedError);
+    QVERIFY(Form->Pokusy->Lines().last().Name().contains(QStringLiteral("validace 20 %")));
+
+    // Without validation rows the same run is not stopped.
+    Form->EditValidacni->setText("0");
+    StartOver("200");
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 200/200"));
+    QVERIFY(Form->LabelValidationRows->isHidden());
+    QVERIFY(!Form->Chart->SeriesValidation);
+  }
+
   void goalEndsTheRunAndAuto()
   {
     Form->EditCilova->setText("0.5"); // reached in the first cycle
@@ -711,6 +820,8 @@ private slots:
     Form->EditMoment->setText("0.7");
     Form->EditTestovaci->setText("10");
     Form->EditCilova->setText("0.001");
+    Form->EditValidacni->setText("15");
+    Form->EditMaxSelhani->setText("9");
     Form->CheckBoxStejnyStart->setChecked(true);
     Form->EditPocet->setText("0");
     StartOver("2");
@@ -724,6 +835,8 @@ private slots:
     Form->EditMoment->setText("0.5");
     Form->EditTestovaci->setText("0");
     Form->EditCilova->setText("");
+    Form->EditValidacni->setText("0");
+    Form->EditMaxSelhani->setText("6");
     Form->CheckBoxStejnyStart->setChecked(false);
     Bench.LastSeed.reset();
     Recorder->FileAnswers << path;
@@ -733,10 +846,12 @@ private slots:
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.7"));
     QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
     QCOMPARE(Form->EditCilova->text(), QStringLiteral("0.001"));
+    QCOMPARE(Form->EditValidacni->text(), QStringLiteral("15"));
+    QCOMPARE(Form->EditMaxSelhani->text(), QStringLiteral("9"));
     QVERIFY(Form->CheckBoxStejnyStart->isChecked());
     QCOMPARE(Bench.LastSeed, seed);
     QCOMPARE(Net.LearningRate, 0.3);
-    QCOMPARE(Bench.TestRows, ChooseTestRows(65, 10));
+    QCOMPARE(Bench.TestRows, ChooseTestRows(65, 10, 15));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     // The loaded seed's start-over draws the weights the saved network started from.
     StartOver("2");
