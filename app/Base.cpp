@@ -107,11 +107,14 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"Label7", {8, 140, 0, 0}, SIZED::Text},
     {"EditPo", {40, 136, 105, 21}},
     {"ButtonSoubor", {151, 88, 154, 21}},
-    // The learning settings in the free space left of "Start" and the cycle count.
-    {"LabelRychlost", {151, 116, 0, 0}, SIZED::Text},
-    {"EditRychlost", {232, 112, 73, 21}},
-    {"LabelMoment", {151, 140, 0, 0}, SIZED::Text},
-    {"EditMoment", {232, 136, 73, 21}},
+    // The rows held out of training in the free space left of "Start" and the cycle count, under
+    // the data file's button, each share with its rows' tint beside it.
+    {"LabelTestovaci", {151, 116, 0, 0}, SIZED::Text},
+    {"EditTestovaci", {238, 112, 52, 21}},
+    {"LabelTestRows", {294, 117, 11, 11}},
+    {"LabelValidacni", {151, 140, 0, 0}, SIZED::Text},
+    {"EditValidacni", {238, 136, 52, 21}},
+    {"LabelValidationRows", {294, 141, 11, 11}},
     {"CheckBoxStart", {320, 100, 45, 17}},
     {"Label9", {320, 120, 0, 0}, SIZED::Text},
     {"EditPocet", {320, 136, 89, 21}},
@@ -127,13 +130,17 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
     {"ImageIkona", {680, 128, 33, 33}},
-    // The row above the table: its title, the test share, the goal and the test rows' tint.
+    // The row above the table: its title, the learning settings and, right of "Auto", the two
+    // settings that end a run early.
     {"Label8", {8, 168, 0, 0}, SIZED::Text},
-    {"LabelTestovaci", {200, 168, 0, 0}, SIZED::Text},
-    {"EditTestovaci", {292, 164, 40, 19}},
+    {"LabelRychlost", {188, 168, 0, 0}, SIZED::Text},
+    {"EditRychlost", {264, 164, 44, 19}},
+    {"LabelMoment", {316, 168, 0, 0}, SIZED::Text},
+    {"EditMoment", {359, 164, 44, 19}},
     {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
-    {"EditCilova", {548, 164, 69, 19}},
-    {"LabelTestRows", {623, 168, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
+    {"EditCilova", {548, 164, 50, 19}},
+    {"LabelMaxSelhani", {606, 168, 0, 0}, SIZED::Text},
+    {"EditMaxSelhani", {672, 164, 41, 19}},
     {"StringGridData", {8, 184, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
     {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
@@ -221,6 +228,18 @@ QLineEdit *PlaceEdit(QWidget *form, const char *name, const QString &text)
   edit->setFont(WindowFont(true));
   edit->setText(text);
   return edit;
+}
+
+// A square of `colour` where the form's table puts it, hidden until there are rows of that tint;
+// its tooltip names them.
+QLabel *PlaceSwatch(QWidget *form, const char *name, const QColor &colour, const QString &rows)
+{
+  auto *swatch = Place<QLabel>(form, name);
+  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2")
+                            .arg(colour.name(), colour.darker(150).name()));
+  swatch->setToolTip(QStringLiteral("Takto jsou v tabulce podbarveny %1").arg(rows));
+  swatch->hide();
+  return swatch;
 }
 
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, const QString &caption)
@@ -402,10 +421,11 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,    ButtonBuild,    BitBtnSave,   BitBtnLoad, CheckBoxStart, CheckBoxStejnyStart,
-      EditSeed,   EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,
-      ButtonData, StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet,
-      ChartTabs,  CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,    ButtonBuild,    BitBtnSave,    BitBtnLoad,    CheckBoxStart, CheckBoxStejnyStart,
+      EditSeed,   EditFce,        EditOd,        EditDo,        EditPo,        ButtonSoubor,
+      ButtonData, StringGridData, ButtonNaucit,  EditPocet,     ProgressBar,   ButtonVypocet,
+      ChartTabs,  CheckBoxAuto,   EditTestovaci, EditValidacni, EditRychlost,  EditMoment,
+      EditCilova, EditMaxSelhani};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -461,7 +481,8 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova, EditSeed})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditValidacni, EditCilova,
+                          EditMaxSelhani, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -499,8 +520,8 @@ void TFormBase::CreateCommands()
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
-          [this](double sampleCount, double error, double testError) {
-            Curve->Add(sampleCount, error, testError);
+          [this](double sampleCount, double error, double testError, double validationError) {
+            Curve->Add(sampleCount, error, testError, validationError);
             Pokusy->AddPoint(sampleCount, error, testError);
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
@@ -548,9 +569,9 @@ void TFormBase::CreateChart()
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
 }
 
-// The settings in the free space of the form, none of its controls moved: rate and momentum
-// left of "Start" and the cycle count, "Stejný start" above "Start", the test share and the goal
-// in the row above the table.
+// The settings in the free space of the form, none of its controls moved: the test and
+// validation shares left of "Start" and the cycle count, "Stejný start" above "Start", rate,
+// momentum, the goal and the validation stop's maximum of failures in the row above the table.
 void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
@@ -570,20 +591,33 @@ void TFormBase::CreateExperimentControls()
   EditMoment = PlaceEdit(this, "EditMoment", QStringLiteral("0.5"));
   LabelTestovaci = PlaceLabel(this, "LabelTestovaci", QStringLiteral("Testovací data %"));
   EditTestovaci = PlaceEdit(this, "EditTestovaci", QStringLiteral("0"));
-  LabelTestRows = PlaceLabel(
-      this, "LabelTestRows",
-      QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> "
-                     "testovací řádky")
-          .arg(DataTableModel::TestRowColour.name()));
-  LabelTestRows->hide();
+  LabelTestRows = PlaceSwatch(this, "LabelTestRows", DataTableModel::TestRowColour,
+                              QStringLiteral("testovací řádky"));
+  LabelValidacni = PlaceLabel(this, "LabelValidacni", QStringLiteral("Validační data %"));
+  EditValidacni = PlaceEdit(this, "EditValidacni", QStringLiteral("0"));
+  LabelValidationRows =
+      PlaceSwatch(this, "LabelValidationRows", DataTableModel::ValidationRowColour,
+                  QStringLiteral("validační řádky"));
   LabelCilova = PlaceLabel(this, "LabelCilova", QStringLiteral("Cílová chyba"));
   EditCilova = PlaceEdit(this, "EditCilova", QString());
   EditCilova->setToolTip(
       QStringLiteral("Běh skončí po cyklu, po kterém je chyba Y norm out trénovacích řádků "
                      "(vyhodnocených po každém cyklu) nejvýše tato hodnota; prázdné = bez cíle; "
                      "Enter: Naučit"));
+  LabelMaxSelhani = PlaceLabel(this, "LabelMaxSelhani", QStringLiteral("Max. selhání"));
+  EditMaxSelhani = PlaceEdit(this, "EditMaxSelhani", QString::number(DefaultMaxFails));
+  EditMaxSelhani->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditMaxSelhani));
+  EditMaxSelhani->setToolTip(
+      QStringLiteral("S validačními řádky (vyhodnocenými po každém cyklu) běh skončí po tolika "
+                     "cyklech po sobě bez nové nejmenší chyby Y norm out validačních řádků a síť "
+                     "je pak ta z nejlepšího cyklu (celé číslo od 1); Enter: Naučit"));
   EditTestovaci->setToolTip(
       QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
+                     "Enter: Naučit"));
+  EditValidacni->setToolTip(
+      QStringLiteral("Tolik procent řádků (ze zbylých po testovacích) se neučí; když se jejich "
+                     "chyba nezlepší po Max. selhání cyklů, běh skončí s vahami nejlepšího cyklu; "
                      "Enter: Naučit"));
   LabelChybaTest = PlaceLabel(this, "LabelChybaTest", QString());
   LabelChybaTest->hide();
@@ -678,6 +712,7 @@ void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
   EditRychlost->setText(number(line.Rate));
   EditMoment->setText(number(line.Momentum));
   EditTestovaci->setText(number(line.TestShare));
+  EditValidacni->setText(number(line.ValidationShare));
   EditFce->setText(line.Formula);
   EditOd->setText(line.From);
   EditDo->setText(line.To);
@@ -726,8 +761,8 @@ void TFormBase::ButtonDataClick()
   // The graphs let go of their points while new data is made beside the table shown; its points
   // are made again when the data is kept.
   Chart->LetGoOfPoints();
-  Worker->MakeData(
-      Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text())));
+  Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text()),
+                                 FromQt(EditValidacni->text())));
 }
 
 void TFormBase::DataMade(DATA_MADE &made)
@@ -819,8 +854,10 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
-  LabelChybaTest->setVisible(!Bench.TestRows.empty());
-  LabelTestRows->setVisible(!Bench.TestRows.empty());
+  const bool test = HasRowsOf(Bench.TestRows, TestRow);
+  LabelChybaTest->setVisible(test);
+  LabelTestRows->setVisible(test);
+  LabelValidationRows->setVisible(HasRowsOf(Bench.TestRows, ValidationRow));
   ShowTableTitle();
   ShowNetwork();
 }
@@ -837,11 +874,13 @@ void TFormBase::ShowTableTitle()
                             : QString());
 }
 
-// "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
+// "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba", "Validační data %" and
+// "Max. selhání" as the boxes hold them.
 EXPERIMENT_TEXTS TFormBase::SettingsTexts() const
 {
-  return {FromQt(EditRychlost->text()), FromQt(EditMoment->text()), FromQt(EditTestovaci->text()),
-          FromQt(EditCilova->text())};
+  return {FromQt(EditRychlost->text()),  FromQt(EditMoment->text()),
+          FromQt(EditTestovaci->text()), FromQt(EditCilova->text()),
+          FromQt(EditValidacni->text()), FromQt(EditMaxSelhani->text())};
 }
 
 void TFormBase::ShowOverlays()
@@ -890,6 +929,7 @@ void TFormBase::StartRun()
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
+    line.ValidationShare = Bench.Experiment.ValidationShare;
     line.Seed = plan.Settings.Seed;
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
@@ -985,7 +1025,8 @@ void TFormBase::RunFinished(RUN_END &end)
     if (end.Failure)
       std::rethrow_exception(end.Failure);
     CheckBoxStart->setChecked(end.Done.StartLeft);
-    if (end.Done.End == TRAINING_END::GoalReached)
+    if (end.Done.End == TRAINING_END::GoalReached ||
+        end.Done.End == TRAINING_END::ValidationStopped)
       CheckBoxAuto->setChecked(false);
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
@@ -994,8 +1035,9 @@ void TFormBase::RunFinished(RUN_END &end)
     ShowEvaluation();
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
-    const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
-    Curve->Add(Net.SampleCount, error, testError);
+    const double testError =
+        HasRowsOf(Bench.TestRows, TestRow) ? Bench.Evaluation.TestNormalisedError : NAN;
+    Curve->Add(Net.SampleCount, error, testError, Bench.Evaluation.ValidationNormalisedError);
     Pokusy->AddPoint(Net.SampleCount, error, testError);
     Pokusy->RunEnded(Net.SampleCount, error, testError, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
@@ -1204,6 +1246,8 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditMoment->setText(ToQt(texts.Momentum));
   EditTestovaci->setText(ToQt(texts.TestShare));
   EditCilova->setText(ToQt(texts.Goal));
+  EditValidacni->setText(ToQt(texts.ValidationShare));
+  EditMaxSelhani->setText(ToQt(texts.MaxFails));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
   ShowSeed();
   // A data file found beside the network file opens by its stored name from there.

@@ -96,9 +96,14 @@ public:
   QLineEdit *EditMoment; // "Moment", 0.5
   QLabel *LabelTestovaci;
   QLineEdit *EditTestovaci; // "Testovací data %", 0
-  QLabel *LabelTestRows;    // the table's legend of the test rows' tint
+  QLabel *LabelTestRows;    // the table's legend of the test rows' tint, beside the box
+  QLabel *LabelValidacni;
+  QLineEdit *EditValidacni;    // "Validační data %", 0
+  QLabel *LabelValidationRows; // the legend of the validation rows' tint, beside the box
   QLabel *LabelCilova;
   QLineEdit *EditCilova; // "Cílová chyba", empty: no goal
+  QLabel *LabelMaxSelhani;
+  QLineEdit *EditMaxSelhani; // "Max. selhání", 6: the validation stop's cycles without a new best
   QCheckBox *CheckBoxStejnyStart;
   // Beside it, the seed of the last start-over; one typed there (or put back from a line of
   // "Pokusy") is drawn by the next start-over.

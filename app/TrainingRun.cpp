@@ -199,12 +199,13 @@ void TrainingRun::AddCurvePointIfDue(int done)
   const double expected = LastPointSeconds > 0 ? LastPointSeconds : now / done / 2;
   if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
-  double testError = NAN;
-  const double error = MeanNormalisedError(*Job.Net, Job.Data, &testError);
+  double testError = NAN, validationError = NAN;
+  const double error =
+      MeanNormalisedError(*Job.Net, Job.Data, &testError, nullptr, &validationError);
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(Job.Net->SampleCount, error, testError); // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, error, testError, validationError); // queued to the window
 }
 
 void TrainingRun::Tick()
@@ -240,6 +241,11 @@ QString TrainingRun::ProgressText(bool ended) const
   QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
   if (ended && Ended.Done.End == TRAINING_END::GoalReached)
     return QStringLiteral("Cílová chyba dosažena: ") + text;
+  // The best cycle's network was put back: the cycle of it, of the cycles the run made.
+  if (ended && Ended.Done.End == TRAINING_END::ValidationStopped)
+    return QStringLiteral("Zastaveno validací: nejlepší cyklus %1/%2")
+        .arg(Ended.Done.BestCycle)
+        .arg(done);
   if (ended)
     return done < Cycles ? QStringLiteral("Zastaveno: ") + text : text;
   if (Evaluating)

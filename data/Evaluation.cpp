@@ -83,22 +83,22 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
   return answers;
 }
 
-// Whether a data row belongs to the test rows (`test`) or to the training rows (!`test`).
-static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
+// Whether a data row belongs to `set` (TrainingRow, TestRow or ValidationRow).
+static bool IsOf(const TEST_ROWS &testRows, int row, char set)
 {
-  return testRows.empty() ? !test : bool(testRows[row]) == test;
+  return (testRows.empty() ? TrainingRow : testRows[row]) == set;
 }
 
-// The mean of `rowError(row)` over the test rows or over the training rows (every row when
-// there are no test rows) of a table of `rows` rows, added up in row order: the means do not
-// depend on how the answers were split over the cores.
+// The mean of `rowError(row)` over the rows of `set` (the training rows: every row when none is
+// held out) of a table of `rows` rows, added up in row order: the means do not depend on how the
+// answers were split over the cores.
 template <class RowError>
-static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError rowError)
+static double MeanOver(int rows, const TEST_ROWS &testRows, char set, RowError rowError)
 {
   double sum = 0.0;
   int count = 0;
   for (int row = 1; row < rows; ++row)
-    if (IsOf(testRows, row, test)) {
+    if (IsOf(testRows, row, set)) {
       sum += rowError(row);
       ++count;
     }
@@ -108,9 +108,9 @@ static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError 
 // The mean absolute difference between "Y norm", yNorm(row), and the answers.
 template <class YNorm>
 static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
-                             const TEST_ROWS &testRows, bool test)
+                             const TEST_ROWS &testRows, char set)
 {
-  return MeanOver(int(answers.size()), testRows, test,
+  return MeanOver(int(answers.size()), testRows, set,
                   [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
@@ -143,8 +143,8 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   });
 
   // The mean absolute difference between "Y out" and "Y".
-  const auto meanError = [&](bool test) {
-    return MeanOver(rows, testRows, test, [&](int row) {
+  const auto meanError = [&](char set) {
+    return MeanOver(rows, testRows, set, [&](int row) {
       return std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
                        columns.Y.Values[row]);
     });
@@ -156,15 +156,17 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
     return grid.Number(col, row);
   };
-  const double normalisedError = MeanDifference(yNorm, answers, testRows, false);
-  EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(false)),
+  const double normalisedError = MeanDifference(yNorm, answers, testRows, TrainingRow);
+  EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(TrainingRow)),
                            "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
                            0};
-  if (!testRows.empty()) {
-    result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, true);
-    result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(true)) + ", Chyba Y norm out " +
-                       FormatReal(result.TestNormalisedError);
+  if (HasRowsOf(testRows, TestRow)) {
+    result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, TestRow);
+    result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(TestRow)) +
+                       ", Chyba Y norm out " + FormatReal(result.TestNormalisedError);
   }
+  if (HasRowsOf(testRows, ValidationRow))
+    result.ValidationNormalisedError = MeanDifference(yNorm, answers, testRows, ValidationRow);
   return result;
 }
 
@@ -174,18 +176,18 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_
 }
 
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError,
-                           const CANCEL *cancel)
+                           const CANCEL *cancel, double *validationError)
 {
   const std::optional<std::vector<double>> answers = NetworkAnswers(net, data.X, cancel);
-  if (!answers) {
-    if (testError)
-      *testError = NAN;
-    return NAN;
-  }
   const auto yNorm = [&data](int row) { return data.Y[row]; };
-  if (testError && !data.TestRows.empty())
-    *testError = MeanDifference(yNorm, *answers, data.TestRows, true);
-  return MeanDifference(yNorm, *answers, data.TestRows, false);
+  // The mean of a held-out set into `error`: NaN when it has no row or the pass was cancelled.
+  const auto heldOut = [&](double *error, char set) {
+    if (error && (!answers || HasRowsOf(data.TestRows, set)))
+      *error = answers ? MeanDifference(yNorm, *answers, data.TestRows, set) : NAN;
+  };
+  heldOut(testError, TestRow);
+  heldOut(validationError, ValidationRow);
+  return answers ? MeanDifference(yNorm, *answers, data.TestRows, TrainingRow) : NAN;
 }
 
 // `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.

@@ -136,12 +136,14 @@ private slots:
 
   void noControlLiesPastTheWindowOrOverAnother()
   {
-    // With the test rows' legend and means shown (a run applies the share, and its evaluation
-    // shows them), and the longest text of a run's progress.
+    // With the test and validation rows' legends and the test rows' means shown (a run applies
+    // the shares, and its evaluation shows them), and the longest text of a run's progress.
     Form->EditTestovaci->setText(QStringLiteral("25"));
+    Form->EditValidacni->setText(QStringLiteral("12.5"));
     Train(QStringLiteral("1"));
     QVERIFY(Form->LabelChybaTest->isVisible());
     QVERIFY(Form->LabelTestRows->isVisible());
+    QVERIFY(Form->LabelValidationRows->isVisible());
     Form->LabelPrubeh->setText(QStringLiteral(
         "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"));
     QCoreApplication::processEvents();
@@ -149,8 +151,10 @@ private slots:
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
-    for (const char *name : {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs",
-                             "CheckBoxStejnyStart", "EditSeed"})
+    for (const char *name :
+         {"LabelChybaTest", "LabelTestRows", "CheckBoxAuto", "ChartTabs", "CheckBoxStejnyStart",
+          "EditSeed", "LabelValidacni", "EditValidacni", "LabelValidationRows", "LabelMaxSelhani",
+          "EditMaxSelhani", "LabelRychlost", "EditMoment"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.

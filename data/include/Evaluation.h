@@ -7,6 +7,7 @@
 #include "Experiment.h"
 #include "Training.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,11 @@ struct EVALUATION_RESULT {
   std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
   double NormalisedError;   // that mean absolute normalised error, unrounded
-  // With test rows the three above cover the training rows, and these the test rows:
+  // With held-out rows the three above cover the training rows, and these the test rows:
   // "Test: Chyba Y out <e>, Chyba Y norm out <e>" (empty without test rows) and its second mean.
   std::string LabelTest;
   double TestNormalisedError = 0;
+  double ValidationNormalisedError = NAN; // of the validation rows; NaN without any
 };
 // Where the evaluation writes the network's answers: the three output columns, and the "Y"
 // column whose range and numbers "Y out" and "Chyba" are made from.
@@ -49,10 +51,12 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid,
                                 const TEST_ROWS &testRows = {});
 // The NormalisedError that EvaluateTable would give on the table the data was taken from,
-// without a table; with test rows `testError`, when given, gets their TestNormalisedError.
-// NaN for both when `cancel` was set before the last row was answered.
+// without a table; with test rows `testError`, when given, gets their TestNormalisedError, and
+// with validation rows `validationError` their ValidationNormalisedError. NaN for all when
+// `cancel` was set before the last row was answered.
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data,
-                           double *testError = nullptr, const CANCEL *cancel = nullptr);
+                           double *testError = nullptr, const CANCEL *cancel = nullptr,
+                           double *validationError = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and
