@@ -110,11 +110,14 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"Label7", {8, 140, 0, 0}, SIZED::Text},
     {"EditPo", {40, 136, 105, 21}},
     {"ButtonSoubor", {151, 88, 154, 21}},
-    // The learning settings in the free space left of "Start" and the cycle count.
-    {"LabelRychlost", {151, 116, 0, 0}, SIZED::Text},
-    {"EditRychlost", {232, 112, 73, 21}},
-    {"LabelMoment", {151, 140, 0, 0}, SIZED::Text},
-    {"EditMoment", {232, 136, 73, 21}},
+    // The rows held out of training in the free space left of "Start" and the cycle count, under
+    // the data file's button, each share with its rows' tint beside it.
+    {"LabelTestovaci", {151, 116, 0, 0}, SIZED::Text},
+    {"EditTestovaci", {238, 112, 52, 21}},
+    {"LabelTestRows", {294, 117, 11, 11}},
+    {"LabelValidacni", {151, 140, 0, 0}, SIZED::Text},
+    {"EditValidacni", {238, 136, 52, 21}},
+    {"LabelValidationRows", {294, 141, 11, 11}},
     {"CheckBoxStart", {320, 100, 45, 17}},
     {"Label9", {320, 120, 0, 0}, SIZED::Text},
     {"EditPocet", {320, 136, 89, 21}},
@@ -131,21 +134,27 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"BitBtnSave", {672, 96, 41, 21}},
     {"ButtonKod", {624, 136, 41, 21}}, // under "Načíst", left of the icon
     {"ImageIkona", {680, 128, 33, 33}},
-    // The row above the table: its title, the test share, the goal and the test rows' tint.
+    // The row above the table: its title, the learning settings and, right of "Auto", the two
+    // settings that end a run early.
     {"Label8", {8, 168, 0, 0}, SIZED::Text},
-    {"LabelTestovaci", {200, 168, 0, 0}, SIZED::Text},
-    {"EditTestovaci", {292, 164, 40, 19}},
+    {"LabelRychlost", {188, 168, 0, 0}, SIZED::Text},
+    {"EditRychlost", {264, 164, 44, 19}},
+    {"LabelMoment", {316, 168, 0, 0}, SIZED::Text},
+    {"EditMoment", {359, 164, 44, 19}},
     {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
-    {"EditCilova", {548, 164, 69, 19}},
-    {"LabelTestRows", {623, 168, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
-    {"StringGridData", {8, 184, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
-    {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
-    // A second row for the fit of every row set, however long their numbers are, and at its
-    // right end, as "Chyba Y out" above, the rows of each set (room for counts of eight digits).
-    {"LabelFit", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelRadky", {470, 392, 240, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
+    {"EditCilova", {548, 164, 50, 19}},
+    {"LabelMaxSelhani", {606, 168, 0, 0}, SIZED::Text},
+    {"EditMaxSelhani", {672, 164, 41, 19}},
+    {"StringGridData", {8, 184, 705, 169}, SIZED::Rect, FOLLOWS::Grid},
+    {"LabelChybaNW", {8, 360, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChybaTest", {196, 360, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChyba", {680, 360, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    // Two rows for the fit of every row set, however long their numbers are: the training rows'
+    // with, at its right end as "Chyba Y out" above, the rows of each set (room for counts of
+    // eight digits), then the held-out sets'.
+    {"LabelFit", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelRadky", {370, 376, 340, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
+    {"LabelFitHeldOut", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
@@ -231,6 +240,18 @@ QLineEdit *PlaceEdit(QWidget *form, const char *name, const QString &text)
   return edit;
 }
 
+// A square of `colour` where the form's table puts it, hidden until there are rows of that tint;
+// its tooltip names them.
+QLabel *PlaceSwatch(QWidget *form, const char *name, const QColor &colour, const QString &rows)
+{
+  auto *swatch = Place<QLabel>(form, name);
+  swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid %2")
+                            .arg(colour.name(), colour.darker(150).name()));
+  swatch->setToolTip(QStringLiteral("Takto jsou v tabulce podbarveny %1").arg(rows));
+  swatch->hide();
+  return swatch;
+}
+
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, const QString &caption)
 {
   auto *box = Place<QCheckBox>(form, name);
@@ -301,13 +322,19 @@ protected:
   }
 };
 
-// The data rows of each set: "Řádky: trénovací 48, testovací 16" (no test part without test rows).
+// The data rows of each set, those held out when there are any: "Řádky: trénovací 38, validační
+// 13, testovací 13".
 QString RowCountsText(const DATA_TABLE &table, const TEST_ROWS &testRows)
 {
   const int rows = TableHasData(table) ? table.RowCount() - 1 : 0;
-  const auto test = int(std::count(testRows.begin(), testRows.end(), 1));
-  QString text = QStringLiteral("Řádky: trénovací %1").arg(rows - test);
-  if (!testRows.empty())
+  const auto count = [&](char set) {
+    return int(std::count(testRows.begin(), testRows.end(), set));
+  };
+  const int validation = count(ValidationRow), test = count(TestRow);
+  QString text = QStringLiteral("Řádky: trénovací %1").arg(rows - validation - test);
+  if (validation > 0)
+    text += QStringLiteral(", validační %1").arg(validation);
+  if (test > 0)
     text += QStringLiteral(", testovací %1").arg(test);
   return text;
 }
@@ -410,6 +437,7 @@ void TFormBase::CreateControls()
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
   LabelFit = PlaceLabel(this, "LabelFit", QString());
+  LabelFitHeldOut = PlaceLabel(this, "LabelFitHeldOut", QString());
   CreateChart();
   CreateExperimentControls();
 
@@ -448,10 +476,12 @@ void TFormBase::CreateControls()
       ButtonVypocet,
       ChartTabs,
       CheckBoxAuto,
+      EditTestovaci,
+      EditValidacni,
       EditRychlost,
       EditMoment,
-      EditTestovaci,
       EditCilova,
+      EditMaxSelhani,
   };
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
@@ -513,7 +543,8 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova, EditSeed})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditValidacni, EditCilova,
+                          EditMaxSelhani, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -553,8 +584,8 @@ void TFormBase::CreateCommands()
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
-          [this](double sampleCount, double error, double testError) {
-            Curve->Add(sampleCount, error, testError);
+          [this](double sampleCount, double error, double testError, double validationError) {
+            Curve->Add(sampleCount, error, testError, validationError);
             Pokusy->AddPoint(sampleCount, error, testError);
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
@@ -605,9 +636,9 @@ void TFormBase::CreateChart()
   AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
 }
 
-// The settings in the free space of the form, none of its controls moved: rate and momentum
-// left of "Start" and the cycle count, "Stejný start" above "Start", the goal above "Naučit" and
-// the test share in the row above the table.
+// The settings in the free space of the form, none of its controls moved: the test and
+// validation shares left of "Start" and the cycle count, "Stejný start" above "Start", rate,
+// momentum, the goal and the validation stop's maximum of failures in the row above the table.
 void TFormBase::CreateExperimentControls()
 {
   CheckBoxStejnyStart = PlaceCheckBox(this, "CheckBoxStejnyStart", QStringLiteral("Stejný start"));
@@ -627,20 +658,33 @@ void TFormBase::CreateExperimentControls()
   EditMoment = PlaceEdit(this, "EditMoment", QStringLiteral("0.5"));
   LabelTestovaci = PlaceLabel(this, "LabelTestovaci", QStringLiteral("Testovací data %"));
   EditTestovaci = PlaceEdit(this, "EditTestovaci", QStringLiteral("0"));
-  LabelTestRows = PlaceLabel(
-      this, "LabelTestRows",
-      QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span> "
-                     "testovací řádky")
-          .arg(DataTableModel::TestRowColour.name()));
-  LabelTestRows->hide();
+  LabelTestRows = PlaceSwatch(this, "LabelTestRows", DataTableModel::TestRowColour,
+                              QStringLiteral("testovací řádky"));
+  LabelValidacni = PlaceLabel(this, "LabelValidacni", QStringLiteral("Validační data %"));
+  EditValidacni = PlaceEdit(this, "EditValidacni", QStringLiteral("0"));
+  LabelValidationRows =
+      PlaceSwatch(this, "LabelValidationRows", DataTableModel::ValidationRowColour,
+                  QStringLiteral("validační řádky"));
   LabelCilova = PlaceLabel(this, "LabelCilova", QStringLiteral("Cílová chyba"));
   EditCilova = PlaceEdit(this, "EditCilova", QString());
   EditCilova->setToolTip(
       QStringLiteral("Běh skončí po cyklu, po kterém je chyba Y norm out trénovacích řádků "
                      "(vyhodnocených po každém cyklu) nejvýše tato hodnota; prázdné = bez cíle; "
                      "Enter: Naučit"));
+  LabelMaxSelhani = PlaceLabel(this, "LabelMaxSelhani", QStringLiteral("Max. selhání"));
+  EditMaxSelhani = PlaceEdit(this, "EditMaxSelhani", QString::number(DefaultMaxFails));
+  EditMaxSelhani->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditMaxSelhani));
+  EditMaxSelhani->setToolTip(
+      QStringLiteral("S validačními řádky (vyhodnocenými po každém cyklu) běh skončí po tolika "
+                     "cyklech po sobě bez nové nejmenší chyby Y norm out validačních řádků a síť "
+                     "je pak ta z nejlepšího cyklu (celé číslo od 1); Enter: Naučit"));
   EditTestovaci->setToolTip(
       QStringLiteral("Tolik procent řádků se neučí; jejich chyba ukazuje, jak síť zobecňuje; "
+                     "Enter: Naučit"));
+  EditValidacni->setToolTip(
+      QStringLiteral("Tolik procent řádků (ze zbylých po testovacích) se neučí; když se jejich "
+                     "chyba nezlepší po Max. selhání cyklů, běh skončí s vahami nejlepšího cyklu; "
                      "Enter: Naučit"));
   LabelChybaTest = PlaceLabel(this, "LabelChybaTest", QString());
   LabelChybaTest->hide();
@@ -744,6 +788,7 @@ void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
   EditRychlost->setText(number(line.Rate));
   EditMoment->setText(number(line.Momentum));
   EditTestovaci->setText(number(line.TestShare));
+  EditValidacni->setText(number(line.ValidationShare));
   EditFce->setText(line.Formula);
   EditOd->setText(line.From);
   EditDo->setText(line.To);
@@ -792,8 +837,8 @@ void TFormBase::ButtonDataClick()
   // The graphs let go of their points while new data is made beside the table shown; its points
   // are made again when the data is kept.
   Chart->LetGoOfPoints();
-  Worker->MakeData(
-      Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text())));
+  Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text()),
+                                 FromQt(EditValidacni->text())));
 }
 
 void TFormBase::DataMade(DATA_MADE &made)
@@ -887,8 +932,11 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
   SetLabel(LabelFit, ToQt(result.LabelFit));
-  LabelChybaTest->setVisible(!Bench.TestRows.empty());
-  LabelTestRows->setVisible(!Bench.TestRows.empty());
+  SetLabel(LabelFitHeldOut, ToQt(result.LabelFitHeldOut));
+  const bool test = HasRowsOf(Bench.TestRows, TestRow);
+  LabelChybaTest->setVisible(test);
+  LabelTestRows->setVisible(test);
+  LabelValidationRows->setVisible(HasRowsOf(Bench.TestRows, ValidationRow));
   ShowTableTitle();
   SetLabel(LabelRadky, RowCountsText(Bench.Table, Bench.TestRows));
   ShowNetwork();
@@ -927,11 +975,13 @@ void TFormBase::ShowTableTitle()
                             : QString());
 }
 
-// "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
+// "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba", "Validační data %" and
+// "Max. selhání" as the boxes hold them.
 EXPERIMENT_TEXTS TFormBase::SettingsTexts() const
 {
-  return {FromQt(EditRychlost->text()), FromQt(EditMoment->text()), FromQt(EditTestovaci->text()),
-          FromQt(EditCilova->text())};
+  return {FromQt(EditRychlost->text()),  FromQt(EditMoment->text()),
+          FromQt(EditTestovaci->text()), FromQt(EditCilova->text()),
+          FromQt(EditValidacni->text()), FromQt(EditMaxSelhani->text())};
 }
 
 void TFormBase::ShowOverlays()
@@ -980,6 +1030,7 @@ void TFormBase::StartRun()
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
+    line.ValidationShare = Bench.Experiment.ValidationShare;
     line.Seed = plan.Settings.Seed;
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
@@ -1077,7 +1128,8 @@ void TFormBase::RunFinished(RUN_END &end)
     if (end.Failure)
       std::rethrow_exception(end.Failure);
     CheckBoxStart->setChecked(end.Done.StartLeft);
-    if (end.Done.End == TRAINING_END::GoalReached)
+    if (end.Done.End == TRAINING_END::GoalReached ||
+        end.Done.End == TRAINING_END::ValidationStopped)
       CheckBoxAuto->setChecked(false);
     Bench.TakeRun(std::move(end.Done));
     Bench.TakeAnswers(std::move(end.Answers));
@@ -1086,8 +1138,9 @@ void TFormBase::RunFinished(RUN_END &end)
     ShowEvaluation();
     SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
     const double error = Bench.Evaluation.NormalisedError;
-    const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
-    Curve->Add(Net.SampleCount, error, testError);
+    const double testError =
+        HasRowsOf(Bench.TestRows, TestRow) ? Bench.Evaluation.TestNormalisedError : NAN;
+    Curve->Add(Net.SampleCount, error, testError, Bench.Evaluation.ValidationNormalisedError);
     Pokusy->AddPoint(Net.SampleCount, error, testError);
     Pokusy->RunEnded(Net.SampleCount, error, testError, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
@@ -1319,6 +1372,8 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditMoment->setText(ToQt(texts.Momentum));
   EditTestovaci->setText(ToQt(texts.TestShare));
   EditCilova->setText(ToQt(texts.Goal));
+  EditValidacni->setText(ToQt(texts.ValidationShare));
+  EditMaxSelhani->setText(ToQt(texts.MaxFails));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
   ShowSeed();
   // A data file found beside the network file opens by its stored name from there.

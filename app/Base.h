@@ -105,15 +105,21 @@ public:
   QLineEdit *EditMoment; // "Moment", 0.5
   QLabel *LabelTestovaci;
   QLineEdit *EditTestovaci; // "Testovací data %", 0
-  QLabel *LabelTestRows;    // the table's legend of the test rows' tint
+  QLabel *LabelTestRows;    // the table's legend of the test rows' tint, beside the box
+  QLabel *LabelValidacni;
+  QLineEdit *EditValidacni;    // "Validační data %", 0
+  QLabel *LabelValidationRows; // the legend of the validation rows' tint, beside the box
   QLabel *LabelCilova;
   QLineEdit *EditCilova; // "Cílová chyba", empty: no goal
+  QLabel *LabelMaxSelhani;
+  QLineEdit *EditMaxSelhani; // "Max. selhání", 6: the validation stop's cycles without a new best
   QCheckBox *CheckBoxStejnyStart;
   // Beside it, the seed of the last start-over; one typed there (or put back from a line of
   // "Pokusy") is drawn by the next start-over.
   QLineEdit *EditSeed;
-  QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
-  QLabel *LabelFit;       // under those labels: RMSE and R^2 of each row set
+  QLabel *LabelChybaTest;  // the test rows' two means, beside the labels of the training rows
+  QLabel *LabelFit;        // under those labels: RMSE and R^2 of the training rows,
+  QLabel *LabelFitHeldOut; // and under it of the validation and the test rows
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change

@@ -109,8 +109,11 @@ DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
     points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
     points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
     points.Error.append(QCPGraphData(x, columns.Error[size_t(row)]));
-    if (!columns.TestRows.empty() && columns.TestRows[size_t(row)])
+    const char set = columns.TestRows.empty() ? TrainingRow : columns.TestRows[size_t(row)];
+    if (set == TestRow)
       points.Test.append(points.Y.back());
+    else if (set == ValidationRow)
+      points.Validation.append(points.Y.back());
   }
   return points;
 }
@@ -125,9 +128,8 @@ void DataChart::Show(DATA_CHART_POINTS points)
   Series2->data()->set(points.YOut, true);
   Series3->data()->set(points.Error, true);
   PointRows = std::move(points.Rows);
-  ShowTestGraph(!TestRows.empty());
-  if (SeriesTest)
-    SeriesTest->data()->set(points.Test, true);
+  ShowHeldOut(SeriesTest, TestRow, points.Test);
+  ShowHeldOut(SeriesValidation, ValidationRow, points.Validation);
   View->Refresh();
 }
 
@@ -147,17 +149,17 @@ void DataChart::ShowAnswers()
     (yOutPoint++)->value = Table.Number(yOut, row);
     (errorPoint++)->value = Table.Number(error, row);
   }
-  ShowTestGraph(!TestRows.empty());
-  if (SeriesTest) {
-    QVector<QCPGraphData> testPoints;
+  QVector<QCPGraphData> held[3]; // by set, the training rows' left empty
+  if (!TestRows.empty()) {
     auto point = Series1->data()->constBegin();
     for (const int row : PointRows) {
-      if (TestRows[size_t(row)])
-        testPoints.append(*point);
+      if (const char set = TestRows[size_t(row)]; set != TrainingRow)
+        held[int(set)].append(*point);
       ++point;
     }
-    SeriesTest->data()->set(testPoints, true);
   }
+  ShowHeldOut(SeriesTest, TestRow, held[int(TestRow)]);
+  ShowHeldOut(SeriesValidation, ValidationRow, held[int(ValidationRow)]);
   View->Refresh();
 }
 
@@ -165,7 +167,7 @@ void DataChart::LetGoOfPoints()
 {
   AllYOut.reset();
   AllErrors.reset();
-  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
+  for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest, SeriesValidation})
     if (graph)
       graph->data()->set(QVector<QCPGraphData>());
   PointRows.clear();
@@ -191,22 +193,27 @@ void DataChart::NewData()
   Tips->Forget();
 }
 
-// The test rows as points over "Y", a graph (and a legend entry) only while there are any.
-void DataChart::ShowTestGraph(bool shown)
+// The held-out rows of a set as points over "Y", in their table's tint, a graph (and a legend
+// entry) only while there are any.
+void DataChart::ShowHeldOut(QCPGraph *&graph, char set, const QVector<QCPGraphData> &points)
 {
-  if (shown == (SeriesTest != nullptr))
-    return;
-  if (shown) {
-    SeriesTest = addGraph(xAxis, yAxis);
-    SeriesTest->setName(QStringLiteral("Test"));
-    SeriesTest->setLineStyle(QCPGraph::lsNone);
-    SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
-                                                QPen(QColor(230, 120, 0), 1.5),
-                                                QBrush(DataTableModel::TestRowColour), 6));
-  } else {
-    removeGraph(SeriesTest);
-    SeriesTest = nullptr;
+  const bool shown = HasRowsOf(TestRows, set);
+  if (shown != (graph != nullptr)) {
+    if (shown) {
+      const bool test = set == TestRow;
+      graph = addGraph(xAxis, yAxis);
+      graph->setName(test ? QStringLiteral("Test") : QStringLiteral("Validace"));
+      graph->setLineStyle(QCPGraph::lsNone);
+      graph->setScatterStyle(QCPScatterStyle(
+          QCPScatterStyle::ssCircle, QPen(test ? QColor(230, 120, 0) : QColor(0, 140, 0), 1.5),
+          QBrush(test ? DataTableModel::TestRowColour : DataTableModel::ValidationRowColour), 6));
+    } else {
+      removeGraph(graph);
+      graph = nullptr;
+    }
+    legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
   }
-  legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  legend->setMaximumSize(legend->minimumOuterSizeHint());
+  if (graph)
+    graph->data()->set(points, true);
 }

@@ -1,8 +1,8 @@
-// The Data chart: the table's "Y", "Y out" and "Chyba" against "X", and the test rows as points
-// over "Y" while there are any. It shows the table it is given, with the values under the mouse
-// (DataChartTips) and the zoom and menu of ChartExplorer. The points of a table are plain values
-// (DATA_CHART_POINTS), so that the worker that makes a table makes its points too, and the chart
-// only hands them to its graphs.
+// The Data chart: the table's "Y", "Y out" and "Chyba" against "X", and the test and the
+// validation rows as points over "Y" while there are any. It shows the table it is given, with the
+// values under the mouse (DataChartTips) and the zoom and menu of ChartExplorer. The points of a
+// table are plain values (DATA_CHART_POINTS), so that the worker that makes a table makes its
+// points too, and the chart only hands them to its graphs.
 #pragma once
 
 #include "DataTable.h"
@@ -16,7 +16,7 @@ class DataChartTips;
 class DATA_TABLE;
 
 // What the chart's points are made of, copied out of a table: its "X", "Y", "Y out" and "Chyba"
-// as ColumnNumbers reads them ([row], element 0 unused) and its test rows.
+// as ColumnNumbers reads them ([row], element 0 unused) and its held-out rows.
 struct DATA_CHART_COLUMNS {
   std::vector<double> X, Y, YOut, Error;
   TEST_ROWS TestRows;
@@ -24,8 +24,9 @@ struct DATA_CHART_COLUMNS {
 struct DATA_CHART_POINTS {
   // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
   QVector<QCPGraphData> Y, YOut, Error;
-  QVector<QCPGraphData> Test; // the test rows' points over "Y", in the same order
-  std::vector<int> Rows;      // the table row of each point of Y, YOut and Error
+  QVector<QCPGraphData> Test;       // the test rows' points over "Y", in the same order
+  QVector<QCPGraphData> Validation; // the validation rows' likewise
+  std::vector<int> Rows;            // the table row of each point of Y, YOut and Error
 };
 
 class DataChart : public QCustomPlot
@@ -38,7 +39,8 @@ public:
   QCPGraph *Series1;
   QCPGraph *Series2;
   QCPGraph *Series3;
-  QCPGraph *SeriesTest = nullptr; // the test rows' points, while any
+  QCPGraph *SeriesTest = nullptr;       // the test rows' points, while any
+  QCPGraph *SeriesValidation = nullptr; // the validation rows' points, while any
   DataChartTips *Tips;
   ChartExplorer *View; // zoom, pan, export
 
@@ -46,10 +48,10 @@ public:
   // them (on a worker: a million rows' points take a tenth of a second to make).
   static DATA_CHART_COLUMNS Columns(const DATA_TABLE &table, const TEST_ROWS &testRows);
   static DATA_CHART_POINTS Points(const DATA_CHART_COLUMNS &columns);
-  // Every row of the table, as `points` of it shows them, and the test rows' points.
+  // Every row of the table, as `points` of it shows them, and the held-out rows' points.
   void Show(DATA_CHART_POINTS points);
   // "Y out" and "Chyba" of every row as the table holds them after an evaluation (its "X", "Y"
-  // and rows as they were shown), and the test rows' points.
+  // and rows as they were shown), and the held-out rows' points.
   void ShowAnswers();
   // The graphs let go of their points while new ones are made; the chart keeps its picture until
   // it is drawn anew.
@@ -66,5 +68,6 @@ private:
   // The graphs of "Y out" and "Chyba" with every row, while a refresh shows a few rows.
   QSharedPointer<QCPGraphDataContainer> AllYOut, AllErrors;
 
-  void ShowTestGraph(bool shown);
+  // The graph of the held-out rows of `set`, while there are any, with `points`.
+  void ShowHeldOut(QCPGraph *&graph, char set, const QVector<QCPGraphData> &points);
 };

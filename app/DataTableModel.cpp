@@ -21,13 +21,21 @@ int DataTableModel::columnCount(const QModelIndex &parent) const
 }
 
 const QColor DataTableModel::TestRowColour(255, 222, 173);
+const QColor DataTableModel::ValidationRowColour(200, 235, 200);
 
 QVariant DataTableModel::data(const QModelIndex &index, int role) const
 {
   if (role == Qt::BackgroundRole && index.isValid() && TestRows &&
-      size_t(index.row() + Grid.FixedRows) < TestRows->size() &&
-      (*TestRows)[index.row() + Grid.FixedRows])
-    return TestRowColour;
+      size_t(index.row() + Grid.FixedRows) < TestRows->size()) {
+    switch ((*TestRows)[index.row() + Grid.FixedRows]) {
+    case TestRow:
+      return TestRowColour;
+    case ValidationRow:
+      return ValidationRowColour;
+    default:
+      return QVariant();
+    }
+  }
   if (role != Qt::DisplayRole || !index.isValid())
     return QVariant();
   return ToQt(Grid.Cells(index.column(), index.row() + Grid.FixedRows));

@@ -26,9 +26,10 @@ public:
   void EndReset() { endResetModel(); }
   // After cell texts changed in place.
   void CellsChanged();
-  // The held-out test rows, drawn on TestRowColour; the model keeps the pointer.
+  // The held-out rows, test rows drawn on TestRowColour and validation rows on
+  // ValidationRowColour; the model keeps the pointer.
   void ShowTestRows(const TEST_ROWS *testRows) { TestRows = testRows; }
-  static const QColor TestRowColour;
+  static const QColor TestRowColour, ValidationRowColour;
 
 private:
   const DATA_TABLE &Grid;
@@ -36,7 +37,7 @@ private:
 };
 
 // Draws a cell as the string grid does: its text, clipped, on the selection colour when the cell
-// is selected or current, else on the row's background (a test row's tint). Every new table and
+// is selected or current, else on the row's background (a held-out row's tint). Every new table and
 // every training run redraw the rows in view: window_bench's line task=data-default ("Nová data"
 // on the defaults, drawn) takes 2.7 ms with this delegate against 3.9 ms with the styled default
 // (median of five runs each, alternated).

@@ -13,9 +13,10 @@
 
 namespace
 {
-// The row sets' colours: the training rows as "Y out" on the Data chart, the test rows as its
-// test points.
-const QColor SetColours[RowSetCount] = {QColor(0, 128, 255), QColor(230, 120, 0)};
+// The row sets' colours: the training rows as "Y out" on the Data chart, the validation and the
+// test rows as its points of those rows.
+const QColor SetColours[RowSetCount] = {QColor(0, 128, 255), QColor(0, 140, 0),
+                                        QColor(230, 120, 0)};
 
 // How a plot's legend, in a row of its own below the axes, lays out its entries: side by side,
 // or one under the other (entries too long to stand side by side in half the tab).

@@ -70,6 +70,8 @@ QString EXPERIMENT_LINE::Name() const
   QString name = QStringLiteral("%1, %2/%3").arg(Shape, Number(Rate), Number(Momentum));
   if (TestShare > 0)
     name += QStringLiteral(", test %1 %").arg(Number(TestShare));
+  if (ValidationShare > 0)
+    name += QStringLiteral(", validace %1 %").arg(Number(ValidationShare));
   if (Seed)
     name += QStringLiteral(", seed %1").arg(*Seed);
   if (Continued)

@@ -19,13 +19,14 @@ class QTableWidget;
 struct EXPERIMENT_LINE {
   QString Shape;
   QString Formula, From, To, Step; // the data source's boxes
-  double Rate = 0, Momentum = 0, TestShare = 0;
+  double Rate = 0, Momentum = 0, TestShare = 0, ValidationShare = 0;
   std::optional<uint32_t> Seed; // of its start-over; none for a series without one
   bool Continued = false;       // it goes on from the steps of another series, made with other
                                 // settings ("pokračování" in its data and its name)
   double Samples = 0, Error = NAN, TestError = NAN, Seconds = 0;
   QList<QPointF> Curve, TestCurve; // the learning curve's points
-  // "1-8-1, 0.1/0.5, test 20 %, seed 123" ("..., pokračování"): the legend entry of its curve.
+  // "1-8-1, 0.1/0.5, test 20 %, validace 10 %, seed 123" ("..., pokračování"): the legend entry
+  // of its curve.
   QString Name() const;
   // "y=sin(x); 0..6.3/0.1", or the formula "file=<name>": the data column's text.
   QString Source() const;

@@ -28,8 +28,10 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   yAxis->setNumberFormat(QStringLiteral("gb"));
   yAxis->grid()->setSubGridVisible(true);
 
+  // The current curve's lines: the training rows', the test rows' and the validation rows'.
   AddSeries(QColor(0, 128, 255), Qt::SolidLine);
   AddSeries(QColor(230, 120, 0), Qt::DashLine);
+  AddSeries(QColor(0, 140, 0), Qt::DotLine);
   legend->setFont(titleFont);
   legend->setIconSize(30, 10);
   legend->setFillOrder(QCPLegend::foColumnsFirst);
@@ -71,15 +73,14 @@ static bool Drawable(double error)
   return error > 0 && std::isfinite(error);
 }
 
-void LearningCurve::Add(double sampleCount, double error, double testError)
+void LearningCurve::Add(double sampleCount, double error, double testError, double validationError)
 {
-  const bool test = Drawable(testError);
-  if (!Drawable(error) && !test)
+  const double errors[] = {error, testError, validationError};
+  if (std::none_of(std::begin(errors), std::end(errors), Drawable))
     return;
-  if (Drawable(error))
-    graph(0)->addData(sampleCount, error);
-  if (test)
-    graph(1)->addData(sampleCount, testError);
+  for (int line = 0; line < CurrentLines; ++line)
+    if (Drawable(errors[line]))
+      graph(line)->addData(sampleCount, errors[line]);
   ShowLegendIfNeeded();
   View->FitUnlessZoomed();
   ReplotIfShown();
@@ -87,7 +88,7 @@ void LearningCurve::Add(double sampleCount, double error, double testError)
 
 void LearningCurve::SetOverlays(const QList<OVERLAY> &overlays)
 {
-  while (graphCount() > 2)
+  while (graphCount() > CurrentLines)
     removeGraph(graphCount() - 1);
   static const QColor colours[] = {QColor(0, 160, 0),   QColor(200, 0, 160), QColor(120, 80, 0),
                                    QColor(0, 160, 160), QColor(220, 0, 0),   QColor(90, 90, 90)};
@@ -113,18 +114,24 @@ void LearningCurve::SetName(const QString &name)
 {
   graph(0)->setName(name);
   graph(1)->setName(QStringLiteral("%1 (test)").arg(name));
+  graph(2)->setName(QStringLiteral("%1 (validace)").arg(name));
   FitLegendColumns();
 }
 
-// The legend names the lines once there is more than the one curve: a test line or overlays.
+// The legend names the lines once there is more than the one curve: a test or validation line,
+// or overlays.
 void LearningCurve::ShowLegendIfNeeded()
 {
-  const bool test = !graph(1)->data()->isEmpty();
-  if (test)
-    graph(1)->addToLegend();
-  else
-    graph(1)->removeFromLegend();
-  const bool shown = test || graphCount() > 2;
+  bool heldOut = false;
+  for (int line = 1; line < CurrentLines; ++line) {
+    const bool drawn = !graph(line)->data()->isEmpty();
+    if (drawn)
+      graph(line)->addToLegend();
+    else
+      graph(line)->removeFromLegend();
+    heldOut = heldOut || drawn;
+  }
+  const bool shown = heldOut || graphCount() > CurrentLines;
   legend->setVisible(shown);
   // An element hidden in a layout keeps its room: the row leaves the layout with the legend.
   if (shown && !LegendRow->layout()) {
@@ -176,8 +183,8 @@ void LearningCurve::FitAll()
 
 void LearningCurve::Clear()
 {
-  graph(0)->data()->clear();
-  graph(1)->data()->clear();
+  for (int line = 0; line < CurrentLines; ++line)
+    graph(line)->data()->clear();
   ShowLegendIfNeeded();
   View->ForgetUserView(); // a new curve is shown whole
   ReplotIfShown();

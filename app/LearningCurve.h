@@ -16,9 +16,14 @@ public:
   explicit LearningCurve(QWidget *parent = nullptr);
   ~LearningCurve() override;
 
-  // A point of the curve, and of the test rows' line beside it when testError is a number; the
-  // view is drawn again once the window's events go on.
-  void Add(double sampleCount, double error, double testError = NAN);
+  // The graphs of the current curve, its training, test and validation rows' lines; the
+  // overlays' graphs follow them.
+  static constexpr int CurrentLines = 3;
+
+  // A point of the curve, and of the test rows' and the validation rows' lines beside it when
+  // testError and validationError are numbers; the view is drawn again once the window's events
+  // go on.
+  void Add(double sampleCount, double error, double testError = NAN, double validationError = NAN);
   ChartExplorer *View;
   // Starts a new curve (a start-over, a build or a load).
   void Clear();
@@ -29,7 +34,8 @@ public:
     QList<QPointF> Points, TestPoints;
   };
   void SetOverlays(const QList<OVERLAY> &overlays);
-  // The legend's name of the current curve (its test line adds " (test)").
+  // The legend's name of the current curve (its test line adds " (test)", its validation line
+  // " (validace)").
   void SetName(const QString &name);
 
 protected:

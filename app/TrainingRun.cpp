@@ -91,9 +91,9 @@ void TrainingRun::Work()
 {
   try {
     // A stop while the point is worked out ends the run at its first step, without the point.
-    if (StartPointDue)
-      if (const auto point = StartPoint(Job, &Stopping))
-        emit CurvePoint(point->Samples, point->Error, point->TestError); // queued to the window
+    if (double validationError = NAN; StartPointDue)
+      if (const auto point = StartPoint(Job, &Stopping, &validationError)) // queued to the window
+        emit CurvePoint(point->Samples, point->Error, point->TestError, validationError);
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
     Evaluating = true;
@@ -207,12 +207,13 @@ void TrainingRun::AddCurvePointIfDue(int done)
   const double expected = LastPointSeconds > 0 ? LastPointSeconds : now / done / 2;
   if (expected > LongestPoint || PointsSeconds + expected > PointShare * now)
     return;
-  double testError = NAN;
-  const double error = MeanNormalisedError(*Job.Net, Job.Data, &testError);
+  double testError = NAN, validationError = NAN;
+  const double error =
+      MeanNormalisedError(*Job.Net, Job.Data, &testError, nullptr, &validationError);
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(Job.Net->SampleCount, error, testError); // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, error, testError, validationError); // queued to the window
 }
 
 void TrainingRun::Tick()
@@ -251,6 +252,11 @@ QString TrainingRun::ProgressText(bool ended) const
   QString text = QStringLiteral("Cyklus %1/%2").arg(done).arg(Cycles);
   if (ended && Ended.Done.End == TRAINING_END::GoalReached)
     return QStringLiteral("Cílová chyba dosažena: ") + text;
+  // The best cycle's network was put back: the cycle of it, of the cycles the run made.
+  if (ended && Ended.Done.End == TRAINING_END::ValidationStopped)
+    return QStringLiteral("Zastaveno validací: nejlepší cyklus %1/%2")
+        .arg(Ended.Done.BestCycle)
+        .arg(done);
   if (ended)
     return done < Cycles ? QStringLiteral("Zastaveno: ") + text : text;
   if (Evaluating)

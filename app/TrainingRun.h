@@ -64,8 +64,8 @@ signals:
   // the bar, which so moves within a long cycle too) and the label's text.
   void Progress(double done, const QString &text);
   // A point of the learning curve, from an evaluation pass over the rows; testError is NaN
-  // without test rows.
-  void CurvePoint(double sampleCount, double error, double testError);
+  // without test rows, validationError without validation rows.
+  void CurvePoint(double sampleCount, double error, double testError, double validationError);
   // A long run is due to show the network as it stands: the window asks for answers (Ask).
   void RefreshDue();
   void Answered(const RUN_ANSWERS &answers);

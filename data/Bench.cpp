@@ -3,6 +3,7 @@
 #include "Bench.h"
 
 #include "SafeFile.h"
+#include "Validation.h"
 
 #include <random>
 #include <utility>
@@ -66,6 +67,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
   DATA_MADE made;
   made.Source = job.Source;
   made.TestShare = job.TestShare;
+  made.ValidationShare = job.ValidationShare;
   const GENERATION_RESULT generated = GenerateData(made.Table, job.Source, job.FileName, cancel);
   made.Message = generated.Message;
   made.Note = generated.Note;
@@ -79,7 +81,7 @@ DATA_MADE MakeData(const DATA_JOB &job, const CANCEL *cancel)
     made.Cancelled = made.Kept = true;
     return made;
   }
-  made.TestRows = ChooseTestRows(made.Table.RowCount(), job.TestShare);
+  made.TestRows = ChooseTestRows(made.Table.RowCount(), job.TestShare, job.ValidationShare);
   const auto answers = NetworkAnswers(*job.Net, ColumnNumbers(made.Table, "X norm").Values, cancel);
   if (!answers) {
     made.Cancelled = made.Kept = true;
@@ -139,13 +141,23 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
 {
   RUN_DONE done;
   bool start = job.Start;
-  done.End = TrainNetwork(*job.Net, job.Data, job.Cycles, start, cycleDone, watch, job.Settings);
+  VALIDATION_STOP validation(job.Data, job.MaxFails);
+  done.End =
+      TrainNetwork(*job.Net, job.Data, job.Cycles, start,
+                   validation.CycleDone(*job.Net, cycleDone, watch ? watch->Stopping : nullptr),
+                   watch, job.Settings);
+  if (validation.Stopped()) {
+    done.End = TRAINING_END::ValidationStopped;
+    done.BestCycle = validation.BestCycle();
+    validation.PutBackBest(*job.Net);
+  }
   done.StartLeft = start;
   done.Net = job.Net;
   return done;
 }
 
-std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel,
+                                      double *validationError)
 {
   NILO_NETWORK net;
   net.CopyFrom(*job.Net);
@@ -159,7 +171,7 @@ std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
     net.SampleCount = 0;
   }
   CURVE_POINT point{net.SampleCount};
-  point.Error = MeanNormalisedError(net, job.Data, &point.TestError, cancel);
+  point.Error = MeanNormalisedError(net, job.Data, &point.TestError, cancel, validationError);
   if (Cancelled(cancel))
     return std::nullopt;
   return point;
@@ -186,11 +198,13 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
 }
 
 DATA_JOB NILO_BENCH::DataJob(const DATA_SOURCE &source, FILE_NAMER fileName,
-                             const std::string &testShareText) const
+                             const std::string &testShareText,
+                             const std::string &validationShareText) const
 {
-  double share = Experiment.TestShare;
+  double share = Experiment.TestShare, validationShare = Experiment.ValidationShare;
   SettingIn(SETTING::TestShare, testShareText, share);
-  return {source, std::move(fileName), share, CopyOf(Net)};
+  SettingIn(SETTING::ValidationShare, validationShareText, validationShare);
+  return {source, std::move(fileName), share, CopyOf(Net), validationShare};
 }
 
 ANSWER_JOB NILO_BENCH::AnswerJob() const
@@ -204,12 +218,14 @@ DATA_TAKEN NILO_BENCH::TakeData(DATA_MADE made)
     if (!TableBeforeNetwork || made.Cancelled)
       return {};
     Experiment.TestShare = made.TestShare;
-    TestRows = ChooseTestRows(Table.RowCount(), Experiment.TestShare);
+    Experiment.ValidationShare = made.ValidationShare;
+    TestRows = ChooseTestRows(Table.RowCount(), Experiment.TestShare, Experiment.ValidationShare);
     return {.Note = {}, .Evaluate = true};
   }
   Table = std::move(made.Table);
   Source = std::move(made.Source);
   Experiment.TestShare = made.TestShare;
+  Experiment.ValidationShare = made.ValidationShare;
   TestRows = std::move(made.TestRows);
   Evaluation = std::move(made.Evaluation);
   Net = std::move(*made.Net);
@@ -277,7 +293,8 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   Experiment = experiment;
   plan.StartTicked = texts.Start;
   plan.Start = texts.Start && plan.Cycles > 0;
-  TEST_ROWS testRows = ChooseTestRows(Table.RowCount(), Experiment.TestShare);
+  TEST_ROWS testRows =
+      ChooseTestRows(Table.RowCount(), Experiment.TestShare, Experiment.ValidationShare);
   plan.TestRowsChanged = testRows != TestRows;
   TestRows = std::move(testRows);
   plan.Settings.Goal = Experiment.Goal;
@@ -293,7 +310,8 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
     plan.Settings.Seed = LastSeed;
   }
   // A series' line never names settings that some of its steps did not run with.
-  const SERIES_SETTINGS settings{Net.LearningRate, Net.Momentum, Experiment.TestShare};
+  const SERIES_SETTINGS settings{Net.LearningRate, Net.Momentum, Experiment.TestShare,
+                                 Experiment.ValidationShare};
   plan.NewSeries = plan.Start || Series != settings;
   plan.Continues = !plan.Start && Net.SampleCount > 0;
   Series = settings;
@@ -302,7 +320,9 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
 
 RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan) const
 {
-  return {CopyOf(Net), TrainingData(Table, TestRows), plan.Cycles, plan.StartTicked, plan.Settings};
+  return {CopyOf(Net),   TrainingData(Table, TestRows),
+          plan.Cycles,   plan.StartTicked,
+          plan.Settings, Experiment.MaxFails};
 }
 
 void NILO_BENCH::TakeRun(RUN_DONE done)

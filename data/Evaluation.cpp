@@ -86,33 +86,45 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
 
 ROW_SET RowSetOf(const TEST_ROWS &testRows, int row)
 {
-  return !testRows.empty() && testRows[row] ? ROW_SET::Test : ROW_SET::Training;
+  if (testRows.empty())
+    return ROW_SET::Training;
+  return testRows[row] == TestRow         ? ROW_SET::Test
+         : testRows[row] == ValidationRow ? ROW_SET::Validation
+                                          : ROW_SET::Training;
 }
 
 std::string RowSetName(ROW_SET set)
 {
-  return set == ROW_SET::Test ? "testovac\xED \xF8\xE1"
-                                "dky"
-                              : "tr\xE9novac\xED \xF8\xE1"
-                                "dky";
+  switch (set) {
+  case ROW_SET::Validation:
+    return "valida\xE8n\xED \xF8\xE1"
+           "dky";
+  case ROW_SET::Test:
+    return "testovac\xED \xF8\xE1"
+           "dky";
+  case ROW_SET::Training:
+    break;
+  }
+  return "tr\xE9novac\xED \xF8\xE1"
+         "dky";
 }
 
-// Whether a data row belongs to the test rows (`test`) or to the training rows (!`test`).
-static bool IsOf(const TEST_ROWS &testRows, int row, bool test)
+// Whether a data row belongs to `set` (TrainingRow, TestRow or ValidationRow).
+static bool IsOf(const TEST_ROWS &testRows, int row, char set)
 {
-  return (RowSetOf(testRows, row) == ROW_SET::Test) == test;
+  return (testRows.empty() ? TrainingRow : testRows[row]) == set;
 }
 
-// The mean of `rowError(row)` over the test rows or over the training rows (every row when
-// there are no test rows) of a table of `rows` rows, added up in row order: the means do not
-// depend on how the answers were split over the cores.
+// The mean of `rowError(row)` over the rows of `set` (the training rows: every row when none is
+// held out) of a table of `rows` rows, added up in row order: the means do not depend on how the
+// answers were split over the cores.
 template <class RowError>
-static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError rowError)
+static double MeanOver(int rows, const TEST_ROWS &testRows, char set, RowError rowError)
 {
   double sum = 0.0;
   int count = 0;
   for (int row = 1; row < rows; ++row)
-    if (IsOf(testRows, row, test)) {
+    if (IsOf(testRows, row, set)) {
       sum += rowError(row);
       ++count;
     }
@@ -122,9 +134,9 @@ static double MeanOver(int rows, const TEST_ROWS &testRows, bool test, RowError 
 // The mean absolute difference between "Y norm", yNorm(row), and the answers.
 template <class YNorm>
 static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
-                             const TEST_ROWS &testRows, bool test)
+                             const TEST_ROWS &testRows, char set)
 {
-  return MeanOver(int(answers.size()), testRows, test,
+  return MeanOver(int(answers.size()), testRows, set,
                   [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
@@ -195,8 +207,10 @@ struct FIT_SUMS {
 
 std::string FitText(const ROW_SET_FIT &fit)
 {
-  return std::string(fit.Set == ROW_SET::Test ? "Test: " : "") + "RMSE " + FormatReal(fit.Rmse) +
-         ", R^2 " + FormatReal(fit.R2);
+  const char *prefix = fit.Set == ROW_SET::Test         ? "Test: "
+                       : fit.Set == ROW_SET::Validation ? "Validace: "
+                                                        : "";
+  return prefix + ("RMSE " + FormatReal(fit.Rmse)) + ", R^2 " + FormatReal(fit.R2);
 }
 
 EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
@@ -213,7 +227,7 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   // The empty data set that a generation without a point leaves has no error: its one row's
   // empty cells read 0, and a number beside them would read as the network's.
   if (!TableHasData(grid))
-    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0, {}, ""};
+    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0, NAN, {}, "", ""};
 
   // Every row set's fit in one pass in row order: the figures do not depend on how the answers
   // were split over the cores.
@@ -225,7 +239,8 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   for (const ROW_SET set : RowSets)
     if (sums[int(set)].Rows > 0) {
       result.Fits.push_back(sums[int(set)].Fit(set));
-      result.LabelFit += (result.LabelFit.empty() ? "" : "; ") + FitText(result.Fits.back());
+      std::string &label = set == ROW_SET::Training ? result.LabelFit : result.LabelFitHeldOut;
+      label += (label.empty() ? "" : "; ") + FitText(result.Fits.back());
     }
   const auto meanError = [&](ROW_SET set) {
     return FormatReal(sums[int(set)].Fit(set).MeanAbsoluteError);
@@ -234,14 +249,16 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
     return grid.Number(col, row);
   };
-  result.NormalisedError = MeanDifference(yNorm, answers, testRows, false);
+  result.NormalisedError = MeanDifference(yNorm, answers, testRows, TrainingRow);
   result.LabelChyba = "Chyba Y out " + meanError(ROW_SET::Training);
   result.LabelChybaNW = "Chyba Y norm out " + FormatReal(result.NormalisedError);
-  if (!testRows.empty()) {
-    result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, true);
+  if (HasRowsOf(testRows, TestRow)) {
+    result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, TestRow);
     result.LabelTest = "Test: Chyba Y out " + meanError(ROW_SET::Test) + ", Chyba Y norm out " +
                        FormatReal(result.TestNormalisedError);
   }
+  if (HasRowsOf(testRows, ValidationRow))
+    result.ValidationNormalisedError = MeanDifference(yNorm, answers, testRows, ValidationRow);
   return result;
 }
 
@@ -251,18 +268,18 @@ EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid, const TEST_
 }
 
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double *testError,
-                           const CANCEL *cancel)
+                           const CANCEL *cancel, double *validationError)
 {
   const std::optional<std::vector<double>> answers = NetworkAnswers(net, data.X, cancel);
-  if (!answers) {
-    if (testError)
-      *testError = NAN;
-    return NAN;
-  }
   const auto yNorm = [&data](int row) { return data.Y[row]; };
-  if (testError && !data.TestRows.empty())
-    *testError = MeanDifference(yNorm, *answers, data.TestRows, true);
-  return MeanDifference(yNorm, *answers, data.TestRows, false);
+  // The mean of a held-out set into `error`: NaN when it has no row or the pass was cancelled.
+  const auto heldOut = [&](double *error, char set) {
+    if (error && (!answers || HasRowsOf(data.TestRows, set)))
+      *error = answers ? MeanDifference(yNorm, *answers, data.TestRows, set) : NAN;
+  };
+  heldOut(testError, TestRow);
+  heldOut(validationError, ValidationRow);
+  return answers ? MeanDifference(yNorm, *answers, data.TestRows, TrainingRow) : NAN;
 }
 
 // `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -72,6 +73,8 @@ const char *const SettingRules[] = {
     "Moment mus\xED b\xFDt \xE8\xEDslo od 0 do 1 (bez 1).",
     "Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).",
     "C\xEDlov\xE1 chyba mus\xED b\xFDt pr\xE1zdn\xE1 nebo kladn\xE9 \xE8\xEDslo.",
+    "Valida\xE8n\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 (bez 100).",
+    "Max. selh\xE1n\xED mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 1 do 2147483647.",
 };
 
 // The number a whole box text gives: blanks around it allowed, "," read as "."; false for any
@@ -83,8 +86,17 @@ bool SettingNumber(const std::string &text, double &value)
   return error == std::errc() && end == number.data() + number.size() && std::isfinite(value);
 }
 
-// The seed of the generator that draws the test rows: fixed, so that a table keeps its rows.
+// The seed of the generator that draws the held-out rows: fixed, so that a table keeps its rows.
 constexpr uint64_t TestRowSeed = 0x4E696C6F54657374; // "NiloTest"
+
+// How many of `available` rows a share of `dataRows` holds out: the share rounded, at least one
+// for a share above 0, and at least one row left to train on.
+int HeldOutCount(int dataRows, int available, double share)
+{
+  if (!(share > 0) || available < 2)
+    return 0;
+  return std::clamp(int(std::llround(dataRows * std::min(share, 100.0) / 100)), 1, available - 1);
+}
 } // namespace
 
 bool SettingIn(SETTING setting, const std::string &text, double &value)
@@ -96,10 +108,22 @@ bool SettingIn(SETTING setting, const std::string &text, double &value)
   double number;
   if (!SettingNumber(text, number))
     return false;
-  const bool valid = setting == SETTING::Rate        ? number > 0
-                     : setting == SETTING::Momentum  ? number >= 0 && number < 1
-                     : setting == SETTING::TestShare ? number >= 0 && number < 100
-                                                     : number > 0;
+  bool valid = number > 0; // the rate and the goal
+  switch (setting) {
+  case SETTING::Momentum:
+    valid = number >= 0 && number < 1;
+    break;
+  case SETTING::TestShare:
+  case SETTING::ValidationShare:
+    valid = number >= 0 && number < 100;
+    break;
+  case SETTING::MaxFails:
+    valid = number >= 1 && number <= INT_MAX && number == std::floor(number);
+    break;
+  case SETTING::Rate:
+  case SETTING::Goal:
+    break;
+  }
   if (valid)
     value = number;
   return valid;
@@ -118,7 +142,7 @@ std::string SettingText(double value)
 
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
 {
-  double rate, momentum, share, goal;
+  double rate, momentum, share, goal, validationShare, maxFails;
   const struct {
     SETTING Setting;
     const std::string &Text;
@@ -126,7 +150,9 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
   } boxes[] = {{SETTING::Rate, texts.Rate, rate},
                {SETTING::Momentum, texts.Momentum, momentum},
                {SETTING::TestShare, texts.TestShare, share},
-               {SETTING::Goal, texts.Goal, goal}};
+               {SETTING::Goal, texts.Goal, goal},
+               {SETTING::ValidationShare, texts.ValidationShare, validationShare},
+               {SETTING::MaxFails, texts.MaxFails, maxFails}};
   for (const auto &box : boxes)
     if (!SettingIn(box.Setting, box.Text, box.Value))
       return SettingRule(box.Setting);
@@ -134,32 +160,43 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
   net.Momentum = momentum;
   experiment.TestShare = share;
   experiment.Goal = goal;
+  experiment.ValidationShare = validationShare;
+  experiment.MaxFails = int(maxFails);
   return "";
 }
 
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment)
 {
-  return {SettingText(net.LearningRate), SettingText(net.Momentum),
+  return {SettingText(net.LearningRate),
+          SettingText(net.Momentum),
           SettingText(experiment.TestShare),
-          experiment.Goal > 0 ? SettingText(experiment.Goal) : std::string()};
+          experiment.Goal > 0 ? SettingText(experiment.Goal) : std::string(),
+          SettingText(experiment.ValidationShare),
+          std::to_string(experiment.MaxFails)};
 }
 
-TEST_ROWS ChooseTestRows(int rowCount, double share)
+TEST_ROWS ChooseTestRows(int rowCount, double share, double validationShare)
 {
   const int dataRows = rowCount - 1;
-  if (!(share > 0) || dataRows < 2)
+  const int tests = HeldOutCount(dataRows, dataRows, share);
+  const int validations = HeldOutCount(dataRows, dataRows - tests, validationShare);
+  if (tests + validations == 0)
     return {};
-  const int count =
-      std::clamp(int(std::llround(dataRows * std::min(share, 100.0) / 100)), 1, dataRows - 1);
-  // The first `count` draws of a shuffle of the data rows (Fisher-Yates).
+  // The first draws of a shuffle of the data rows (Fisher-Yates): the test rows, then the
+  // validation rows from those left.
   std::vector<int> rows(dataRows);
   std::iota(rows.begin(), rows.end(), 1);
   std::mt19937_64 generator(TestRowSeed);
-  TEST_ROWS test(rowCount, 0);
-  for (int i = 0; i < count; ++i) {
+  TEST_ROWS held(rowCount, TrainingRow);
+  for (int i = 0; i < tests + validations; ++i) {
     const int j = i + int(generator() % uint64_t(dataRows - i));
     std::swap(rows[i], rows[j]);
-    test[rows[i]] = 1;
+    held[rows[i]] = i < tests ? TestRow : ValidationRow;
   }
-  return test;
+  return held;
+}
+
+bool HasRowsOf(const TEST_ROWS &rows, char set)
+{
+  return std::find(rows.begin(), rows.end(), set) != rows.end();
 }

@@ -3,7 +3,7 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 
-#include <utility>
+#include <vector>
 
 namespace
 {
@@ -31,14 +31,20 @@ std::string CellBlockText(const DATA_TABLE &grid, int firstCol, int firstRow, in
 
 std::string TableText(const DATA_TABLE &grid, const TEST_ROWS &testRows)
 {
-  // Each set of rows held out of training that the table has gets a last column of its own.
-  const std::pair<const char *, const TEST_ROWS *> marks[] = {{"Test", &testRows}};
+  // A column per held-out set, its header and then 1 for a row of the set, 0 for any other.
+  struct MARK {
+    char Set;
+    const char *Header;
+  };
+  std::vector<MARK> marks;
+  for (const MARK mark : {MARK{TestRow, "\tTest"}, MARK{ValidationRow, "\tValidace"}})
+    if (HasRowsOf(testRows, mark.Set))
+      marks.push_back(mark);
   std::string text;
   for (int row = 0; row < grid.RowCount(); ++row) {
     AppendRow(text, grid, row, 0, grid.ColCount() - 1);
-    for (const auto &[header, rows] : marks)
-      if (!rows->empty())
-        text += row == 0 ? std::string("\t") + header : (*rows)[row] ? "\t1" : "\t0";
+    for (const MARK &mark : marks)
+      text += row == 0 ? mark.Header : testRows[row] == mark.Set ? "\t1" : "\t0";
     text += '\n';
   }
   return text;

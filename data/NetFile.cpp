@@ -184,9 +184,21 @@ bool ForEachNetworkKey(std::string_view text, Visit visit, const CANCEL *cancel)
 
 // The keys before the neurons': the header, then the settings (written only when not at their
 // defaults).
-enum HEADER_KEY { NameKey, TypeKey, NetworkKey, RateKey, MomentumKey, ShareKey, GoalKey, SeedKey };
-const char *const HeaderKeys[] = {"Name",     "Type",      "Network",   "LearningRate",
-                                  "Momentum", "TestShare", "GoalError", "Seed"};
+enum HEADER_KEY {
+  NameKey,
+  TypeKey,
+  NetworkKey,
+  RateKey,
+  MomentumKey,
+  ShareKey,
+  GoalKey,
+  SeedKey,
+  ValidationShareKey,
+  MaxFailsKey
+};
+const char *const HeaderKeys[] = {
+    "Name",      "Type",      "Network", "LearningRate",    "Momentum",
+    "TestShare", "GoalError", "Seed",    "ValidationShare", "MaxFails"};
 constexpr int HeaderKeyCount = int(std::size(HeaderKeys));
 
 // Removes `prefix` from the start of `text` when it is there (ASCII case ignored).
@@ -277,6 +289,10 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
     keys.emplace_back(HeaderKeys[GoalKey], SettingText(experiment.Goal));
   if (experiment.Seed)
     keys.emplace_back(HeaderKeys[SeedKey], std::to_string(*experiment.Seed));
+  if (experiment.ValidationShare != 0)
+    keys.emplace_back(HeaderKeys[ValidationShareKey], SettingText(experiment.ValidationShare));
+  if (experiment.MaxFails != DefaultMaxFails)
+    keys.emplace_back(HeaderKeys[MaxFailsKey], std::to_string(experiment.MaxFails));
   for (int L = 0; L < net.LayerCount; ++L) {
     const auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
@@ -518,6 +534,8 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   loaded.Momentum = setting(MomentumKey, SETTING::Momentum, NILO_NETWORK::DefaultMomentum);
   found.Experiment.TestShare = setting(ShareKey, SETTING::TestShare, 0);
   found.Experiment.Goal = setting(GoalKey, SETTING::Goal, 0);
+  found.Experiment.ValidationShare = setting(ValidationShareKey, SETTING::ValidationShare, 0);
+  found.Experiment.MaxFails = int(setting(MaxFailsKey, SETTING::MaxFails, DefaultMaxFails));
   if (uint32_t seed; header[SeedKey]) {
     if (SeedIn(std::string(*header[SeedKey]), seed))
       found.Experiment.Seed = seed;
@@ -663,7 +681,9 @@ std::string RefusedSettingText(const std::string &fileName, const std::string &k
       {MomentumKey, SettingRule(SETTING::Momentum)},
       {ShareKey, SettingRule(SETTING::TestShare)},
       {GoalKey, SettingRule(SETTING::Goal)},
-      {SeedKey, BadSeedMessage}};
+      {SeedKey, BadSeedMessage},
+      {ValidationShareKey, SettingRule(SETTING::ValidationShare)},
+      {MaxFailsKey, SettingRule(SETTING::MaxFails)}};
   const char *rule = "";
   for (const auto &[setting, text] : rules)
     if (EqualIgnoringAsciiCase(key, HeaderKeys[setting]))

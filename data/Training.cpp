@@ -74,8 +74,9 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
 double RunSteps(const TRAINING_DATA &data, int cycles)
 {
   const double rows = data.X.empty() ? 0 : double(data.X.size() - 1);
-  const double testRows = double(std::count(data.TestRows.begin(), data.TestRows.end(), 1));
-  return std::max(cycles, 0) * (rows - testRows);
+  const double heldOut = double(std::count_if(data.TestRows.begin(), data.TestRows.end(),
+                                              [](char set) { return set != TrainingRow; }));
+  return std::max(cycles, 0) * (rows - heldOut);
 }
 
 std::string FormatSampleCount(double sampleCount)

@@ -182,7 +182,7 @@ private slots:
 
   // y = x^2 over 0..1 in steps of 0.05, and a 1-1 network of weight 3 and bias 1.2: Y out is
   // logistic(3 * X norm - 1.2) mapped to Y's range. The label gives RMSE and R^2 of the
-  // training rows and, once a quarter of the rows is held out, of the test rows after them.
+  // training rows and, once rows are held out, of the validation and the test rows after them.
   void labelShowsRmseAndRSquaredOfEachRowSet()
   {
     Form->EditFce->setText(QStringLiteral("y=x*x"));
@@ -200,21 +200,30 @@ private slots:
     const QList<double> y = Numbers("Y");
     QVERIFY(y.size() >= 20);
 
-    for (const char *share : {"0", "25"}) {
-      Form->EditTestovaci->setText(QLatin1String(share));
+    const struct {
+      const char *test, *validation;
+      std::vector<ROW_SET> sets; // in the label's order
+      const char *prefixes;      // of the held-out sets
+    } cases[] = {
+        {"0", "0", {ROW_SET::Training}, ""},
+        {"25", "0", {ROW_SET::Training, ROW_SET::Test}, "; Test: RMSE "},
+        {"25", "20", {ROW_SET::Training, ROW_SET::Validation, ROW_SET::Test}, "; Validace: RMSE "}};
+    for (const auto &c : cases) {
+      Form->EditTestovaci->setText(QLatin1String(c.test));
+      Form->EditValidacni->setText(QLatin1String(c.validation));
       Form->CheckBoxStart->setChecked(false);
-      Train(QStringLiteral("0")); // takes the share, learns nothing, evaluates
-      const QString label = Form->LabelFit->text();
+      Train(QStringLiteral("0")); // takes the shares, learns nothing, evaluates
+      const QString label =
+          Form->LabelFit->text() + QStringLiteral("; ") + Form->LabelFitHeldOut->text();
       QVERIFY(Form->LabelFit->isVisible());
       const QList<double> rmse = NumbersAfter(label, QStringLiteral("RMSE "));
       const QList<double> r2 = NumbersAfter(label, QStringLiteral("R^2 "));
-      QCOMPARE(Bench.TestRows.empty(), std::string_view(share) == "0");
-      const int sets = Bench.TestRows.empty() ? 1 : 2;
+      const qsizetype sets = qsizetype(c.sets.size());
       QCOMPARE(rmse.size(), sets);
       QCOMPARE(r2.size(), sets);
-      QCOMPARE(label.contains(QStringLiteral("; Test: RMSE ")), sets == 2);
-      for (int s = 0; s < sets; ++s) {
-        const FIT fit = FitOf(y, yOut, RowSets[s]);
+      QVERIFY2(label.contains(QLatin1String(c.prefixes)), qPrintable(label));
+      for (qsizetype s = 0; s < sets; ++s) {
+        const FIT fit = FitOf(y, yOut, c.sets[size_t(s)]);
         QVERIFY2(std::fabs(rmse[s] - fit.Rmse) < 1e-9, qPrintable(label));
         QVERIFY2(std::fabs(r2[s] - fit.R2) < 1e-9, qPrintable(label));
       }
@@ -224,13 +233,14 @@ private slots:
   void tabShowsTheTableAndFollowsTheEvaluation()
   {
     Form->EditTestovaci->setText(QStringLiteral("25"));
+    Form->EditValidacni->setText(QStringLiteral("20"));
     Train(QStringLiteral("100"));
-    QVERIFY(!Bench.TestRows.empty());
+    QVERIFY(HasRowsOf(Bench.TestRows, TestRow) && HasRowsOf(Bench.TestRows, ValidationRow));
     // Behind another tab the pictures wait; in view they show the table as it stands.
     ShowTab(Form->Diagnostics);
     ExpectTheTable();
-    QCOMPARE(View().Histogram->legend->itemCount(), 2);
-    QCOMPARE(View().Regression->legend->itemCount(), 3); // and the line Y out = Y
+    QCOMPARE(View().Histogram->legend->itemCount(), 3);
+    QCOMPARE(View().Regression->legend->itemCount(), 4); // and the line Y out = Y
 
     // In view, each evaluation shows its table.
     const QList<double> before = Numbers("Chyba");
@@ -238,8 +248,9 @@ private slots:
     QVERIFY(Numbers("Chyba") != before);
     ExpectTheTable();
 
-    // Without test rows the training rows alone, in the legends too.
+    // Without held-out rows the training rows alone, in the legends too.
     Form->EditTestovaci->setText(QStringLiteral("0"));
+    Form->EditValidacni->setText(QStringLiteral("0"));
     Train(QStringLiteral("1"));
     QVERIFY(Bench.TestRows.empty());
     ExpectTheTable();

@@ -1,7 +1,7 @@
 // The window's experiments: rate and momentum, held-out test rows, the same start again, a goal
-// error, the log of runs with its overlaid curves (a series of one run as a marker, the legend
-// clear of every curve), its lines removed and its columns in view, and the settings in the
-// network file.
+// error, the validation rows and their stop, the log of runs with its overlaid curves (a series
+// of one run as a marker, the legend clear of every curve), its lines removed and its columns in
+// view, and the settings in the network file.
 #include "app_support.h"
 
 #include "DataTableModel.h"
@@ -72,6 +72,47 @@ class ExperimentTest : public WindowFixture
     return Weights(net);
   }
 
+  // Where a run from the window's start with the window's last seed ends by the validation
+  // stop's rule, from the libraries' training one cycle at a time and the validation rows'
+  // error by hand: the best cycle, the cycle after which it ends, the best cycle's weights.
+  struct STOP {
+    int Best = 0, End = 0;
+    std::vector<double> Weights;
+  };
+  STOP ValidationStop(double rate, const TEST_ROWS &rows, int maxFails, int cycles)
+  {
+    NILO_NETWORK net;
+    net.Build("1-8-1");
+    net.LearningRate = rate;
+    bool start = true;
+    TRAINING_SETTINGS settings;
+    settings.Seed = Bench.LastSeed;
+    const TRAINING_DATA data = TrainingData(Bench.Table, rows);
+    STOP stop;
+    double best = INFINITY;
+    for (int cycle = 1; cycle <= cycles && stop.End == 0; ++cycle) {
+      TrainNetwork(net, data, 1, start, {}, nullptr, settings);
+      double sum = 0;
+      int count = 0;
+      NILO_DATA input(1), output(1);
+      for (int row = 1; row < Bench.Table.RowCount(); ++row)
+        if (rows[row] == ValidationRow) {
+          input.Set(0, data.X[row]);
+          net.Compute(input, output);
+          sum += std::fabs(data.Y[row] - output.Get(0));
+          ++count;
+        }
+      if (sum / count < best) {
+        best = sum / count;
+        stop.Best = cycle;
+        stop.Weights = Weights(net);
+      } else if (cycle - stop.Best >= maxFails) {
+        stop.End = cycle;
+      }
+    }
+    return stop;
+  }
+
   void StartOver(const QString &cycles)
   {
     Form->CheckBoxStart->setChecked(true);
@@ -88,13 +129,18 @@ private slots:
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.5"));
     QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("0"));
     QCOMPARE(Form->EditCilova->text(), QString());
+    QCOMPARE(Form->EditValidacni->text(), QStringLiteral("0"));
+    QCOMPARE(Form->EditMaxSelhani->text(), QStringLiteral("6"));
     QVERIFY(!Form->CheckBoxStejnyStart->isChecked());
     QCOMPARE(Form->ChartTabs->tabText(2), QStringLiteral("Pokusy"));
     StartOver("20");
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
+    QVERIFY(Form->LabelValidationRows->isHidden());
     QCOMPARE(Form->Chart->graphCount(), 3);
     QVERIFY(TestCurvePoints(*Form->Curve).isEmpty());
+    QVERIFY(ValidationCurvePoints(*Form->Curve).isEmpty());
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 20/20"));
     QVERIFY(!Form->StringGridData->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     // The defaults train as the engine always did, and save today's file.
     QCOMPARE(Weights(Net), LibraryRun("1-8-1", 0.1, 0.5, 20));
@@ -116,6 +162,8 @@ private slots:
     const QString momentum = "Moment musí být číslo od 0 do 1 (bez 1).";
     const QString share = "Testovací data % musí být číslo od 0 do 100 (bez 100).";
     const QString goal = "Cílová chyba musí být prázdná nebo kladné číslo.";
+    const QString validation = "Validační data % musí být číslo od 0 do 100 (bez 100).";
+    const QString maxFails = "Max. selhání musí být celé číslo od 1 do 2147483647.";
     QTest::newRow("rate not a number") << "EditRychlost"
                                        << "rychle" << rate;
     QTest::newRow("rate 0") << "EditRychlost"
@@ -136,6 +184,14 @@ private slots:
                             << "0" << goal;
     QTest::newRow("goal text") << "EditCilova"
                                << "malá" << goal;
+    QTest::newRow("validation share 100") << "EditValidacni"
+                                          << "100" << validation;
+    QTest::newRow("validation share empty") << "EditValidacni"
+                                            << "" << validation;
+    QTest::newRow("max fails 0") << "EditMaxSelhani"
+                                 << "0" << maxFails;
+    QTest::newRow("max fails empty") << "EditMaxSelhani"
+                                     << "" << maxFails;
   }
 
   void badSettingsAreRefusedByName()
@@ -437,6 +493,59 @@ private slots:
     QCOMPARE(again.Error, line.Error);
   }
 
+  // Validation rows, drawn from the rows the test rows leave, are tinted apart in the table and
+  // the chart and get their curve line; with them the run ends at the cycle the reference says,
+  // the best cycle's network put back, says so, and Auto stops.
+  void validationStopEndsTheRunWithTheBestCyclesNetwork()
+  {
+    Form->EditRychlost->setText("0.9");
+    Form->EditTestovaci->setText("20");
+    Form->EditValidacni->setText("20");
+    Form->CheckBoxAuto->setChecked(true);
+    StartOver("1000");
+    const TEST_ROWS rows = ChooseTestRows(65, 20, 20);
+    QCOMPARE(Bench.TestRows, rows);
+    const STOP expected = ValidationStop(0.9, rows, 6, 1000);
+    QVERIFY(expected.End > 0 && expected.Best > 1);
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Zastaveno validací: nejlepší cyklus %1/%2")
+                                            .arg(expected.Best)
+                                            .arg(expected.End));
+    QCOMPARE(Weights(Net), expected.Weights);
+    QCOMPARE(Net.SampleCount, expected.Best * 38.0);
+    QCOMPARE(Form->LabelCelkem->text(), QString::number(expected.Best * 38));
+    QVERIFY(!Form->CheckBoxAuto->isChecked());
+    QTest::qWait(300); // Auto starts no more runs
+    QVERIFY(!Form->Run->Running());
+
+    // The tints, the legends beside the boxes, the chart's points, the curve's lines.
+    const QAbstractItemModel *model = Form->StringGridData->model();
+    for (int row = 1; row < 65; ++row) {
+      const QVariant tint = model->index(row - 1, 0).data(Qt::BackgroundRole);
+      QCOMPARE(tint, rows[row] == TestRow         ? QVariant(DataTableModel::TestRowColour)
+                     : rows[row] == ValidationRow ? QVariant(DataTableModel::ValidationRowColour)
+                                                  : QVariant());
+    }
+    QVERIFY(DataTableModel::TestRowColour != DataTableModel::ValidationRowColour);
+    QVERIFY(Form->LabelTestRows->isVisible() && Form->LabelValidationRows->isVisible());
+    QCOMPARE(Form->Chart->SeriesTest->dataCount(), 13);
+    QVERIFY(Form->Chart->SeriesValidation);
+    QCOMPARE(Form->Chart->SeriesValidation->dataCount(), 13);
+    QCOMPARE(Form->Chart->SeriesValidation->name(), QStringLiteral("Validace"));
+    const EVALUATION_RESULT evaluation = EvaluateTable(Net, Bench.Table, rows);
+    QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
+    QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
+    QCOMPARE(ValidationCurvePoints(*Form->Curve).last().y(), evaluation.ValidationNormalisedError);
+    QCOMPARE(TestCurvePoints(*Form->Curve).last().y(), evaluation.TestNormalisedError);
+    QVERIFY(Form->Pokusy->Lines().last().Name().contains(QStringLiteral("validace 20 %")));
+
+    // Without validation rows the same run is not stopped.
+    Form->EditValidacni->setText("0");
+    StartOver("200");
+    QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 200/200"));
+    QVERIFY(Form->LabelValidationRows->isHidden());
+    QVERIFY(!Form->Chart->SeriesValidation);
+  }
+
   void goalEndsTheRunAndAuto()
   {
     Form->EditCilova->setText("0.5"); // reached in the first cycle
@@ -465,14 +574,15 @@ private slots:
     Train("10");
     Form->Pokusy->SetTicked(0, true);
     LearningCurve &curve = *Form->Curve;
-    QCOMPARE(curve.graphCount(), 3);
-    QCOMPARE(curve.graph(2)->dataCount(), 2);
+    const int overlay = LearningCurve::CurrentLines;
+    QCOMPARE(curve.graphCount(), overlay + 1);
+    QCOMPARE(curve.graph(overlay)->dataCount(), 2);
     Form->ChartTabs->setCurrentWidget(&curve);
     curve.replot();
     const QImage picture = curve.toPixmap().toImage();
-    const QColor colour = curve.graph(2)->pen().color();
-    for (const QCPGraphData &point : *curve.graph(2)->data()) {
-      const QPoint at = curve.graph(2)->coordsToPixels(point.key, point.value).toPoint();
+    const QColor colour = curve.graph(overlay)->pen().color();
+    for (const QCPGraphData &point : *curve.graph(overlay)->data()) {
+      const QPoint at = curve.graph(overlay)->coordsToPixels(point.key, point.value).toPoint();
       int marked = 0;
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx)
@@ -503,8 +613,10 @@ private slots:
       curve.SetOverlays(overlays.mid(0, count));
       curve.replot();
       QVERIFY(curve.legend->visible());
-      for (int g = 0; g < curve.graphCount(); ++g) // all but the current curve's empty test line
-        QCOMPARE(curve.legend->hasItemWithPlottable(curve.graph(g)), g != 1);
+      // All but the current curve's empty test and validation lines.
+      for (int g = 0; g < curve.graphCount(); ++g)
+        QCOMPARE(curve.legend->hasItemWithPlottable(curve.graph(g)),
+                 g == 0 || g >= LearningCurve::CurrentLines);
       const QRect legend = curve.legend->outerRect();
       QVERIFY2(curve.rect().contains(legend), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
                                                              .arg(legend.width())
@@ -547,7 +659,8 @@ private slots:
     QVERIFY(clear->isEnabled());
     log->SetTicked(0, true);
     log->SetTicked(2, true);
-    QCOMPARE(Form->Curve->graphCount(), 4);
+    const int overlays = LearningCurve::CurrentLines;
+    QCOMPARE(Form->Curve->graphCount(), overlays + 2);
     const auto rates = [log] {
       QList<double> rates;
       for (const EXPERIMENT_LINE &line : log->Lines())
@@ -561,8 +674,9 @@ private slots:
     QCOMPARE(rates(), (QList<double>{0.3, 0.4}));
     QCOMPARE(log->Table->rowCount(), 2);
     QCOMPARE(log->Table->item(0, 1)->text(), QStringLiteral("0.3"));
-    QCOMPARE(Form->Curve->graphCount(), 3); // the ticked 0.1 goes, the ticked 0.3 stays
-    QCOMPARE(Form->Curve->graph(2)->name(), log->Lines()[0].Name());
+    // The ticked 0.1 goes, the ticked 0.3 stays.
+    QCOMPARE(Form->Curve->graphCount(), overlays + 1);
+    QCOMPARE(Form->Curve->graph(overlays)->name(), log->Lines()[0].Name());
     QVERIFY(!remove->isEnabled());
     QVERIFY(log->Text().startsWith(QStringLiteral("Tvar\t")));
     QCOMPARE(log->Text().count('\n'), 3);
@@ -582,7 +696,7 @@ private slots:
     clear->click();
     QVERIFY(log->Lines().isEmpty());
     QCOMPARE(log->Table->rowCount(), 0);
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    QCOMPARE(Form->Curve->graphCount(), overlays);
     QVERIFY(!clear->isEnabled());
     QCOMPARE(log->Text().count('\n'), 1);
     Train("1");
@@ -639,18 +753,19 @@ private slots:
     QCOMPARE(second.TestError, TestCurvePoints(*Form->Curve).last().y());
 
     // Ticking overlays the first series' curve, with its settings in the legend.
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    const int overlay = LearningCurve::CurrentLines;
+    QCOMPARE(Form->Curve->graphCount(), overlay);
     log->SetTicked(0, true);
-    QCOMPARE(Form->Curve->graphCount(), 3);
-    QCOMPARE(Form->Curve->graph(2)->name(), first.Name());
-    QCOMPARE(Form->Curve->graph(2)->dataCount(), 3);
-    QVERIFY(Form->Curve->graph(2)->pen().color() != Form->Curve->graph(0)->pen().color());
+    QCOMPARE(Form->Curve->graphCount(), overlay + 1);
+    QCOMPARE(Form->Curve->graph(overlay)->name(), first.Name());
+    QCOMPARE(Form->Curve->graph(overlay)->dataCount(), 3);
+    QVERIFY(Form->Curve->graph(overlay)->pen().color() != Form->Curve->graph(0)->pen().color());
     QVERIFY(first.Name().contains("0.1/0.5"));
     QVERIFY(Form->Curve->legend->visible());
     log->SetTicked(1, true); // the current series is drawn already
-    QCOMPARE(Form->Curve->graphCount(), 3);
+    QCOMPARE(Form->Curve->graphCount(), overlay + 1);
     log->SetTicked(0, false);
-    QCOMPARE(Form->Curve->graphCount(), 2);
+    QCOMPARE(Form->Curve->graphCount(), overlay);
 
     // Copied and saved as TAB lines; an existing file is replaced only when the user agrees.
     const QStringList lines = log->Text().split('\n', Qt::SkipEmptyParts);
@@ -711,6 +826,8 @@ private slots:
     Form->EditMoment->setText("0.7");
     Form->EditTestovaci->setText("10");
     Form->EditCilova->setText("0.001");
+    Form->EditValidacni->setText("15");
+    Form->EditMaxSelhani->setText("9");
     Form->CheckBoxStejnyStart->setChecked(true);
     Form->EditPocet->setText("0");
     StartOver("2");
@@ -724,6 +841,8 @@ private slots:
     Form->EditMoment->setText("0.5");
     Form->EditTestovaci->setText("0");
     Form->EditCilova->setText("");
+    Form->EditValidacni->setText("0");
+    Form->EditMaxSelhani->setText("6");
     Form->CheckBoxStejnyStart->setChecked(false);
     Bench.LastSeed.reset();
     Recorder->FileAnswers << path;
@@ -733,10 +852,12 @@ private slots:
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.7"));
     QCOMPARE(Form->EditTestovaci->text(), QStringLiteral("10"));
     QCOMPARE(Form->EditCilova->text(), QStringLiteral("0.001"));
+    QCOMPARE(Form->EditValidacni->text(), QStringLiteral("15"));
+    QCOMPARE(Form->EditMaxSelhani->text(), QStringLiteral("9"));
     QVERIFY(Form->CheckBoxStejnyStart->isChecked());
     QCOMPARE(Bench.LastSeed, seed);
     QCOMPARE(Net.LearningRate, 0.3);
-    QCOMPARE(Bench.TestRows, ChooseTestRows(65, 10));
+    QCOMPARE(Bench.TestRows, ChooseTestRows(65, 10, 15));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     // The loaded seed's start-over draws the weights the saved network started from.
     StartOver("2");

@@ -122,17 +122,19 @@ private slots:
     const int chartHeight = Form->ChartTabs->height();
     const int gridHeight = Form->StringGridData->height();
     QCOMPARE(chartHeight, std::max(378 - shortBy, 200));
-    QCOMPARE(gridHeight, 185 - std::max(shortBy - 178, 0));
+    QCOMPARE(gridHeight, 169 - std::max(shortBy - 178, 0));
     const int header = Form->StringGridData->horizontalHeader()->height();
     QVERIFY(gridHeight >= header + 4 * 18);
 
-    // The labels under the table follow it, the fit of the row sets in a row of its own; the tabs
-    // start below them and end at the window's bottom edge, the legend in view.
+    // The labels under the table follow it, the fit of the row sets in two rows of their own; the
+    // tabs start below them and end at the window's bottom edge, the legend in view.
     QCOMPARE(Form->LabelChybaNW->y(), 184 + gridHeight + 7);
     QCOMPARE(Form->LabelChyba->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelChybaTest->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelFit->y(), Form->LabelChybaNW->y() + 16);
-    QCOMPARE(Form->ChartTabs->y(), Form->LabelFit->y() + 16);
+    QCOMPARE(Form->LabelRadky->y(), Form->LabelFit->y());
+    QCOMPARE(Form->LabelFitHeldOut->y(), Form->LabelFit->y() + 16);
+    QCOMPARE(Form->ChartTabs->y(), Form->LabelFitHeldOut->y() + 16);
     QCOMPARE(Form->ChartTabs->geometry().bottom(), Form->rect().bottom());
     const QRect legend = Form->Chart->legend->outerRect();
     const QPoint legendBottom = Form->Chart->mapTo(Form.get(), legend.bottomRight());
@@ -142,24 +144,30 @@ private slots:
 
   void noControlLiesPastTheWindowOrOverAnother()
   {
-    // With the test rows' legend and means shown (a run applies the share, and its evaluation
-    // shows them), and the longest text of a run's progress.
+    // With the test and validation rows' legends and the test rows' means shown (a run applies
+    // the shares, and its evaluation shows them), and the longest text of a run's progress.
     Form->EditTestovaci->setText(QStringLiteral("25"));
+    Form->EditValidacni->setText(QStringLiteral("12.5"));
     Train(QStringLiteral("1"));
     QVERIFY(Form->LabelChybaTest->isVisible());
     QVERIFY(Form->LabelTestRows->isVisible());
+    QVERIFY(Form->LabelValidationRows->isVisible());
     Form->LabelPrubeh->setText(QStringLiteral(
         "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"));
-    Form->LabelRadky->setText(QStringLiteral("Řádky: trénovací 99999999, testovací 99999999"));
+    Form->LabelRadky->setText(
+        QStringLiteral("Řádky: trénovací 99999999, validační 99999999, testovací 99999999"));
     QCoreApplication::processEvents();
     QStringList checked;
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
-    QVERIFY(Form->LabelFit->text().contains(QStringLiteral("; Test: RMSE ")));
+    QVERIFY(Form->LabelFitHeldOut->text().startsWith(QStringLiteral("Validace: RMSE ")));
+    QVERIFY(Form->LabelFitHeldOut->text().contains(QStringLiteral("; Test: RMSE ")));
     for (const char *name :
-         {"LabelChybaTest", "LabelTestRows", "LabelFit", "LabelRadky", "ButtonKod", "CheckBoxAuto",
-          "EditCilova", "ChartTabs", "CheckBoxStejnyStart", "EditSeed"})
+         {"LabelChybaTest", "LabelTestRows", "LabelFit", "LabelFitHeldOut", "LabelRadky",
+          "ButtonKod", "CheckBoxAuto", "EditCilova", "ChartTabs", "CheckBoxStejnyStart", "EditSeed",
+          "LabelValidacni", "EditValidacni", "LabelValidationRows", "LabelMaxSelhani",
+          "EditMaxSelhani", "LabelRychlost", "EditMoment"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // The progress clear of the tabs' titles, within the tab row.

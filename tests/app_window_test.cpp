@@ -141,7 +141,7 @@ private slots:
         {"ProgressBar", {320, 157, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
         {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
-        {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 185}},
+        {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 169}},
         {"ButtonKod", {624, 136, 41, 21}},     {"ChartTabs", {0, 408, 720, 378}},
     };
     for (const auto &control : controls) {
@@ -155,7 +155,7 @@ private slots:
     } labels[] = {{"Label1", {8, 8}},         {"Label4", {8, 48}},        {"Label5", {8, 92}},
                   {"Label6", {8, 116}},       {"Label7", {8, 140}},       {"Label9", {320, 120}},
                   {"Label3", {424, 96}},      {"LabelCelkem", {504, 96}}, {"Label8", {8, 168}},
-                  {"LabelChybaNW", {8, 376}}, {"LabelFit", {8, 392}}};
+                  {"LabelChybaNW", {8, 360}}, {"LabelFit", {8, 376}}};
     for (const auto &label : labels) {
       const QLabel *widget = Form->findChild<QLabel *>(QLatin1String(label.name));
       QVERIFY2(widget, label.name);
@@ -166,7 +166,7 @@ private slots:
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
     QCOMPARE(Form->LabelSynapse->y(), 8);
     QCOMPARE(RightEdge(Form->LabelChyba), 710);
-    QCOMPARE(Form->LabelChyba->y(), 376);
+    QCOMPARE(Form->LabelChyba->y(), 360);
     QVERIFY(Form->EditFce->font().bold());
     QCOMPARE(Form->BitBtnSave->toolTip(), QStringLiteral("Uložit (Ctrl+S)"));
     QCOMPARE(Form->BitBtnLoad->toolTip(), QStringLiteral("Načíst (Ctrl+O)"));
@@ -544,7 +544,7 @@ private slots:
     QCOMPARE(Form->size(), allowed);
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
-    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 185));
+    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 169));
     QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 408, 720 + grown.width(), 378 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);

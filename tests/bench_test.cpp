@@ -40,7 +40,8 @@ std::string Everything(const NILO_BENCH &bench)
         bench.Source.From, bench.Source.To, bench.Source.Step, bench.Evaluation.LabelChyba,
         bench.Evaluation.LabelChybaNW, bench.Evaluation.LabelTest, bench.NetworkFile, bench.IniName,
         bench.IniType, FormatReal(bench.Experiment.TestShare), FormatReal(bench.Experiment.Goal),
-        seed(bench.Experiment.Seed), seed(bench.LastSeed)}) {
+        seed(bench.Experiment.Seed), seed(bench.LastSeed),
+        FormatReal(bench.Experiment.ValidationShare), std::to_string(bench.Experiment.MaxFails)}) {
     state += text;
     state += '|';
   }
@@ -190,6 +191,18 @@ TEST_F(BenchTest, NewDataHoldsOutTheShareTheBoxHolds)
     EXPECT_EQ(Bench.Experiment.TestShare, c.share);
     EXPECT_EQ(Bench.TestRows, ChooseTestRows(Bench.Table.RowCount(), c.share));
     EXPECT_EQ(Bench.Evaluation.LabelTest.empty(), c.share == 0);
+  }
+  // The validation box likewise, its rows drawn from those the test rows leave.
+  const struct {
+    const char *box;
+    double share;
+  } validation[] = {{"10", 10}, {"x", 10}, {"0", 0}};
+  for (const auto &c : validation) {
+    SCOPED_TRACE(c.box);
+    EXPECT_FALSE(Bench.TakeData(MakeData(Bench.DataJob(Sine, {}, "20", c.box))).Evaluate);
+    EXPECT_EQ(Bench.Experiment.ValidationShare, c.share);
+    EXPECT_EQ(Bench.TestRows, ChooseTestRows(Bench.Table.RowCount(), 20, c.share));
+    EXPECT_EQ(std::isnan(Bench.Evaluation.ValidationNormalisedError), c.share == 0);
   }
 }
 
@@ -384,7 +397,7 @@ TEST_F(BenchTest, LoadSaysWhatTheFileHoldsWrong)
 TEST_F(BenchTest, RefusedPlanChangesNothing)
 {
   // Valid texts away from the bench's settings, one box at a time made invalid.
-  const RUN_TEXTS valid{"10", {"0.7", "0.2", "20", "0.01"}, true, false};
+  const RUN_TEXTS valid{"10", {"0.7", "0.2", "20", "0.01", "10", "3"}, true, false};
   struct Case {
     const char *name;
     RUN_TEXTS texts;
@@ -392,7 +405,9 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
       {"rate", {"10", {"0", "0.2", "20", "0.01"}, true, false}},
       {"momentum", {"10", {"0.7", "1", "20", "0.01"}, true, false}},
       {"share", {"10", {"0.7", "0.2", "100", "0.01"}, true, false}},
-      {"goal", {"10", {"0.7", "0.2", "20", "-1"}, true, false}},
+      {"goal", {"10", {"0.7", "0.2", "20", "-1", "10", "3"}, true, false}},
+      {"validation share", {"10", {"0.7", "0.2", "20", "0.01", "100", "3"}, true, false}},
+      {"max fails", {"10", {"0.7", "0.2", "20", "0.01", "10", "0"}, true, false}},
       {"letters for cycles", {"abc", valid.Settings, true, false}},
       {"negative cycles", {"-5", valid.Settings, true, false}},
       {"cycles past 32 bits", {"2147483648", valid.Settings, true, false}},
@@ -427,7 +442,14 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
   EXPECT_EQ(Bench.Net.Momentum, 0.2);
   EXPECT_EQ(Bench.Experiment.Goal, 0.01);
   EXPECT_EQ(plan.Settings.Goal, 0.01);
-  EXPECT_EQ(Bench.TestRows, ChooseTestRows(65, 20));
+  EXPECT_EQ(Bench.TestRows, ChooseTestRows(65, 20, 10));
+  EXPECT_EQ(Bench.Experiment.ValidationShare, 10);
+  EXPECT_EQ(Bench.RunJob(plan).MaxFails, 3);
+  // Another validation share holds out other rows: the run is evaluated before.
+  EXPECT_TRUE(
+      Bench.PlanRun({"10", {"0.7", "0.2", "20", "0.01", "15", "3"}, true, false}).TestRowsChanged);
+  EXPECT_FALSE(
+      Bench.PlanRun({"10", {"0.7", "0.2", "20", "0.01", "15", "9"}, true, false}).TestRowsChanged);
 }
 
 TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
@@ -488,8 +510,8 @@ TEST_F(BenchTest, TypedSeedIsTheNextStartOvers)
 }
 
 // A series of runs in the log is what its steps ran with: a start-over begins one, and so does
-// another rate, momentum or test share; such a series goes on from the steps before it. The
-// goal and the cycle count change no step.
+// another rate, momentum, test or validation share; such a series goes on from the steps before
+// it. The goal, the maximum of failures and the cycle count change no step.
 TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
 {
   const std::string path = (Folder / "series.ini").string();
@@ -511,6 +533,17 @@ TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
       {"rate again", [] {}, {"1", {"0.5", "0.5", "0", ""}, false, false}, false, false},
       {"other momentum", [] {}, {"1", {"0.5", "0.9", "0", ""}, false, false}, true, true},
       {"other share", [] {}, {"1", {"0.5", "0.9", "10", ""}, false, false}, true, true},
+      {"other validation share",
+       [] {},
+       {"1", {"0.5", "0.9", "10", "", "10"}, false, false},
+       true,
+       true},
+      {"other maximum of failures",
+       [] {},
+       {"1", {"0.5", "0.9", "10", "", "10", "2"}, false, false},
+       false,
+       false},
+      {"validation share back", [] {}, {"1", {"0.5", "0.9", "10", ""}, false, false}, true, true},
       {"start-over", [] {}, {"1", {"0.5", "0.9", "10", ""}, true, false}, true, false},
       {"start-over, same settings",
        [] {},
@@ -606,11 +639,38 @@ TEST_F(BenchTest, SampleCountIsKnownUnlessALoadedFileKeptNone)
   EXPECT_EQ(loaded.SampleCountText(), "0");
 }
 
+// The boxes' maximum of failures reaches the run: with validation rows the stop ends it, the
+// network back at its best cycle, which the next run goes on from.
+TEST_F(BenchTest, ValidationStopEndsARunAtTheBoxesMaximumOfFailures)
+{
+  const struct {
+    const char *maxFails;
+    bool stops;
+  } cases[] = {{"6", true}, {"5000", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.maxFails);
+    ASSERT_EQ(Bench.Build("1-8-1", 3), "");
+    const RUN_PLAN plan =
+        Bench.PlanRun({"1000", {"0.9", "0.5", "0", "", "20", c.maxFails}, true, true});
+    ASSERT_EQ(plan.Refusal, "");
+    const TRAINING_DATA data = TrainingData(Bench.Table, Bench.TestRows);
+    int cycles = 0;
+    RUN_DONE done = ::Run(Bench.RunJob(plan), [&](int cycle) { return (cycles = cycle), true; });
+    EXPECT_EQ(done.End, c.stops ? TRAINING_END::ValidationStopped : TRAINING_END::Done);
+    Bench.TakeRun(std::move(done));
+    if (c.stops) {
+      EXPECT_EQ(cycles - Bench.Net.SampleCount / RunSteps(data, 1), 6);
+    } else {
+      EXPECT_EQ(Bench.Net.SampleCount, RunSteps(data, 1000));
+    }
+  }
+}
+
 TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
 {
   const DATA_SOURCE source{"a=2;y=a*x", "0", "1", "0.25"};
   Bench.MakeDataNow(source);
-  Train(4, {"0.3", "0.25", "20", "0.01"});
+  Train(4, {"0.3", "0.25", "20", "0.01", "10", "3"});
   Bench.LastSeed = 77;
   const std::string path = (Folder / "net.ini").string();
   ASSERT_EQ(Bench.Save(path, "net.ini", true), "");
@@ -620,7 +680,7 @@ TEST_F(BenchTest, SaveAndLoadKeepTheSourceTheSettingsAndTheSeed)
   const LOADED told = loaded.LoadNow(path, "net.ini");
   ASSERT_TRUE(told.Loaded) << told.Message;
   EXPECT_EQ(told.Source, source);
-  EXPECT_EQ(loaded.Experiment, (EXPERIMENT{20, 0.01, 77}));
+  EXPECT_EQ(loaded.Experiment, (EXPERIMENT{20, 0.01, 77, 10, 3}));
   EXPECT_EQ(loaded.LastSeed, 77u);
   EXPECT_EQ(loaded.LastSeedSizes, (std::vector<int>{1, 8, 1}));
   EXPECT_EQ(loaded.Net.LearningRate, 0.3);

@@ -34,8 +34,8 @@ std::vector<double> AnswersFor(const std::vector<double> &yOut, double yMin, dou
 struct FIT_CASE {
   const char *Name;
   TEST_ROWS TestRows;
-  // Per row set present, in order: rows, mean absolute error, RMSE, R^2, R.
-  std::vector<std::vector<double>> Fits;
+  // Per row set present, in order: the set, and its rows, mean absolute error, RMSE, R^2, R.
+  std::vector<std::pair<ROW_SET, std::vector<double>>> Fits;
   const char *Label;
 };
 } // namespace
@@ -51,12 +51,18 @@ TEST(RowSetFit, WorkedExamples)
   const FIT_CASE cases[] = {
       {"every row trains",
        {},
-       {{4, 0.5, std::sqrt(0.375), 0.7, 5.5 / std::sqrt(5 * 7.25)}},
+       {{ROW_SET::Training, {4, 0.5, std::sqrt(0.375), 0.7, 5.5 / std::sqrt(5 * 7.25)}}},
        "RMSE 0.6123724357, R^2 0.7"},
       {"rows 2 and 4 held out",
-       {0, 0, 1, 0, 1},
-       {{2, 0.5, 0.5, 0.75, 1}, {2, 0.5, std::sqrt(0.5), 0.5, 1}},
+       {0, 0, TestRow, 0, TestRow},
+       {{ROW_SET::Training, {2, 0.5, 0.5, 0.75, 1}},
+        {ROW_SET::Test, {2, 0.5, std::sqrt(0.5), 0.5, 1}}},
        "RMSE 0.5, R^2 0.75; Test: RMSE 0.7071067812, R^2 0.5"},
+      {"rows 2 and 4 validate",
+       {0, 0, ValidationRow, 0, ValidationRow},
+       {{ROW_SET::Training, {2, 0.5, 0.5, 0.75, 1}},
+        {ROW_SET::Validation, {2, 0.5, std::sqrt(0.5), 0.5, 1}}},
+       "RMSE 0.5, R^2 0.75; Validace: RMSE 0.7071067812, R^2 0.5"},
   };
   for (const FIT_CASE &test : cases) {
     DATA_TABLE grid = Table("y=x+1", "0", "3", "1");
@@ -65,15 +71,18 @@ TEST(RowSetFit, WorkedExamples)
     ASSERT_EQ(result.Fits.size(), test.Fits.size()) << test.Name;
     for (size_t set = 0; set < test.Fits.size(); ++set) {
       const ROW_SET_FIT &fit = result.Fits[set];
-      const std::vector<double> &expected = test.Fits[set];
-      EXPECT_EQ(fit.Set, RowSets[set]) << test.Name;
+      const auto &[expectedSet, expected] = test.Fits[set];
+      EXPECT_EQ(fit.Set, expectedSet) << test.Name;
       EXPECT_EQ(fit.Rows, expected[0]) << test.Name;
       EXPECT_NEAR(fit.MeanAbsoluteError, expected[1], 1e-12) << test.Name;
       EXPECT_NEAR(fit.Rmse, expected[2], 1e-12) << test.Name;
       EXPECT_NEAR(fit.R2, expected[3], 1e-12) << test.Name;
       EXPECT_NEAR(fit.R, expected[4], 1e-12) << test.Name;
     }
-    EXPECT_EQ(result.LabelFit, test.Label) << test.Name;
+    EXPECT_EQ(result.LabelFit + (result.LabelFitHeldOut.empty() ? "" : "; ") +
+                  result.LabelFitHeldOut,
+              test.Label)
+        << test.Name;
     // The labels of the means are made from the same figures.
     EXPECT_EQ(result.LabelChyba, "Chyba Y out " + FormatReal(result.Fits[0].MeanAbsoluteError));
   }
@@ -109,12 +118,12 @@ TEST(RowSetFit, SmallSpreadBesideALargeMeanAndSplitOverTheCores)
   ASSERT_TRUE(net.Build("1-4-1"));
   SeedRandomWeights(3);
   net.RandomizeWeights();
-  const TEST_ROWS test = ChooseTestRows(grid.RowCount(), 25);
+  const TEST_ROWS test = ChooseTestRows(grid.RowCount(), 25, 20);
   const EVALUATION_RESULT result = EvaluateTable(net, grid, test);
 
   const COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
   const std::vector<double> answers = *NetworkAnswers(net, ColumnNumbers(grid, "X norm").Values);
-  ASSERT_EQ(result.Fits.size(), 2u);
+  ASSERT_EQ(result.Fits.size(), 3u);
   for (const ROW_SET_FIT &fit : result.Fits) {
     std::vector<long double> ys, outs;
     for (int row = 1; row < grid.RowCount(); ++row)
@@ -152,7 +161,7 @@ struct HISTOGRAM_CASE {
   TEST_ROWS TestRows;
   int Bins;
   double First, Width;
-  std::vector<int> Training, Test;
+  std::vector<int> Training, Validation, Test;
 };
 
 TEST(ErrorHistogram, CountsEachRowInItsSetsBinLastBinClosed)
@@ -166,23 +175,34 @@ TEST(ErrorHistogram, CountsEachRowInItsSetsBinLastBinClosed)
        0,
        2,
        {2, 2, 2, 2, 3},
+       {0, 0, 0, 0, 0},
        {0, 0, 0, 0, 0}},
-      {"test rows apart",
+      {"held-out rows apart",
        {0, -1, 1, 0.5, -0.5, 0.9},
-       {0, 1, 0, 0, 1, 1},
+       {0, TestRow, 0, ValidationRow, TestRow, TestRow},
        4,
        -1,
        0.5,
-       {0, 0, 0, 2},
+       {0, 0, 0, 1},
+       {0, 0, 0, 1},
        {1, 1, 0, 1}},
       // All equal: bins of 1/bins around the error, which falls in the middle one.
-      {"every error the same", {0, 3, 3, 3}, {}, 4, 2.5, 0.25, {0, 0, 3, 0}, {0, 0, 0, 0}},
+      {"every error the same",
+       {0, 3, 3, 3},
+       {},
+       4,
+       2.5,
+       0.25,
+       {0, 0, 3, 0},
+       {0, 0, 0, 0},
+       {0, 0, 0, 0}},
   };
   for (const HISTOGRAM_CASE &test : cases) {
     const ERROR_HISTOGRAM histogram = ErrorHistogram(test.Errors, test.TestRows, test.Bins);
     EXPECT_DOUBLE_EQ(histogram.First, test.First) << test.Name;
     EXPECT_DOUBLE_EQ(histogram.Width, test.Width) << test.Name;
     EXPECT_EQ(histogram.Counts[int(ROW_SET::Training)], test.Training) << test.Name;
+    EXPECT_EQ(histogram.Counts[int(ROW_SET::Validation)], test.Validation) << test.Name;
     EXPECT_EQ(histogram.Counts[int(ROW_SET::Test)], test.Test) << test.Name;
   }
 }
@@ -191,10 +211,11 @@ TEST(RegressionRows, EachSetInAscendingYEqualYInTableOrder)
 {
   //                          row: 1  2  3  4  5  6
   const std::vector<double> y{0, 3, 1, 2, 1, 0, 1};
-  const TEST_ROWS test{0, 0, 1, 0, 0, 1, 0};
+  const TEST_ROWS test{0, 0, TestRow, ValidationRow, 0, TestRow, 0};
   const std::vector<std::vector<int>> rows = RegressionRows(y, test);
   ASSERT_EQ(rows.size(), size_t(RowSetCount));
-  EXPECT_EQ(rows[int(ROW_SET::Training)], (std::vector<int>{4, 6, 3, 1}));
+  EXPECT_EQ(rows[int(ROW_SET::Training)], (std::vector<int>{4, 6, 1}));
+  EXPECT_EQ(rows[int(ROW_SET::Validation)], (std::vector<int>{3}));
   EXPECT_EQ(rows[int(ROW_SET::Test)], (std::vector<int>{5, 2}));
   EXPECT_EQ(RegressionRows(y, {})[int(ROW_SET::Training)], (std::vector<int>{5, 2, 4, 6, 3, 1}));
 }

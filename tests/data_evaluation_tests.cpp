@@ -536,10 +536,19 @@ TEST(ReadExperiment, RefusesEachBoxByNameAndChangesNothing)
       {{"0.1", "0.5", "0", "0"}, "C\xEDlov\xE1"},
       {{"0.1", "0.5", "0", "-1"}, "C\xEDlov\xE1"},
       {{"0.1", "0.5", "0", "x"}, "C\xEDlov\xE1"},
+      {{"0.1", "0.5", "20", "", " 12,5 ", "007"}, ""},
+      {{"0.1", "0.5", "0", "", "99.9", "2147483647"}, ""},
+      {{"0.1", "0.5", "0", "", "100", "6"}, "Valida\xE8n\xED"},
+      {{"0.1", "0.5", "0", "", "-1", "6"}, "Valida\xE8n\xED"},
+      {{"0.1", "0.5", "0", "", "", "6"}, "Valida\xE8n\xED"},
+      {{"0.1", "0.5", "0", "", "0", "0"}, "Max. selh\xE1n\xED"},
+      {{"0.1", "0.5", "0", "", "0", "2.5"}, "Max. selh\xE1n\xED"},
+      {{"0.1", "0.5", "0", "", "0", "2147483648"}, "Max. selh\xE1n\xED"},
+      {{"0.1", "0.5", "0", "", "0", ""}, "Max. selh\xE1n\xED"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.texts.Rate + "|" + c.texts.Momentum + "|" + c.texts.TestShare + "|" +
-                 c.texts.Goal);
+                 c.texts.Goal + "|" + c.texts.ValidationShare + "|" + c.texts.MaxFails);
     NILO_NETWORK net;
     net.LearningRate = 9;
     EXPERIMENT experiment{7, 3, 11u};
@@ -560,6 +569,12 @@ TEST(ReadExperiment, RefusesEachBoxByNameAndChangesNothing)
   EXPECT_EQ(defaults.Momentum, "0.5");
   EXPECT_EQ(defaults.TestShare, "0");
   EXPECT_EQ(defaults.Goal, "");
+  EXPECT_EQ(defaults.ValidationShare, "0");
+  EXPECT_EQ(defaults.MaxFails, "6");
+  EXPERIMENT experiment;
+  ASSERT_EQ(ReadExperiment({"0.1", "0.5", "20", "", " 12,5 ", "007"}, net, experiment), "");
+  EXPECT_EQ(experiment.ValidationShare, 12.5);
+  EXPECT_EQ(experiment.MaxFails, 7);
 }
 
 TEST(ChooseTestRows, KeptForTheSameTableAndShareNestedAsTheShareGrows)
@@ -584,6 +599,44 @@ TEST(ChooseTestRows, KeptForTheSameTableAndShareNestedAsTheShareGrows)
     EXPECT_TRUE(!small[row] || large[row]) << row;
   // Spread over the table, not a block at its start.
   EXPECT_GT(count(TEST_ROWS(small.begin() + 501, small.end())), 20);
+}
+
+// The validation rows come from the rows the test rows leave: the test rows stay those of the
+// test share alone, a larger validation share keeps a smaller one's rows, and a row is always
+// left to train on.
+TEST(ChooseTestRows, ValidationRowsComeFromTheRowsLeftAndChangeNoTestRow)
+{
+  EXPECT_TRUE(ChooseTestRows(65, 0, 0).empty());
+  EXPECT_TRUE(ChooseTestRows(2, 0, 50).empty());
+  const auto count = [](const TEST_ROWS &rows, char set) {
+    return std::count(rows.begin(), rows.end(), set);
+  };
+  const struct {
+    int rowCount;
+    double share, validationShare;
+    long tests, validations;
+  } cases[] = {{65, 25, 10, 16, 6},     {65, 0, 20, 0, 13}, {65, 60, 60, 38, 25},
+               {65, 99.9, 50, 63, 0},   {3, 50, 50, 1, 0},  {3, 0, 50, 0, 1},
+               {1001, 10, 0.01, 100, 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rowCount << " " << c.share << " " << c.validationShare);
+    const TEST_ROWS rows = ChooseTestRows(c.rowCount, c.share, c.validationShare);
+    ASSERT_EQ(int(rows.size()), c.rowCount);
+    EXPECT_EQ(rows[0], TrainingRow);
+    EXPECT_EQ(count(rows, TestRow), c.tests);
+    EXPECT_EQ(count(rows, ValidationRow), c.validations);
+    EXPECT_GE(count(rows, TrainingRow), 2); // the header row and one to train on
+    EXPECT_EQ(HasRowsOf(rows, TestRow), c.tests > 0);
+    EXPECT_EQ(HasRowsOf(rows, ValidationRow), c.validations > 0);
+    EXPECT_EQ(rows, ChooseTestRows(c.rowCount, c.share, c.validationShare));
+    const TEST_ROWS testOnly = ChooseTestRows(c.rowCount, c.share);
+    for (int row = 1; row < c.rowCount; ++row)
+      EXPECT_EQ(rows[row] == TestRow, !testOnly.empty() && testOnly[row] == TestRow) << row;
+  }
+  EXPECT_EQ(ChooseTestRows(65, 25, 0), ChooseTestRows(65, 25));
+  const TEST_ROWS small = ChooseTestRows(1001, 10, 10), large = ChooseTestRows(1001, 10, 30);
+  for (int row = 1; row < 1001; ++row)
+    EXPECT_TRUE(small[row] != ValidationRow || large[row] == ValidationRow) << row;
 }
 
 TEST(EvaluateTable, TestRowsGetTheirOwnMeansAndTheLabelsCoverTheTrainingRows)
@@ -619,32 +672,78 @@ TEST(EvaluateTable, TestRowsGetTheirOwnMeansAndTheLabelsCoverTheTrainingRows)
   EXPECT_EQ(testError, split.TestNormalisedError);
 }
 
-TEST_F(TrainNetworkTest, TestRowsAreNeverTrainedOn)
+// Validation rows are neither training nor test rows: each set has its own mean, and the labels
+// of the training and the test rows stay theirs.
+TEST(EvaluateTable, ValidationRowsHaveAMeanOfTheirOwn)
 {
-  // Training on the table with test rows is training on the table without them.
-  const TEST_ROWS test = ChooseTestRows(Grid.RowCount(), 25);
-  DATA_TABLE trainingOnly;
-  const int xCol = Grid.FindHeader("X"), yCol = Grid.FindHeader("Y");
-  for (int row = 1; row < Grid.RowCount(); ++row)
-    if (!test[row]) {
-      const int to =
-          trainingOnly.IsEmpty(0, 1) && trainingOnly.RowCount() == 2 ? 1 : trainingOnly.AddRow();
-      for (const char *header : {"X norm", "Y norm"})
-        trainingOnly.SetNumber(trainingOnly.FindHeader(header), to,
-                               Grid.Number(Grid.FindHeader(header), row));
-      trainingOnly.SetNumber(xCol, to, Grid.Number(xCol, row));
-      trainingOnly.SetNumber(yCol, to, Grid.Number(yCol, row));
+  NILO_NETWORK net;
+  BuildSeeded(net, 5);
+  DATA_TABLE grid = Table("y=x*x", "0", "1", "0.1");
+  for (const double share : {30.0, 0.0}) {
+    SCOPED_TRACE(share);
+    const TEST_ROWS rows = ChooseTestRows(grid.RowCount(), share, 30);
+    const EVALUATION_RESULT result = EvaluateTable(net, grid, rows);
+    // The means by hand from the cells the evaluation wrote, of ten digits.
+    double sums[3] = {}, counts[3] = {};
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      sums[int(rows[row])] += std::fabs(grid.Number(grid.FindHeader("Y norm"), row) -
+                                        grid.Number(grid.FindHeader("Y norm out"), row));
+      ++counts[int(rows[row])];
     }
-  NILO_NETWORK other;
-  other.CopyFrom(Net);
-  bool otherStart = false;
-  Start = false;
-  TrainNetwork(Net, TrainingData(Grid, test), 5, Start, {});
-  TrainNetwork(other, TrainingData(trainingOnly, {}), 5, otherStart, {});
-  EXPECT_EQ(Net.SampleCount, 5 * 48);
-  for (int L = 1; L < Net.LayerCount; ++L)
-    for (int n = 0; n < Net.Layers[L].NeuronCount; ++n)
-      EXPECT_EQ(Net.Layers[L].Neurons[n].Bias, other.Layers[L].Neurons[n].Bias);
+    EXPECT_EQ(counts[int(ValidationRow)], 3);
+    EXPECT_NEAR(result.NormalisedError, sums[0] / counts[0], 1e-9);
+    EXPECT_NEAR(result.ValidationNormalisedError, sums[2] / counts[2], 1e-9);
+    EXPECT_EQ(result.LabelTest.empty(), share == 0);
+    if (share > 0) {
+      EXPECT_NEAR(result.TestNormalisedError, sums[1] / counts[1], 1e-9);
+    }
+    double testError = -1, validationError = -1;
+    EXPECT_EQ(
+        MeanNormalisedError(net, TrainingData(grid, rows), &testError, nullptr, &validationError),
+        result.NormalisedError);
+    EXPECT_EQ(testError, share > 0 ? result.TestNormalisedError : -1);
+    EXPECT_EQ(validationError, result.ValidationNormalisedError);
+  }
+  EXPECT_TRUE(std::isnan(
+      EvaluateTable(net, grid, ChooseTestRows(grid.RowCount(), 30)).ValidationNormalisedError));
+}
+
+TEST_F(TrainNetworkTest, HeldOutRowsAreNeverTrainedOn)
+{
+  // Training on the table with test and validation rows is training on the table without them.
+  const struct {
+    double share, validationShare;
+    int trainingRows;
+  } cases[] = {{25, 0, 48}, {0, 25, 48}, {20, 20, 38}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.share << " " << c.validationShare);
+    const TEST_ROWS test = ChooseTestRows(Grid.RowCount(), c.share, c.validationShare);
+    DATA_TABLE trainingOnly;
+    const int xCol = Grid.FindHeader("X"), yCol = Grid.FindHeader("Y");
+    for (int row = 1; row < Grid.RowCount(); ++row)
+      if (test[row] == TrainingRow) {
+        const int to =
+            trainingOnly.IsEmpty(0, 1) && trainingOnly.RowCount() == 2 ? 1 : trainingOnly.AddRow();
+        for (const char *header : {"X norm", "Y norm"})
+          trainingOnly.SetNumber(trainingOnly.FindHeader(header), to,
+                                 Grid.Number(Grid.FindHeader(header), row));
+        trainingOnly.SetNumber(xCol, to, Grid.Number(xCol, row));
+        trainingOnly.SetNumber(yCol, to, Grid.Number(yCol, row));
+      }
+    BuildSeeded(Net, 42);
+    NILO_NETWORK other;
+    other.CopyFrom(Net);
+    bool otherStart = false;
+    Start = false;
+    const TRAINING_DATA data = TrainingData(Grid, test);
+    TrainNetwork(Net, data, 5, Start, {});
+    TrainNetwork(other, TrainingData(trainingOnly, {}), 5, otherStart, {});
+    EXPECT_EQ(Net.SampleCount, 5 * c.trainingRows);
+    EXPECT_EQ(RunSteps(data, 5), 5 * c.trainingRows);
+    for (int L = 1; L < Net.LayerCount; ++L)
+      for (int n = 0; n < Net.Layers[L].NeuronCount; ++n)
+        EXPECT_EQ(Net.Layers[L].Neurons[n].Bias, other.Layers[L].Neurons[n].Bias);
+  }
 }
 
 // A goal is judged on the evaluation of the training rows after the cycle (what "Chyba Y norm

@@ -679,10 +679,13 @@ TEST_F(NetFileSettingsTest, StoredOnlyWhenNotAtTheirDefaults)
       {0.1, 0.5, {12.5, 0, {}}, {"TestShare=12.5"}},
       {0.1, 0.5, {0, 0.004, {}}, {"GoalError=0.004"}},
       {0.1, 0.5, {0, 0, 4294967295u}, {"Seed=4294967295"}},
+      {0.1, 0.5, {0, 0, {}, 12.5}, {"ValidationShare=12.5"}},
+      {0.1, 0.5, {0, 0, {}, 0, 1}, {"MaxFails=1"}},
       {0.7,
        0.9,
-       {30, 0.01, 0u},
-       {"LearningRate=0.7", "Momentum=0.9", "TestShare=30", "GoalError=0.01", "Seed=0"}},
+       {30, 0.01, 0u, 20, 100},
+       {"LearningRate=0.7", "Momentum=0.9", "TestShare=30", "GoalError=0.01", "Seed=0",
+        "ValidationShare=20", "MaxFails=100"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.lines.empty() ? "defaults" : c.lines.front());
@@ -735,6 +738,7 @@ TEST_F(NetFileSettingsTest, EveryValueReadsBackExactly)
       {max, belowOne, {belowHundred, max, {}}},
       {std::nextafter(0.1, 1.0), 1.0 / 3, {100.0 / 3, 1e-300, {}}},
       {5e-300, 0.123456789012345678, {0.000123456789012345, 0.0011, 7u}},
+      {0.1, 0.5, {10, 0, {}, belowHundred, 2147483647}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.momentum);
@@ -761,6 +765,8 @@ TEST_F(NetFileSettingsTest, EveryValueReadsBackExactly)
     EXPECT_EQ(boxes.Momentum, c.momentum);
     EXPECT_EQ(experiment.TestShare, c.experiment.TestShare);
     EXPECT_EQ(experiment.Goal, c.experiment.Goal);
+    EXPECT_EQ(experiment.ValidationShare, c.experiment.ValidationShare);
+    EXPECT_EQ(experiment.MaxFails, c.experiment.MaxFails);
   }
   NILO_NETWORK net;
   net.Momentum = 0.99999999999;
@@ -837,10 +843,54 @@ TEST_F(NetFileSettingsTest, ReadByTheBoxesRulesAndRefusedOnesNamed)
             "Soubor 'n.ini': Seed=x nelze pou\x9E\xEDt, plat\xED v\xFD"
             "choz\xED hodnota. Sem\xEDnko mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do "
             "4294967295.");
+  EXPECT_EQ(RefusedSettingText("n.ini", "MaxFails", "0"),
+            "Soubor 'n.ini': MaxFails=0 nelze pou\x9E\xEDt, plat\xED v\xFD"
+            "choz\xED hodnota. Max. selh\xE1n\xED mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 1 do "
+            "2147483647.");
   // A line of junk is cut in the message.
   EXPECT_EQ(RefusedSettingText("n.ini", "TestShare", std::string(1000, 'x')),
             "Soubor 'n.ini': TestShare=" + std::string(40, 'x') +
                 "... nelze pou\x9E\xEDt, plat\xED v\xFD"
                 "choz\xED hodnota. Testovac\xED data % mus\xED b\xFDt \xE8\xEDslo od 0 do 100 "
                 "(bez 100).");
+}
+
+// The validation stop's settings read by their boxes' rules too: a refused one is named and has
+// its default, beside the other settings, which keep their values.
+TEST_F(NetFileSettingsTest, ValidationSettingsReadByTheBoxesRules)
+{
+  const struct {
+    std::string line;
+    double validationShare;
+    int maxFails;
+    bool refused;
+  } cases[] = {
+      {"ValidationShare=12,5", 12.5, 6, false},
+      {"validationshare= 30 ", 30, 6, false}, // keys in any ASCII case, as the others
+      {"MaxFails=007", 0, 7, false},
+      {"MaxFails=2147483647", 0, 2147483647, false},
+      {"ValidationShare=100", 0, 6, true},
+      {"ValidationShare=-1", 0, 6, true},
+      {"ValidationShare=", 0, 6, true},
+      {"MaxFails=0", 0, 6, true},
+      {"MaxFails=2.5", 0, 6, true},
+      {"MaxFails=2147483648", 0, 6, true},
+      {"MaxFails=x", 0, 6, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path path = Folder / "validation.ini";
+    WriteBytes(path, "[NEURON NETWORK]\r\nNetwork=1-1\r\nTestShare=20\r\n" + c.line + "\r\n");
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape, &result));
+    EXPECT_EQ(result.Experiment.TestShare, 20);
+    EXPECT_EQ(result.Experiment.ValidationShare, c.validationShare);
+    EXPECT_EQ(result.Experiment.MaxFails, c.maxFails);
+    std::vector<std::pair<std::string, std::string>> refused;
+    if (c.refused)
+      refused.emplace_back(c.line.substr(0, c.line.find('=')), c.line.substr(c.line.find('=') + 1));
+    EXPECT_EQ(result.RefusedSettings, refused);
+  }
 }

@@ -107,16 +107,21 @@ QByteArray FirstLines(const QByteArray &out)
 {
   QByteArray first;
   for (const QByteArray &line : out.split('\n'))
-    if (!line.isEmpty() && !line.startsWith("RMSE ") && !line.startsWith("Test: RMSE "))
+    if (!line.isEmpty() && !line.startsWith("RMSE ") && !line.startsWith("Test: RMSE ") &&
+        !line.startsWith("Validace: RMSE "))
       first += line + '\n';
   return first;
 }
 
-// The fit of the row sets as the program prints it after those lines: the window's label, a
+// The fit of the row sets as the program prints it after those lines: the window's labels, a
 // line per row set.
 QString FitLines(const TFormBase &form)
 {
-  return form.LabelFit->text().replace(QStringLiteral("; "), QStringLiteral("\n")) + "\n";
+  QString lines = form.LabelFit->text() + "\n";
+  if (!form.LabelFitHeldOut->text().isEmpty())
+    lines +=
+        form.LabelFitHeldOut->text().replace(QStringLiteral("; "), QStringLiteral("\n")) + "\n";
+  return lines;
 }
 
 // Column `header` of a table file, over its data lines.
@@ -377,6 +382,13 @@ private slots:
                            << "Testovací data % musí být číslo od 0 do 100 (bez 100).";
     QTest::newRow("goal") << QStringList{"--goal", "-1"}
                           << "Cílová chyba musí být prázdná nebo kladné číslo.";
+    QTest::newRow("validation share") << QStringList{"--validation-share", "100"}
+                                      << "Validační data % musí být číslo od 0 do 100 (bez 100).";
+    QTest::newRow("max fails") << QStringList{"--max-fails", "0"}
+                               << "Max. selhání musí být celé číslo od 1 do 2147483647.";
+    QTest::newRow("max fails, a fraction")
+        << QStringList{"--max-fails", "2.5"}
+        << "Max. selhání musí být celé číslo od 1 do 2147483647.";
   }
 
   void settingsAreRefusedWithTheWindowsMessages()
@@ -387,6 +399,52 @@ private slots:
     QCOMPARE(run.Status, 2);
     QCOMPARE(QString::fromUtf8(run.Err), message + "\n");
     QVERIFY(!QFile::exists(Path("refused.ini")));
+  }
+
+  // With validation rows the validation stop ends the runs as it ends the window's run and its
+  // Auto: the same table, labels and best cycle; the table marks the validation rows and the
+  // curve gives their error.
+  void validationStopEndsTheRunsAsInTheWindow()
+  {
+    const RESULT run = RunTrain({"--rate", "0.9", "--validation-share", "20", "--seed", "1",
+                                 "--cycles", "1000", "--runs", "3", "--table", Path("val.txt"),
+                                 "--curve", Path("val-curve.txt"), "--save", Path("val.ini")});
+    QCOMPARE(run.Status, 0);
+    const QByteArray table = ReadAll(Path("val.txt"));
+    const QStringList validation = TableColumn(table, "Validace");
+    QCOMPARE(validation.count("1"), 13);
+    QVERIFY(table.startsWith("X\tY\tX norm\tY norm\tY norm out\tY out\tChyba\tValidace\n"));
+    const QList<QByteArray> curve = ReadAll(Path("val-curve.txt")).split('\n');
+    QCOMPARE(curve.size(), 2); // one run, and the end of its line
+    QCOMPARE(curve[0].split('\t').size(), 3);
+    QVERIFY(ReadAll(Path("val.ini")).contains("\r\nValidationShare=20\r\n"));
+    QVERIFY(!ReadAll(Path("val.ini")).contains("MaxFails"));
+
+    DialogRecorder recorder;
+    const std::unique_ptr<TFormBase> window = OpenedWindow();
+    TFormBase &form = *window;
+    QVERIFY(WaitedForWork(form));
+    form.EditRychlost->setText("0.9");
+    form.EditValidacni->setText("20");
+    form.CheckBoxStejnyStart->setChecked(true);
+    Bench.LastSeed = 1;
+    Bench.LastSeedSizes = {1, 8, 1};
+    form.EditPocet->setText("1000");
+    form.CheckBoxAuto->setChecked(true);
+    form.ButtonNaucitClick();
+    QVERIFY(WaitedForWork(form));
+    QVERIFY(!form.CheckBoxAuto->isChecked());
+    for (const char *header : Headers)
+      QCOMPARE(Column(header), TableColumn(table, header));
+    QStringList marks;
+    for (int row = 1; row < Bench.Table.RowCount(); ++row)
+      marks << (Bench.TestRows[row] == ValidationRow ? "1" : "0");
+    QCOMPARE(marks, validation);
+    QVERIFY(form.LabelPrubeh->text().startsWith("Zastaveno validací: nejlepší cyklus "));
+    QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
+                 form.LabelCelkem->text() + "\n" + form.LabelPrubeh->text() + "\n" + FitLines(form),
+             QString::fromUtf8(run.Out));
+    QVERIFY(recorder.Messages.isEmpty());
   }
 
   void goalEndsTheRuns()

@@ -53,6 +53,7 @@ const char *const StandardOutputMessage = "Nelze zapsat na standardn\xED v\xFDst
 const char *const SampleCountLabel = "Celkem vzor\xF9 ";
 const char *const GoalReachedText = "C\xEDlov\xE1 chyba dosa\x9E"
                                     "ena";
+const char *const ValidationStopText = "Zastaveno validac\xED: nejlep\x9A\xED cyklus "; // + k/N
 const char *const ProgressRun = "B\xECh ";
 const char *const ProgressCycle = "  cyklus ";
 const char *const ProgressLeft = "  zb\xFDv\xE1 ";
@@ -111,6 +112,7 @@ struct OPTIONS {
   std::string Formula = "y=sin(x)", From = "0", To = "6.3", Step = "0.1";
   std::string Load, Save, Table, Curve, ExportC, ExportPython;
   std::string Rate = "0.1", Momentum = "0.5", TestShare = "0", Goal;
+  std::string ValidationShare = "0", MaxFails = "6";
   int Cycles = 1000;
   int Runs = 1;
   bool Start = false;
@@ -304,6 +306,10 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
     texts.TestShare = ToWindows1250(options.TestShare);
   if (!loaded || given("--goal"))
     texts.Goal = ToWindows1250(options.Goal);
+  if (!loaded || given("--validation-share"))
+    texts.ValidationShare = ToWindows1250(options.ValidationShare);
+  if (!loaded || given("--max-fails"))
+    texts.MaxFails = ToWindows1250(options.MaxFails);
   // Refused like a bad option, before anything is made; the data takes the test share.
   if (const std::string problem = ReadExperiment(texts, bench.Net, bench.Experiment);
       !problem.empty()) {
@@ -338,7 +344,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
                          return bench.Save(saveName, ToWindows1250(saveName), sameStart,
                                            fileSystemName, ToWindows1250);
                        }});
-  // The table as TAB-separated lines, the header line first; test rows marked in a last column.
+  // The table as TAB-separated lines, the header line first; test and validation rows marked in
+  // columns of their own.
   if (!options.Table.empty())
     outputs.push_back({"--table", options.Table, [&] {
                          return WriteText(options.Table, TableText(bench.Table, bench.TestRows));
@@ -401,26 +408,33 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
         StopWatch.Attention = true;
     });
   bool goalReached = false;
-  for (r = 1; r <= options.Runs && !Stop && !goalReached; ++r) {
+  std::string validationStop; // "k/N" of the run that the validation stop ended
+  for (r = 1; r <= options.Runs && !Stop && !goalReached && validationStop.empty(); ++r) {
     if (r > 1) {
       run.Start = start;
       plan = bench.PlanRun(run);
     }
+    int cyclesRun = 0;
     RUN_DONE done = Run(
         bench.RunJob(plan),
-        [&](int) {
+        [&](int cycle) {
+          cyclesRun = cycle;
           progress.StepsDone(r, StopWatch.Steps);
           return true;
         },
         &StopWatch);
     start = done.StartLeft;
     goalReached = done.End == TRAINING_END::GoalReached;
+    if (done.End == TRAINING_END::ValidationStopped)
+      validationStop = std::to_string(done.BestCycle) + "/" + std::to_string(cyclesRun);
     bench.TakeRun(std::move(done));
     bench.EvaluateNow();
     curve += FormatSampleCount(bench.Net.SampleCount) + "\t" +
              FormatReal(bench.Evaluation.NormalisedError);
-    if (!bench.TestRows.empty())
+    if (HasRowsOf(bench.TestRows, TestRow))
       curve += "\t" + FormatReal(bench.Evaluation.TestNormalisedError);
+    if (HasRowsOf(bench.TestRows, ValidationRow))
+      curve += "\t" + FormatReal(bench.Evaluation.ValidationNormalisedError);
     curve += "\n";
   }
   ticker = {};
@@ -441,6 +455,8 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   std::printf("%s\n", FromWindows1250(SampleCountLabel + sampleCount).c_str());
   if (goalReached)
     std::printf("%s\n", FromWindows1250(GoalReachedText).c_str());
+  if (!validationStop.empty())
+    std::printf("%s\n", FromWindows1250(ValidationStopText + validationStop).c_str());
   // The fit of each row set after the lines that scripts read first.
   for (const ROW_SET_FIT &fit : evaluation.Fits)
     std::printf("%s\n", FitText(fit).c_str());
@@ -577,6 +593,17 @@ int main(int argc, char **argv)
                  "(Chyba Y norm out, vyhodnocená po každém cyklu) nejvýše tato hodnota (jinak bez "
                  "cíle)")
       ->type_name("HODNOTA");
+  app.add_option("--validation-share", options.ValidationShare,
+                 "Procento řádků vynechaných z učení jako validační data (ze zbylých po "
+                 "testovacích), 0 <= p < 100; když se jejich chyba --max-fails cyklů po sobě "
+                 "nezlepší, běhy skončí se sítí z nejlepšího cyklu")
+      ->type_name("HODNOTA")
+      ->capture_default_str();
+  app.add_option("--max-fails", options.MaxFails,
+                 "Max. selhání: cykly po sobě bez nové nejmenší chyby validačních řádků, po "
+                 "nichž běh skončí, celé číslo od 1")
+      ->type_name("N")
+      ->capture_default_str();
   auto *seed = app.add_option("--seed", options.Seed,
                               "Semínko, z něhož start vylosuje váhy, jak je zaznamená 'Stejný "
                               "start' v okně, celé číslo od 0 (jinak hodiny)")
@@ -588,7 +615,7 @@ int main(int argc, char **argv)
       ->type_name("SOUBOR");
   app.add_option("--curve", options.Curve,
                  "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu (TAB "
-                 "chybu testovacích řádků)")
+                 "chybu testovacích řádků) (TAB chybu validačních řádků)")
       ->type_name("SOUBOR");
   app.add_option("--export-c", options.ExportC,
                  "Sem zapíše síť jako funkci jazyka C double nilofce(double x), y = f(x)")

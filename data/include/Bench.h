@@ -1,7 +1,7 @@
 // The bench that both front ends drive: the network, the data table with its source, the
-// experiment's settings, the test rows and the network file, and the workflow's steps over them
-// (build, make data, evaluate, plan a run, run, save, load). A front end reads its inputs, calls
-// a step and shows what it returns; every message is made here, once.
+// experiment's settings, the test and validation rows and the network file, and the workflow's
+// steps over them (build, make data, evaluate, plan a run, run, save, load). A front end reads its
+// inputs, calls a step and shows what it returns; every message is made here, once.
 //
 // The long steps come in halves: a job made of copies, which runs on any thread, touches nothing
 // but its own values and can be cancelled (MakeData, AnswerJob, RunJob, LoadJob), and the bench's
@@ -33,13 +33,14 @@
 // line or step. FILE_NAMER (DataSource.h): turns the Windows-1250 name of a data file into the
 // name to open.
 
-// ---- Make data: a new table from a source, normalised, its test rows chosen and the network's
-// answers written (the work of "Nová data").
+// ---- Make data: a new table from a source, normalised, its held-out rows chosen and the
+// network's answers written (the work of "Nová data").
 struct DATA_JOB {
   DATA_SOURCE Source;
   FILE_NAMER FileName;               // empty: the name's bytes are opened as they are
   double TestShare = 0;              // EXPERIMENT::TestShare of the new table
   std::shared_ptr<NILO_NETWORK> Net; // a copy, answering on the new table
+  double ValidationShare = 0;        // EXPERIMENT::ValidationShare of the new table
 };
 struct DATA_MADE {
   std::string Message; // to show first (a sweep cut short, a calculator error, a data file
@@ -49,8 +50,8 @@ struct DATA_MADE {
   bool Cancelled = false;
   DATA_SOURCE Source;
   DATA_TABLE Table; // after a calculator error: the rows made before it, as today
-  double TestShare = 0;
-  TEST_ROWS TestRows;
+  double TestShare = 0, ValidationShare = 0;
+  TEST_ROWS TestRows; // the test and validation rows
   EVALUATION_RESULT Evaluation;
   std::shared_ptr<NILO_NETWORK> Net; // the copy after answering (the last row's outputs stay in
                                      // it, as a pass in row order leaves them: the file keeps them)
@@ -98,7 +99,8 @@ LOADED LoadJob(const std::string &fileName, const std::string &displayName,
 // ---- A run ("Naučit", one run of nilofce-train).
 struct RUN_TEXTS {
   std::string Cycles;        // "Provést cyklů"
-  EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba"
+  EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba",
+                             // "Validační data %", "Max. selhání"
   bool Start = false;        // "Start"
   bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
   // The seed box's text when a seed was typed there (or put back from the log of runs): the
@@ -110,51 +112,58 @@ struct RUN_PLAN {
   int Cycles = 0;
   bool Start = false;           // the run starts over (Start ticked, cycles > 0)
   bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
-  bool TestRowsChanged = false; // the settings hold out other rows: evaluate before the run
+  bool TestRowsChanged = false; // the settings hold out other rows (test or validation ones):
+                                // evaluate before the run
   TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
   // The log of runs: the run begins a series of its own (a start-over, the first run after a
-  // build or a load, or a rate, momentum or test share other than the series' so far), and that
+  // build or a load, or a rate, momentum or share other than the series' so far), and that
   // series goes on from the steps of another one (no start-over, steps made before).
   bool NewSeries = false;
   bool Continues = false;
 };
 // What a series of runs in the log is made with: each of its steps ran with these.
 struct SERIES_SETTINGS {
-  double Rate = 0, Momentum = 0, TestShare = 0;
+  double Rate = 0, Momentum = 0, TestShare = 0, ValidationShare = 0;
   bool operator==(const SERIES_SETTINGS &) const = default;
 };
 struct RUN_JOB {
   std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
-  TRAINING_DATA Data;                // a copy of the columns trained on
+  TRAINING_DATA Data;                // a copy of the columns trained on, its held-out rows
   int Cycles = 0;
   bool Start = false;
   TRAINING_SETTINGS Settings;
+  int MaxFails = DefaultMaxFails; // EXPERIMENT::MaxFails: the validation stop's
 };
 struct RUN_DONE {
   TRAINING_END End = TRAINING_END::Done;
   bool StartLeft = false; // no step was made: "Start" stays ticked
   std::shared_ptr<NILO_NETWORK> Net;
+  int BestCycle = 0; // after the validation stop: the cycle whose network was put back
 };
 // TrainNetwork on the job's copies: trains the network the job holds, which the result hands on;
-// the columns are only read. `cycleDone` and `watch` as TrainNetwork takes them.
+// the columns are only read. `cycleDone` and `watch` as TrainNetwork takes them. With validation
+// rows the validation stop (Validation.h) watches the cycles: when it ends the run, End is
+// ValidationStopped and the network is the best cycle's.
 RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
 // The learning curve's point before the job's first learning step: the SampleCount and the mean
-// normalised errors (MeanNormalisedError; TestError NaN without test rows) of the network that
-// step starts from. For a start-over that is the weights its first step draws from the job's seed,
-// at 0 samples. None when `cancel` was set first, or for a start-over without a seed (PlanRun
-// gives every start-over one), whose weights cannot be known before they are drawn.
-std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
+// normalised errors (MeanNormalisedError; TestError NaN without test rows, and with validation
+// rows theirs in `validationError`, when given) of the network that step starts from. For a
+// start-over that is the weights its first step draws from the job's seed, at 0 samples. None
+// when `cancel` was set first, or for a start-over without a seed (PlanRun gives every start-over
+// one), whose weights cannot be known before they are drawn.
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr,
+                                      double *validationError = nullptr);
 
 class NILO_BENCH
 {
 public:
   NILO_NETWORK Net;
   DATA_TABLE Table;
-  DATA_SOURCE Source;           // what the table was made from
-  EXPERIMENT Experiment;        // the settings of the last plan or load (rate, momentum: in Net)
-  TEST_ROWS TestRows;           // the rows Experiment.TestShare holds out of Table
+  DATA_SOURCE Source;    // what the table was made from
+  EXPERIMENT Experiment; // the settings of the last plan or load (rate, momentum: in Net)
+  TEST_ROWS TestRows;    // the rows Experiment.TestShare and ValidationShare hold out of Table
   EVALUATION_RESULT Evaluation; // of the table as it stands
   // The seed of the last start-over and the layer sizes it drew for: "Stejný start" draws it
   // again while the sizes stay.
@@ -177,15 +186,17 @@ public:
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
   std::string Build(const std::string &shape, std::optional<uint32_t> seed = {});
 
-  // The jobs' inputs, copied from the bench. The new table holds out the share in
-  // `testShareText` (the box "Testovací data %", so that "Nová data" shows the share the box
-  // holds) when the box takes it, else Experiment's (a run says what is wrong with the box).
+  // The jobs' inputs, copied from the bench. The new table holds out the shares in
+  // `testShareText` and `validationShareText` (the boxes "Testovací data %" and "Validační data
+  // %", so that "Nová data" shows the shares the boxes hold) when the boxes take them, else
+  // Experiment's (a run says what is wrong with a box).
   DATA_JOB DataJob(const DATA_SOURCE &source, FILE_NAMER fileName = {},
-                   const std::string &testShareText = {}) const;
+                   const std::string &testShareText = {},
+                   const std::string &validationShareText = {}) const;
   ANSWER_JOB AnswerJob() const;
   // Takes a job's result; a cancelled or kept one changes nothing, but for this: when the
   // network's own data could not be made (TableBeforeNetwork), the table before it holds out the
-  // network's share, and Evaluate is set: the table is to be evaluated by the network
+  // network's shares, and Evaluate is set: the table is to be evaluated by the network
   // (AnswerJob), so that the labels are the network's. Note is the taken file's note to say,
   // said once: the same note of the same file again (a new network, a load) is not said until
   // another table has been taken.
@@ -196,8 +207,8 @@ public:
   void TakeLoaded(LOADED loaded);
 
   // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count, a typed
-  // seed and the table, holds out the test rows and chooses the seed; nothing changes when it
-  // refuses.
+  // seed and the table, holds out the test and validation rows and chooses the seed; nothing
+  // changes when it refuses.
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
   RUN_JOB RunJob(const RUN_PLAN &plan) const;
   void TakeRun(RUN_DONE done);

@@ -7,6 +7,7 @@
 #include "Experiment.h"
 #include "Training.h"
 
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -15,13 +16,14 @@
 class NILO_NETWORK;
 
 // The sets of data rows that the evaluation tells apart, in the order it lists them: the rows the
-// network learns from and the test rows held out of learning. Without test rows every data row
-// is a training row.
-enum class ROW_SET { Training, Test };
-inline constexpr ROW_SET RowSets[] = {ROW_SET::Training, ROW_SET::Test};
+// network learns from, the validation rows that stop a run and the test rows, both held out of
+// learning. Without held-out rows every data row is a training row.
+enum class ROW_SET { Training, Validation, Test };
+inline constexpr ROW_SET RowSets[] = {ROW_SET::Training, ROW_SET::Validation, ROW_SET::Test};
 inline constexpr int RowSetCount = int(std::size(RowSets));
 ROW_SET RowSetOf(const TEST_ROWS &testRows, int row);
-// "trénovací řádky", "testovací řádky" (Windows-1250): the set as a legend names it.
+// "trénovací řádky", "validační řádky", "testovací řádky" (Windows-1250): the set as a legend
+// names it.
 std::string RowSetName(ROW_SET set);
 
 // How well the answers fit the data over one row set, in the data's units: "Y out" as the
@@ -40,21 +42,23 @@ struct ROW_SET_FIT {
   // either is the same on every row of the set.
   double R = 0;
 };
-// "RMSE <rmse>, R^2 <r2>", after "Test: " for the test rows (as the labels name them).
+// "RMSE <rmse>, R^2 <r2>", after "Validace: " for the validation rows and "Test: " for the test
+// rows (as the table file and the labels name them).
 std::string FitText(const ROW_SET_FIT &fit);
 
 struct EVALUATION_RESULT {
   std::string LabelChyba;   // "Chyba Y out <mean absolute error>"
   std::string LabelChybaNW; // "Chyba Y norm out <mean absolute normalised error>"
   double NormalisedError;   // that mean absolute normalised error, unrounded
-  // With test rows the three above cover the training rows, and these the test rows:
+  // With held-out rows the three above cover the training rows, and these the test rows:
   // "Test: Chyba Y out <e>, Chyba Y norm out <e>" (empty without test rows) and its second mean.
   std::string LabelTest;
   double TestNormalisedError = 0;
-  // The fit of each row set that has rows, in the order of ROW_SET, and their FitTexts joined
-  // by "; ".
+  double ValidationNormalisedError = NAN; // of the validation rows; NaN without any
+  // The fit of each row set that has rows, in the order of ROW_SET; the training rows' FitText,
+  // and the FitTexts of the held-out sets joined by "; " (empty without held-out rows).
   std::vector<ROW_SET_FIT> Fits;
-  std::string LabelFit;
+  std::string LabelFit, LabelFitHeldOut;
 };
 // Where the evaluation writes the network's answers: the three output columns, and the "Y"
 // column whose range and numbers "Y out" and "Chyba" are made from.
@@ -84,10 +88,12 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
 EVALUATION_RESULT EvaluateTable(NILO_NETWORK &net, DATA_TABLE &grid,
                                 const TEST_ROWS &testRows = {});
 // The NormalisedError that EvaluateTable would give on the table the data was taken from,
-// without a table; with test rows `testError`, when given, gets their TestNormalisedError.
-// NaN for both when `cancel` was set before the last row was answered.
+// without a table; with test rows `testError`, when given, gets their TestNormalisedError, and
+// with validation rows `validationError` their ValidationNormalisedError. NaN for all when
+// `cancel` was set before the last row was answered.
 double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data,
-                           double *testError = nullptr, const CANCEL *cancel = nullptr);
+                           double *testError = nullptr, const CANCEL *cancel = nullptr,
+                           double *validationError = nullptr);
 
 // The chart's three series, the table's numbers as its texts show them, ordered by ascending X
 // (equal X keep table order): one point per data row, X shared by the series "Y", "Y out" and

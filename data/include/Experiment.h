@@ -1,5 +1,6 @@
 // The checks and settings of a run: the shape, the cycle count, the learning settings beside
-// the network's own rate and momentum, and the test rows they hold out. Texts are Windows-1250.
+// the network's own rate and momentum, and the test and validation rows they hold out. Texts are
+// Windows-1250.
 #pragma once
 
 #include <cstdint>
@@ -30,32 +31,38 @@ bool SeedIn(const std::string &text, uint32_t &seed);
 inline constexpr const char *BadSeedMessage =
     "Sem\xEDnko mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 0 do 4294967295.";
 
+// The cycles without a new best of the validation rows' error after which a run ends.
+constexpr int DefaultMaxFails = 6;
+
 // The settings of an experiment beside the network's own learning rate and momentum.
 struct EXPERIMENT {
-  double TestShare = 0;         // percent of the data rows held out of training, 0 <= share < 100
-  double Goal = 0;              // > 0: a run ends once the training rows' error falls to it
-  std::optional<uint32_t> Seed; // the start-over draws the weights from it; none: a fresh draw
+  double TestShare = 0;           // percent of the data rows held out of training, 0 <= share < 100
+  double Goal = 0;                // > 0: a run ends once the training rows' error falls to it
+  std::optional<uint32_t> Seed;   // the start-over draws the weights from it; none: a fresh draw
+  double ValidationShare = 0;     // percent of the data rows held out to stop a run, as TestShare
+  int MaxFails = DefaultMaxFails; // cycles without a new best validation error that end a run
   bool operator==(const EXPERIMENT &) const = default;
 };
 
 // The settings as the window's boxes give them ("Rychlost učení", "Moment", "Testovací data %",
-// "Cílová chyba"): numbers with "." or ",", the goal empty for none. Sets `net`'s rate and
-// momentum and `experiment`'s share and goal (its seed is left as it is) and returns the empty
-// text; or returns the message naming the first box that holds no valid value (Windows-1250),
-// changing nothing.
+// "Cílová chyba", "Validační data %", "Max. selhání"): numbers with "." or ",", the goal empty
+// for none. Sets `net`'s rate and momentum and `experiment`'s shares, goal and maximum of
+// failures (its seed is left as it is) and returns the empty text; or returns the message naming
+// the first box that holds no valid value (Windows-1250), changing nothing.
 struct EXPERIMENT_TEXTS {
   std::string Rate, Momentum, TestShare, Goal;
+  std::string ValidationShare = "0", MaxFails = "6";
 };
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
                            EXPERIMENT &experiment);
 // The texts of the settings as the boxes show them, each reading back as exactly its value (see
-// SettingText); the defaults give "0.1", "0.5", "0", "".
+// SettingText); the defaults give "0.1", "0.5", "0", "", "0", "6".
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
 
 // One setting read by its box's rule, as ReadExperiment reads it: true with `value` set, or false
 // with `value` unchanged when the box refuses the text (SettingRule says why). An empty goal is
-// none (0).
-enum class SETTING { Rate, Momentum, TestShare, Goal };
+// none (0); the maximum of failures is a whole number from 1 to 2147483647.
+enum class SETTING { Rate, Momentum, TestShare, Goal, ValidationShare, MaxFails };
 bool SettingIn(SETTING setting, const std::string &text, double &value);
 // The message of the box that refuses a text for `setting` (Windows-1250).
 const char *SettingRule(SETTING setting);
@@ -64,10 +71,16 @@ const char *SettingRule(SETTING setting);
 // that its box refuses.
 std::string SettingText(double value);
 
-// The data rows held out for `share` percent of a table of `rowCount` rows: element `row` is 1
-// for a test row (element 0, the header row, is 0); empty when no row is held out. The share of
-// the data rows rounded, at least one row for a share above 0 and at least one row left to train
-// on. Drawn by a generator of fixed seed: the same count and share always give the same rows,
-// and a larger share keeps those of a smaller one.
+// The data rows held out of training in a table of `rowCount` rows: element `row` is TestRow for
+// a test row, ValidationRow for a validation row and TrainingRow for a row trained on (element
+// 0, the header row, is TrainingRow); empty when no row is held out. The test rows are `share`
+// percent of the data rows rounded, at least one for a share above 0 and at least one row left to
+// train on; the validation rows are `validationShare` percent of the data rows, drawn from the
+// rows left by the same rules. Drawn by a generator of fixed seed: the same count and shares
+// always give the same rows, a larger share keeps those of a smaller one, and a validation share
+// changes no test row.
 using TEST_ROWS = std::vector<char>;
-TEST_ROWS ChooseTestRows(int rowCount, double share);
+constexpr char TrainingRow = 0, TestRow = 1, ValidationRow = 2;
+TEST_ROWS ChooseTestRows(int rowCount, double share, double validationShare = 0);
+// Whether `rows` holds out any row of `set` (TestRow or ValidationRow).
+bool HasRowsOf(const TEST_ROWS &rows, char set);

@@ -38,7 +38,8 @@ inline constexpr const char *NotFiniteSaveMessage =
 // CanStandInNetworkFile); -2 when the network holds a number that is not finite
 // (nan, inf), which the file could not give back. The old file is unchanged on failure.
 // The experiment's settings and the network's learning rate and momentum are stored as the keys
-// "LearningRate", "Momentum", "TestShare", "GoalError" and "Seed" after "Network", each only
+// "LearningRate", "Momentum", "TestShare", "GoalError", "Seed", "ValidationShare" and
+// "MaxFails" after "Network", each only
 // when it differs from its default, in the shortest text that reads back as exactly its value
 // (SettingText): a network saved with the defaults gives the file it always gave. Keys of the
 // program's own that the network has not (a larger network's neurons, a setting back at its

@@ -16,7 +16,7 @@
 class NILO_NETWORK;
 
 // What a run trains on: the "X norm" and "Y norm" of every data row ([row], element 0, the header
-// row, unused) and the rows held out of training (empty when none).
+// row, unused) and the rows held out of training, test and validation rows (empty when none).
 struct TRAINING_DATA {
   std::vector<double> X, Y;
   TEST_ROWS TestRows;
@@ -45,10 +45,11 @@ struct TRAINING_SETTINGS {
   double Goal = 0;              // EXPERIMENT::Goal
   std::optional<uint32_t> Seed; // a start-over first seeds the weight generator with it
 };
-enum class TRAINING_END { Done, Stopped, GoalReached };
+// ValidationStopped: the validation stop of a bench's run (Run, Bench.h) ended it.
+enum class TRAINING_END { Done, Stopped, GoalReached, ValidationStopped };
 
 // One training run of `cycles` cycles (cycles >= 0) over the data's "X norm" / "Y norm"
-// columns, the test rows left out. `start` is the "Start" box: read before each learning step
+// columns, the held-out rows left out. `start` is the "Start" box: read before each learning step
 // and cleared after it. `cycleDone(c + 1)` is called after every cycle; when it returns false,
 // the run ends there. With a `watch`, the run can also end before any learning step. With a
 // goal, the training rows are evaluated after every cycle, and the run ends after the first
@@ -58,8 +59,8 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
                           const std::function<bool(int)> &cycleDone,
                           TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
 
-// The learning steps of a whole run of `cycles` cycles over `data`: one per training row and
-// cycle.
+// The learning steps of a whole run of `cycles` cycles over `data`: one per training row (the
+// held-out rows left out) and cycle.
 double RunSteps(const TRAINING_DATA &data, int cycles);
 
 // SampleCount as the label shows it: 15 significant digits, whole numbers as plain digits.
