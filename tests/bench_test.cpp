@@ -579,15 +579,17 @@ TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
 // drawn weights: its network is the reference.
 TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
 {
-  Train(3, {"0.1", "0.5", "25", ""});
+  const EXPERIMENT_TEXTS heldOut{"0.1", "0.5", "25", "", "20", "6"};
+  Train(3, heldOut);
   const struct {
     const char *name;
     bool start;
   } cases[] = {{"going on", false}, {"start-over", true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    RUN_JOB job = Bench.RunJob(Bench.PlanRun({"1", {"0.1", "0.5", "25", ""}, c.start, false}));
-    const std::optional<CURVE_POINT> point = StartPoint(job);
+    RUN_JOB job = Bench.RunJob(Bench.PlanRun({"1", heldOut, c.start, false}));
+    double validationError = NAN;
+    const std::optional<CURVE_POINT> point = StartPoint(job, nullptr, &validationError);
     ASSERT_TRUE(point);
     NILO_NETWORK reference;
     reference.CopyFrom(*job.Net);
@@ -597,12 +599,15 @@ TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
       const RUN_DONE done = ::Run(job);
       reference.CopyFrom(*done.Net);
     }
-    double testError = NAN;
-    const double error = MeanNormalisedError(reference, job.Data, &testError);
+    double testError = NAN, referenceValidation = NAN;
+    const double error =
+        MeanNormalisedError(reference, job.Data, &testError, nullptr, &referenceValidation);
     EXPECT_EQ(point->Samples, steps);
     EXPECT_EQ(point->Error, error);
     EXPECT_EQ(point->TestError, testError);
+    EXPECT_EQ(validationError, referenceValidation);
     EXPECT_FALSE(std::isnan(testError));
+    EXPECT_FALSE(std::isnan(referenceValidation));
   }
 
   // None when cancelled, or for a start-over whose seed is not known.
