@@ -159,17 +159,18 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
 
 namespace
 {
-// One row set's sums for its fit, gathered row by row in one pass. The means and the sums of
-// squares and products about them are updated as Welford does, on the numbers less the set's
-// first ones: the cancellation of sum y^2 - (sum y)^2 / n, and the rounding of a mean near a
-// million against a spread near a thousandth, would lose the spread.
+// One row set's sums for its fit, gathered row by row in one pass, on the numbers less the set's
+// first ones: sum y^2 - (sum y)^2 / n of the numbers themselves would lose a spread near a
+// thousandth beside a mean near a million to cancellation, while about a number of the set the
+// sums of squares exceed the squares about the mean at most n + 1 times. Plain sums, without a
+// division per row, as a running mean would take: window_bench's evaluate-1M line takes about
+// 5 ms longer with Welford's updates.
 struct FIT_SUMS {
   int Rows = 0;
   double AbsoluteErrors = 0, SquaredErrors = 0;
-  double FirstY = 0, FirstYOut = 0;     // taken off every number
-  double MeanY = 0, MeanYOut = 0;       // of the numbers less the first ones
-  double SquaresY = 0, SquaresYOut = 0; // sum (y - mean y)^2, sum (y out - mean y out)^2
-  double Products = 0;                  // sum (y - mean y) (y out - mean y out)
+  double FirstY = 0, FirstYOut = 0; // taken off every number
+  double SumY = 0, SumYOut = 0;     // of the numbers less the first ones, d and e below
+  double SquaresY = 0, SquaresYOut = 0, Products = 0; // sum d^2, sum e^2, sum d e
 
   void Add(double y, double yOut)
   {
@@ -178,27 +179,29 @@ struct FIT_SUMS {
     SquaredErrors += error * error;
     if (Rows++ == 0)
       FirstY = y, FirstYOut = yOut;
-    y -= FirstY;
-    yOut -= FirstYOut;
-    const double dy = y - MeanY, dyOut = yOut - MeanYOut;
-    MeanY += dy / Rows;
-    MeanYOut += dyOut / Rows;
-    SquaresY += dy * (y - MeanY);
-    SquaresYOut += dyOut * (yOut - MeanYOut);
-    Products += dy * (yOut - MeanYOut);
+    const double d = y - FirstY, e = yOut - FirstYOut;
+    SumY += d;
+    SumYOut += e;
+    SquaresY += d * d;
+    SquaresYOut += e * e;
+    Products += d * e;
   }
 
   ROW_SET_FIT Fit(ROW_SET set) const
   {
     constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    // About the means: sum (y - mean y)^2 = sum d^2 - (sum d)^2 / n, and so on.
+    const double squaresY = SquaresY - SumY * SumY / Rows;
+    const double squaresYOut = SquaresYOut - SumYOut * SumYOut / Rows;
+    const double products = Products - SumY * SumYOut / Rows;
     ROW_SET_FIT fit;
     fit.Set = set;
     fit.Rows = Rows;
     fit.MeanAbsoluteError = AbsoluteErrors / Rows;
     fit.Rmse = std::sqrt(SquaredErrors / Rows);
-    fit.R2 = SquaresY > 0 ? 1 - SquaredErrors / SquaresY : None;
-    fit.R = SquaresY > 0 && SquaresYOut > 0
-                ? Products / (std::sqrt(SquaresY) * std::sqrt(SquaresYOut))
+    fit.R2 = squaresY > 0 ? 1 - SquaredErrors / squaresY : None;
+    fit.R = squaresY > 0 && squaresYOut > 0
+                ? products / (std::sqrt(squaresY) * std::sqrt(squaresYOut))
                 : None;
     return fit;
   }
