@@ -1,10 +1,12 @@
-// The training run: on-line back-propagation over the table's normalised columns, cycle by
-// cycle, watched from another thread.
+// The training run by any method (on-line back-propagation, RPROP, Adam, Levenberg–Marquardt)
+// over the table's normalised columns, cycle by cycle, watched from another thread. Texts are
+// Windows-1250.
 #pragma once
 
 #include "Cancel.h"
 #include "DataTable.h"
 #include "Experiment.h"
+#include "NiloMethods.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +35,8 @@ struct TRAINING_WATCH {
   // pass, and the number of those steps: the watcher takes and resets them.
   double ErrorSum = 0;
   double ErrorSteps = 0;
-  // The learning steps the run has made so far, within a cycle too: read from any thread.
+  // The learning steps the run has made so far, within a cycle too: read from any thread. A
+  // batch method counts the rows it has worked through, one step each, as SampleCount does.
   std::atomic<long long> Steps = 0;
   // Set with Attention when the run is to stop: it ends the evaluation of a goal after a cycle
   // too, which on a large table and network would keep a stop waiting.
@@ -42,18 +45,33 @@ struct TRAINING_WATCH {
 
 // What a run takes beside the network and its data.
 struct TRAINING_SETTINGS {
-  double Goal = 0;              // EXPERIMENT::Goal
-  std::optional<uint32_t> Seed; // a start-over first seeds the weight generator with it
+  double Goal = 0;                      // EXPERIMENT::Goal
+  std::optional<uint32_t> Seed;         // a start-over first seeds the weight generator with it
+  TRAINING_METHOD_SETTINGS Method = {}; // EXPERIMENT::Method
 };
 enum class TRAINING_END { Done, Stopped, GoalReached };
 
-// One training run of `cycles` cycles (cycles >= 0) over the data's "X norm" / "Y norm"
-// columns, the test rows left out. `start` is the "Start" box: read before each learning step
-// and cleared after it. `cycleDone(c + 1)` is called after every cycle; when it returns false,
-// the run ends there. With a `watch`, the run can also end before any learning step. With a
-// goal, the training rows are evaluated after every cycle, and the run ends after the first
-// cycle after which their mean normalised error (MeanNormalisedError, the "Chyba Y norm out"
-// that the evaluation shows) is at most the goal.
+// Why `method` cannot train `net`: Levenberg–Marquardt on a network of more weights than it
+// takes (the message names the methods that suit it). Empty when it can.
+std::string MethodProblem(const NILO_NETWORK &net, TRAINING_METHOD method);
+
+// One training run of `cycles` cycles (cycles >= 0) by settings.Method over the data's "X norm" /
+// "Y norm" columns, the test rows left out. `start` is the "Start" box: read before the first
+// learning step, which it makes a start-over (the weights re-drawn by the network's
+// Initialization, `trainer` made to forget the methods' memory), and cleared then.
+// `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there. With
+// a `watch`, the run can also end before any learning step (a batch method: between two chunks of
+// rows, keeping the weights of its last whole update). With a goal, the training rows are
+// evaluated after every cycle, and the run ends after the first cycle after which their mean
+// normalised error (MeanNormalisedError, the "Chyba Y norm out" that the evaluation shows) is at
+// most the goal. With a shuffled order, the orders come from the seed (from the clock without
+// one), so two runs from the same start see the same orders. A method that MethodProblem refuses
+// ends the run at once, nothing changed, with TRAINING_END::Stopped. `trainer` keeps the methods'
+// memory from one run to the next.
+TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const TRAINING_DATA &data,
+                        int cycles, bool &start, const std::function<bool(int)> &cycleDone,
+                        TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
+// FitNetwork with a trainer of its own: a batch method's memory lasts this one run.
 TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycles, bool &start,
                           const std::function<bool(int)> &cycleDone,
                           TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
