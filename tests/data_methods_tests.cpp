@@ -122,8 +122,9 @@ TEST(FitNetwork, WithTheDefaultsMakesThePlainOnlineStepsToTheLastBit)
 }
 
 // One run of `cycles` cycles from a start-over with the seed.
-std::vector<double> SeededRun(const TRAINING_DATA &rows, TRAINING_METHOD_SETTINGS method, uint32_t seed,
-                              NILO_INITIALIZATION initialization, int threads, int cycles = 4)
+std::vector<double> SeededRun(const TRAINING_DATA &rows, TRAINING_METHOD_SETTINGS method,
+                              uint32_t seed, NILO_INITIALIZATION initialization, int threads,
+                              int cycles = 4)
 {
   NILO_NETWORK net;
   EXPECT_TRUE(net.Build("1-6-1"));
@@ -235,8 +236,7 @@ TEST(FitNetwork, EveryMethodStopsAtTheGoalAndAtTheWatch)
     const std::vector<double> before = State(net);
     watch.Attention = true;
     watch.KeepGoing = [] { return false; };
-    EXPECT_EQ(FitNetwork(net, trainer, rows, 10, start, {}, &watch, goal),
-              TRAINING_END::Stopped);
+    EXPECT_EQ(FitNetwork(net, trainer, rows, 10, start, {}, &watch, goal), TRAINING_END::Stopped);
     EXPECT_TRUE(start);
     EXPECT_EQ(State(net), before);
   }
