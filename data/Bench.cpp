@@ -139,8 +139,8 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
 {
   RUN_DONE done;
   bool start = job.Start;
-  done.Trainer = job.Trainer ? job.Trainer : std::make_shared<NILO_TRAINER>();
-  done.End = FitNetwork(*job.Net, *done.Trainer, job.Data, job.Cycles, start, cycleDone, watch,
+  done.Memory = job.Memory ? job.Memory : std::make_shared<TRAINING_MEMORY>();
+  done.End = FitNetwork(*job.Net, *done.Memory, job.Data, job.Cycles, start, cycleDone, watch,
                         job.Settings);
   done.StartLeft = start;
   done.Net = job.Net;
@@ -168,7 +168,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
   NetworkFile.clear(); // a new network: saving it over any file asks first
   NetworkChanged = true;
   Series.reset();
-  Trainer.reset();
+  Memory.reset();
   TableBeforeNetwork = true;
   return {};
 }
@@ -233,7 +233,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
   NetworkFile = std::move(loaded.FileName);
   NetworkChanged = false;
   Series.reset();
-  Trainer.reset();
+  Memory.reset();
   TableBeforeNetwork = true;
 }
 
@@ -295,14 +295,14 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
 
 RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan)
 {
-  return {CopyOf(Net),   TrainingData(Table, TestRows),  plan.Cycles, plan.StartTicked,
-          plan.Settings, std::exchange(Trainer, nullptr)};
+  return {CopyOf(Net),   TrainingData(Table, TestRows), plan.Cycles, plan.StartTicked,
+          plan.Settings, std::exchange(Memory, nullptr)};
 }
 
 void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
-  Trainer = std::move(done.Trainer);
+  Memory = std::move(done.Memory);
   NetworkChanged = true;
 }
 

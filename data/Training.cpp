@@ -27,7 +27,7 @@ std::string MethodProblem(const NILO_NETWORK &net, TRAINING_METHOD method)
          std::to_string(weights) + "; pro v\xECt\x9A\xED s\xED\x9D zvolte RPROP nebo Adam.";
 }
 
-TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const TRAINING_DATA &data,
+TRAINING_END FitNetwork(NILO_NETWORK &net, TRAINING_MEMORY &memory, const TRAINING_DATA &data,
                         int cycles, bool &start, const std::function<bool(int)> &cycleDone,
                         TRAINING_WATCH *watch, const TRAINING_SETTINGS &settings)
 {
@@ -65,7 +65,7 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const TRAINING
         SeedRandomWeights(*settings.Seed);
       net.RandomizeWeights();
       net.SampleCount = 0.0;
-      trainer.Reset();
+      memory.Trainer.Reset();
       start = false;
     }
     return true;
@@ -80,18 +80,23 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const TRAINING
     }
   };
 
-  // Orders of their own generator, so that shuffling draws nothing from the weights' one.
-  NILO_RANDOM orders;
-  orders.Seed(settings.Seed ? *settings.Seed ^ 0x9e3779b97f4a7c15ULL
-                            : std::chrono::system_clock::now().time_since_epoch().count());
+  // Orders of their own generator, so that shuffling draws nothing from the weights' one; the
+  // start-over seeds it before the first cycle draws its order.
+  if (start || !memory.OrdersSeeded) {
+    memory.Orders.Seed(settings.Seed && start
+                           ? *settings.Seed ^ 0x9e3779b97f4a7c15ULL
+                           : std::chrono::system_clock::now().time_since_epoch().count());
+    memory.OrdersSeeded = true;
+  }
   std::vector<int> order(rows);
 
   for (int cycle = 0; cycle < cycles; ++cycle) {
     std::iota(order.begin(), order.end(), 0);
     if (settings.Method.Order == TRAINING_ORDER::Shuffled)
       for (int i = rows - 1; i > 0; --i) // Fisher–Yates
-        std::swap(order[i], order[orders.Below(static_cast<uint32_t>(i) + 1)]);
-    if (trainer.Cycle(net, table, order, settings.Method, cycleWatch) != NILO_CYCLE_END::Done)
+        std::swap(order[i], order[memory.Orders.Below(static_cast<uint32_t>(i) + 1)]);
+    if (memory.Trainer.Cycle(net, table, order, settings.Method, cycleWatch) !=
+        NILO_CYCLE_END::Done)
       return TRAINING_END::Stopped;
     if (cycleDone && !cycleDone(cycle + 1))
       return TRAINING_END::Stopped;
@@ -110,8 +115,8 @@ TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycl
                           const std::function<bool(int)> &cycleDone, TRAINING_WATCH *watch,
                           const TRAINING_SETTINGS &settings)
 {
-  NILO_TRAINER trainer;
-  return FitNetwork(net, trainer, data, cycles, start, cycleDone, watch, settings);
+  TRAINING_MEMORY memory;
+  return FitNetwork(net, memory, data, cycles, start, cycleDone, watch, settings);
 }
 
 double RunSteps(const TRAINING_DATA &data, int cycles)

@@ -105,7 +105,7 @@ TEST(FitNetwork, WithTheDefaultsMakesThePlainOnlineStepsToTheLastBit)
     bool theirStart = true, ourStart = true;
     const TRAINING_END theirEnd =
         ReferenceRun(theirs, data, 300, theirStart, theirCycles, theirWatch, settings);
-    NILO_TRAINER trainer;
+    TRAINING_MEMORY trainer;
     const TRAINING_END ourEnd = FitNetwork(
         ours, trainer, data, 300, ourStart,
         [&](int cycle) { return ourCycles.push_back(cycle), true; }, &ourWatch, settings);
@@ -132,7 +132,7 @@ std::vector<double> SeededRun(const TRAINING_DATA &rows, TRAINING_METHOD_SETTING
   net.OutputActivation = NILO_ACTIVATION::Linear;
   net.Initialization = initialization;
   net.LearningRate = method.Method == TRAINING_METHOD::Adam ? 0.01 : 0.1;
-  NILO_TRAINER trainer(threads);
+  TRAINING_MEMORY trainer(threads);
   TRAINING_SETTINGS settings;
   settings.Seed = seed;
   settings.Method = method;
@@ -175,11 +175,12 @@ TEST(FitNetwork, AShuffledOrderChangesTheStepsOfTheMethodsThatFollowAnOrder)
     EXPECT_EQ(SeededRun(rows, table, 5, random, 1) != SeededRun(rows, shuffled, 5, random, 1),
               follows)
         << int(method);
-    // Every cycle draws a new order, and each run draws them from the seed again: one run of
-    // two cycles is not two runs of one, unless the order is the table's.
+    // The orders go on from one run of a series to the next: a series of two runs of one cycle
+    // makes the steps of one run of two, and a start-over from the seed draws the same orders
+    // again.
     for (const TRAINING_METHOD_SETTINGS &settings : {table, shuffled}) {
       NILO_NETWORK once, twice;
-      NILO_TRAINER onceTrainer(1), twiceTrainer(1);
+      TRAINING_MEMORY onceMemory(1), twiceMemory(1);
       for (NILO_NETWORK *net : {&once, &twice}) {
         ASSERT_TRUE(net->Build("1-6-1"));
         net->LearningRate = 0.01;
@@ -188,12 +189,20 @@ TEST(FitNetwork, AShuffledOrderChangesTheStepsOfTheMethodsThatFollowAnOrder)
       seeded.Seed = 8;
       seeded.Method = settings;
       bool start = true;
-      FitNetwork(once, onceTrainer, rows, 2, start, {}, nullptr, seeded);
+      FitNetwork(once, onceMemory, rows, 2, start, {}, nullptr, seeded);
+      for (bool startOver : {true, false}) {
+        start = startOver;
+        FitNetwork(
+            twice, twiceMemory, rows, 1, start, {}, nullptr, startOver ? seeded : [&] {
+              TRAINING_SETTINGS unseeded = seeded;
+              unseeded.Seed.reset(); // as a plan without a start-over gives it
+              return unseeded;
+            }());
+      }
+      EXPECT_EQ(State(once), State(twice)) << int(method);
       start = true;
-      FitNetwork(twice, twiceTrainer, rows, 1, start, {}, nullptr, seeded);
-      FitNetwork(twice, twiceTrainer, rows, 1, start, {}, nullptr, seeded);
-      const bool shuffles = follows && settings.Order == TRAINING_ORDER::Shuffled;
-      EXPECT_EQ(State(once) != State(twice), shuffles) << int(method);
+      FitNetwork(twice, twiceMemory, rows, 2, start, {}, nullptr, seeded);
+      EXPECT_EQ(State(once), State(twice)) << int(method);
     }
   }
 }
@@ -215,7 +224,7 @@ TEST(FitNetwork, EveryMethodStopsAtTheGoalAndAtTheWatch)
     goal.Goal = 0.05;
     goal.Seed = 3;
     goal.Method = settings;
-    NILO_TRAINER trainer(2);
+    TRAINING_MEMORY trainer(2);
     bool start = true;
     int cycles = 0;
     TRAINING_WATCH watch;
@@ -260,7 +269,7 @@ TEST(MethodProblem, RefusesLevenbergMarquardtAboveItsLimitByName)
           << shape << " " << int(method);
       if (!refused)
         continue;
-      NILO_TRAINER trainer(1);
+      TRAINING_MEMORY trainer(1);
       TRAINING_SETTINGS settings;
       settings.Method.Method = method;
       bool start = true;

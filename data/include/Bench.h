@@ -135,17 +135,17 @@ struct RUN_JOB {
   int Cycles = 0;
   bool Start = false;
   TRAINING_SETTINGS Settings;
-  // The bench's trainer with the methods' memory of the runs before, handed back.
-  std::shared_ptr<NILO_TRAINER> Trainer;
+  // The bench's memory of the series' runs before (TRAINING_MEMORY), handed back.
+  std::shared_ptr<TRAINING_MEMORY> Memory;
 };
 struct RUN_DONE {
   TRAINING_END End = TRAINING_END::Done;
   bool StartLeft = false; // no step was made: "Start" stays ticked
   std::shared_ptr<NILO_NETWORK> Net;
-  std::shared_ptr<NILO_TRAINER> Trainer;
+  std::shared_ptr<TRAINING_MEMORY> Memory;
 };
 // FitNetwork on the job's copies: trains the network the job holds, which the result hands on
-// with the trainer; the columns are only read. `cycleDone` and `watch` as FitNetwork takes them.
+// with the memory; the columns are only read. `cycleDone` and `watch` as FitNetwork takes them.
 RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
@@ -164,10 +164,10 @@ public:
   std::vector<int> LastSeedSizes;
   // The settings of the series of runs in progress; none after a build or a load.
   std::optional<SERIES_SETTINGS> Series;
-  // Runs the methods and keeps their memory (RPROP's steps, Adam's moments, the damping of
-  // Levenberg–Marquardt) from one run to the next; a run holds it meanwhile (RunJob, TakeRun),
-  // and a new or loaded network starts without it.
-  std::shared_ptr<NILO_TRAINER> Trainer;
+  // What a series of runs carries from one run to the next (the methods' memory: RPROP's steps,
+  // Adam's moments, the damping of Levenberg–Marquardt; the shuffled orders); a run holds it
+  // meanwhile (RunJob, TakeRun), and a new or loaded network starts without it.
+  std::shared_ptr<TRAINING_MEMORY> Memory;
   std::string NetworkFile; // loaded from or last saved to; empty for a new network
   // The network changed (a build, a run) since it was last saved or loaded: closing asks first.
   bool NetworkChanged = false;
@@ -203,7 +203,7 @@ public:
   // Experiment, checks the count, the method for the network, a typed seed and the table, holds
   // out the test rows and chooses the seed; nothing changes when it refuses.
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
-  // The job of a planned run; it takes the trainer along until TakeRun.
+  // The job of a planned run; it takes Memory along until TakeRun.
   RUN_JOB RunJob(const RUN_PLAN &plan);
   void TakeRun(RUN_DONE done);
 

@@ -51,6 +51,15 @@ struct TRAINING_SETTINGS {
 };
 enum class TRAINING_END { Done, Stopped, GoalReached };
 
+// What a series of runs carries from one run to the next: the methods' memory and the generator
+// of the shuffled orders, which the series' start-over seeds.
+struct TRAINING_MEMORY {
+  explicit TRAINING_MEMORY(int threads = 0) : Trainer(threads) {}
+  NILO_TRAINER Trainer; // with `threads` worker threads, 0: one per core
+  NILO_RANDOM Orders;
+  bool OrdersSeeded = false;
+};
+
 // Why `method` cannot train `net`: Levenberg–Marquardt on a network of more weights than it
 // takes (the message names the methods that suit it). Empty when it can.
 std::string MethodProblem(const NILO_NETWORK &net, TRAINING_METHOD method);
@@ -58,20 +67,20 @@ std::string MethodProblem(const NILO_NETWORK &net, TRAINING_METHOD method);
 // One training run of `cycles` cycles (cycles >= 0) by settings.Method over the data's "X norm" /
 // "Y norm" columns, the test rows left out. `start` is the "Start" box: read before the first
 // learning step, which it makes a start-over (the weights re-drawn by the network's
-// Initialization, `trainer` made to forget the methods' memory), and cleared then.
-// `cycleDone(c + 1)` is called after every cycle; when it returns false, the run ends there. With
-// a `watch`, the run can also end before any learning step (a batch method: between two chunks of
-// rows, keeping the weights of its last whole update). With a goal, the training rows are
-// evaluated after every cycle, and the run ends after the first cycle after which their mean
-// normalised error (MeanNormalisedError, the "Chyba Y norm out" that the evaluation shows) is at
-// most the goal. With a shuffled order, the orders come from the seed (from the clock without
-// one), so two runs from the same start see the same orders. A method that MethodProblem refuses
-// ends the run at once, nothing changed, with TRAINING_END::Stopped. `trainer` keeps the methods'
-// memory from one run to the next.
-TRAINING_END FitNetwork(NILO_NETWORK &net, NILO_TRAINER &trainer, const TRAINING_DATA &data,
+// Initialization, the methods' memory forgotten), and cleared then. `cycleDone(c + 1)` is called
+// after every cycle; when it returns false, the run ends there. With a `watch`, the run can also
+// end before any learning step (a batch method: between two chunks of rows, keeping the weights of
+// its last whole update). With a goal, the training rows are evaluated after every cycle, and the
+// run ends after the first cycle after which their mean normalised error (MeanNormalisedError, the
+// "Chyba Y norm out" that the evaluation shows) is at most the goal. A shuffled order draws a new
+// order every cycle from `memory`, seeded by a start-over from the seed (from the clock without
+// one), so two series from the same start see the same orders, and a series in two runs sees the
+// orders of one. A method that MethodProblem refuses ends the run at once, nothing changed, with
+// TRAINING_END::Stopped.
+TRAINING_END FitNetwork(NILO_NETWORK &net, TRAINING_MEMORY &memory, const TRAINING_DATA &data,
                         int cycles, bool &start, const std::function<bool(int)> &cycleDone,
                         TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
-// FitNetwork with a trainer of its own: a batch method's memory lasts this one run.
+// FitNetwork with a memory of its own: a method's memory and the orders last this one run.
 TRAINING_END TrainNetwork(NILO_NETWORK &net, const TRAINING_DATA &data, int cycles, bool &start,
                           const std::function<bool(int)> &cycleDone,
                           TRAINING_WATCH *watch = nullptr, const TRAINING_SETTINGS &settings = {});
