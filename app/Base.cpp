@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -45,6 +47,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <qcustomplot.h>
 #include <random>
 #include <stdexcept>
@@ -95,7 +98,14 @@ struct FORM_PLACE {
 constexpr FORM_PLACE FormPlaces[] = {
     {"Label1", {8, 8, 0, 0}, SIZED::Text},
     {"LabelSynapse", {566, 8, 50, 13}, SIZED::TextLeftward},
-    {"EditNet", {8, 24, 609, 21}},
+    // The shape, and beside it how the network computes and how a start-over draws its weights.
+    {"EditNet", {8, 24, 190, 21}},
+    {"LabelSkryte", {206, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxSkryte", {244, 24, 84, 21}},
+    {"LabelVystup", {336, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxVystup", {375, 24, 84, 21}},
+    {"LabelVahy", {467, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxVahy", {498, 24, 119, 21}},
     {"ButtonBuild", {624, 24, 89, 21}},
     {"Label4", {8, 48, 0, 0}, SIZED::Text},
     {"EditFce", {8, 64, 609, 21}},
@@ -127,18 +137,26 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
     {"ImageIkona", {680, 128, 33, 33}},
+    // The method under rate and momentum, with the order, Adam's batch and the presets.
+    {"LabelMetoda", {8, 168, 0, 0}, SIZED::Text},
+    {"ComboBoxMetoda", {78, 164, 140, 21}},
+    {"LabelPoradi", {224, 168, 0, 0}, SIZED::Text},
+    {"ComboBoxPoradi", {259, 164, 85, 21}},
+    {"LabelDavka", {350, 168, 0, 0}, SIZED::Text},
+    {"EditDavka", {383, 164, 38, 21}}, // clear of "Auto"
+    {"ButtonPredvolby", {624, 164, 89, 21}},
     // The row above the table: its title, the test share, the goal and the test rows' tint.
-    {"Label8", {8, 168, 0, 0}, SIZED::Text},
-    {"LabelTestovaci", {200, 168, 0, 0}, SIZED::Text},
-    {"EditTestovaci", {292, 164, 40, 19}},
-    {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
-    {"EditCilova", {548, 164, 69, 19}},
-    {"LabelTestRows", {623, 168, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
-    {"StringGridData", {8, 184, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
-    {"LabelChybaNW", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChybaTest", {196, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChyba", {680, 376, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
-    {"ChartTabs", {0, 392, 720, 394}, SIZED::Rect, FOLLOWS::Tabs},
+    {"Label8", {8, 192, 0, 0}, SIZED::Text},
+    {"LabelTestovaci", {200, 192, 0, 0}, SIZED::Text},
+    {"EditTestovaci", {292, 188, 40, 19}},
+    {"LabelCilova", {480, 192, 0, 0}, SIZED::Text},
+    {"EditCilova", {548, 188, 69, 19}},
+    {"LabelTestRows", {623, 192, 90, 13}, SIZED::TextLeftward}, // at the table's right edge
+    {"StringGridData", {8, 208, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
+    {"LabelChybaNW", {8, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChybaTest", {196, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChyba", {680, 400, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    {"ChartTabs", {0, 416, 720, 370}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
 constexpr const FORM_PLACE &PlaceOf(std::string_view name)
@@ -223,6 +241,15 @@ QLineEdit *PlaceEdit(QWidget *form, const char *name, const QString &text)
   return edit;
 }
 
+// A choice of the form with the values of `choice`: each value's label, its name as its data.
+QComboBox *PlaceChoice(QWidget *form, const char *name, CHOICE choice)
+{
+  auto *box = Place<QComboBox>(form, name);
+  for (const CHOICE_VALUE &value : ChoiceValues(choice))
+    box->addItem(ToQt(value.Label), QString::fromLatin1(value.Name));
+  return box;
+}
+
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, const QString &caption)
 {
   auto *box = Place<QCheckBox>(form, name);
@@ -292,6 +319,9 @@ protected:
     return true;
   }
 };
+
+constexpr CHOICE AllChoices[] = {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
+                                 CHOICE::InitialWeights, CHOICE::Order};
 
 QString ShapeText(const std::vector<int> &sizes)
 {
@@ -397,6 +427,7 @@ void TFormBase::CreateControls()
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
   CreateChart();
   CreateExperimentControls();
+  CreateLearningChoices();
 
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
@@ -410,10 +441,12 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,    ButtonBuild,    BitBtnSave,   BitBtnLoad, CheckBoxStart, CheckBoxStejnyStart,
-      EditSeed,   EditFce,        EditOd,       EditDo,     EditPo,        ButtonSoubor,
-      ButtonData, StringGridData, ButtonNaucit, EditPocet,  ProgressBar,   ButtonVypocet,
-      ChartTabs,  CheckBoxAuto,   EditRychlost, EditMoment, EditTestovaci, EditCilova};
+      EditNet,    ComboBoxSkryte, ComboBoxVystup,      ComboBoxVahy, ButtonBuild,     BitBtnSave,
+      BitBtnLoad, CheckBoxStart,  CheckBoxStejnyStart, EditSeed,     EditFce,         EditOd,
+      EditDo,     EditPo,         ButtonSoubor,        ButtonData,   StringGridData,  ButtonNaucit,
+      EditPocet,  ProgressBar,    ButtonVypocet,       ChartTabs,    CheckBoxAuto,    EditRychlost,
+      EditMoment, ComboBoxMetoda, ComboBoxPoradi,      EditDavka,    ButtonPredvolby, EditTestovaci,
+      EditCilova};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -469,7 +502,7 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditCilova, EditSeed})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditDavka, EditTestovaci, EditCilova, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -484,7 +517,8 @@ void TFormBase::CreateCommands()
     edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
   ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));
   EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
-  EditRychlost->setToolTip(QStringLiteral("Rychlost učení, větší než 0; Enter: Naučit"));
+  EditRychlost->setToolTip(QStringLiteral(
+      "Rychlost učení, větší než 0 (u metody Adam délka jejího kroku); Enter: Naučit"));
   EditMoment->setToolTip(QStringLiteral("Moment, od 0 do méně než 1; Enter: Naučit"));
   auto *commaAsPoint = new CommaAsPoint(this);
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
@@ -598,6 +632,96 @@ void TFormBase::CreateExperimentControls()
   TableModel->ShowTestRows(&Bench.TestRows);
 }
 
+// The learning choices in the shape's row and in a row of their own under rate and momentum,
+// with the presets at its right edge.
+void TFormBase::CreateLearningChoices()
+{
+  LabelSkryte = PlaceLabel(this, "LabelSkryte", QStringLiteral("Skryté"));
+  ComboBoxSkryte = PlaceChoice(this, "ComboBoxSkryte", CHOICE::HiddenActivation);
+  ComboBoxSkryte->setToolTip(QStringLiteral("Aktivace neuronů skrytých vrstev"));
+  LabelVystup = PlaceLabel(this, "LabelVystup", QStringLiteral("Výstup"));
+  ComboBoxVystup = PlaceChoice(this, "ComboBoxVystup", CHOICE::OutputActivation);
+  ComboBoxVystup->setToolTip(
+      QStringLiteral("Aktivace výstupní vrstvy: logistická dává 0 až 1, lineární jakékoli číslo"));
+  LabelVahy = PlaceLabel(this, "LabelVahy", QStringLiteral("Váhy"));
+  ComboBoxVahy = PlaceChoice(this, "ComboBoxVahy", CHOICE::InitialWeights);
+  ComboBoxVahy->setToolTip(
+      QStringLiteral("Jak start (Naučit se Start) vylosuje váhy: každou náhodně od −1 do 1, nebo "
+                     "skryté vrstvy podle Nguyena a Widrowa"));
+  LabelMetoda = PlaceLabel(this, "LabelMetoda", QStringLiteral("Metoda učení"));
+  ComboBoxMetoda = PlaceChoice(this, "ComboBoxMetoda", CHOICE::Method);
+  ComboBoxMetoda->setToolTip(
+      QStringLiteral(
+          "On-line BP: zpětné šíření po řádcích s rychlostí učení a momentem\n"
+          "RPROP: jedna změna za cyklus ze sklonu chyby přes všechny řádky, bez rychlosti\n"
+          "Adam: změna po každé dávce řádků, rychlost učení je délka kroku\n"
+          "Levenberg–Marquardt: jedna změna za cyklus z Jacobiho matice všech řádků; nejrychlejší "
+          "pro malé sítě (nejvýše %1 vah)")
+          .arg(NILO_TRAINER::MaxLevenbergMarquardtWeights));
+  LabelPoradi = PlaceLabel(this, "LabelPoradi", QStringLiteral("Pořadí"));
+  ComboBoxPoradi = PlaceChoice(this, "ComboBoxPoradi", CHOICE::Order);
+  ComboBoxPoradi->setToolTip(
+      QStringLiteral("Pořadí řádků v cyklu (On-line BP a Adam): tabulky, nebo v každém cyklu "
+                     "nové zamíchané ze seedu startu"));
+  LabelDavka = PlaceLabel(this, "LabelDavka", QStringLiteral("Dávka"));
+  EditDavka = PlaceEdit(this, "EditDavka", ToQt(EXPERIMENT_TEXTS().AdamBatch));
+  EditDavka->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditDavka));
+  EditDavka->setToolTip(
+      QStringLiteral("Řádků v jedné dávce metody Adam, celé číslo od 1; Enter: Naučit"));
+
+  ButtonPredvolby = Place<QPushButton>(this, "ButtonPredvolby");
+  ButtonPredvolby->setText(QStringLiteral("Předvolby"));
+  auto *presets = new QMenu(ButtonPredvolby);
+  ActionAproximace = presets->addAction(QStringLiteral("Aproximace funkce"), this, [this] {
+    ApplyPresetClick(PRESET::FunctionApproximation);
+  });
+  ActionAproximace->setToolTip(QStringLiteral(
+      "Skryté tanh, výstup lineární, váhy Nguyen–Widrow, metoda Levenberg–Marquardt"));
+  ActionVychozi = presets->addAction(QStringLiteral("Výchozí nastavení"), this,
+                                     [this] { ApplyPresetClick(PRESET::Defaults); });
+  ActionVychozi->setToolTip(
+      QStringLiteral("Metoda, rychlost učení, moment, aktivace, váhy, pořadí a dávka zpět na "
+                     "výchozí hodnoty"));
+  presets->setToolTipsVisible(true);
+  ButtonPredvolby->setMenu(presets);
+  ButtonPredvolby->setToolTip(
+      QStringLiteral("Nastaví učení jedním klepnutím; platí od dalšího Naučit (váhy od startu)"));
+  connect(ComboBoxMetoda, &QComboBox::currentIndexChanged, this, &TFormBase::ShowMethodBoxes);
+  ShowMethodBoxes();
+}
+
+QComboBox *TFormBase::ChoiceBox(CHOICE choice) const
+{
+  QComboBox *const boxes[] = {ComboBoxMetoda, ComboBoxSkryte, ComboBoxVystup, ComboBoxVahy,
+                              ComboBoxPoradi};
+  return boxes[static_cast<int>(choice)];
+}
+
+// The boxes the chosen method uses are open, the others disabled: rate and momentum are
+// on-line back-propagation's (the rate Adam's step too), the batch Adam's, and the order matters
+// only to the methods that take the rows one by one or in batches.
+void TFormBase::ShowMethodBoxes()
+{
+  const auto method = TRAINING_METHOD(ComboBoxMetoda->currentIndex());
+  const bool online = method == TRAINING_METHOD::Online, adam = method == TRAINING_METHOD::Adam;
+  const std::pair<std::array<QWidget *, 2>, bool> boxes[] = {
+      {{LabelRychlost, EditRychlost}, online || adam},
+      {{LabelMoment, EditMoment}, online},
+      {{LabelPoradi, ComboBoxPoradi}, online || adam},
+      {{LabelDavka, EditDavka}, adam}};
+  for (const auto &[controls, used] : boxes)
+    for (QWidget *control : controls)
+      control->setEnabled(used);
+}
+
+void TFormBase::ApplyPresetClick(PRESET preset)
+{
+  EXPERIMENT_TEXTS texts = SettingsTexts();
+  ApplyPreset(preset, texts);
+  ShowSettings(texts);
+}
+
 void TFormBase::resizeEvent(QResizeEvent *event)
 {
   QWidget::resizeEvent(event);
@@ -683,9 +807,12 @@ void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
   const auto number = [](double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
   };
-  EditRychlost->setText(number(line.Rate));
-  EditMoment->setText(number(line.Momentum));
-  EditTestovaci->setText(number(line.TestShare));
+  EXPERIMENT_TEXTS texts = line.Learning;
+  texts.Rate = FromQt(number(line.Rate));
+  texts.Momentum = FromQt(number(line.Momentum));
+  texts.TestShare = FromQt(number(line.TestShare));
+  texts.Goal = FromQt(EditCilova->text()); // the goal is no setting of the line's steps
+  ShowSettings(texts);
   EditFce->setText(line.Formula);
   EditOd->setText(line.From);
   EditDo->setText(line.To);
@@ -845,11 +972,29 @@ void TFormBase::ShowTableTitle()
                             : QString());
 }
 
-// "Rychlost učení", "Moment", "Testovací data %" and "Cílová chyba" as the boxes hold them.
+// "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba", the learning choices' names
+// and "Dávka" as the boxes hold them.
 EXPERIMENT_TEXTS TFormBase::SettingsTexts() const
 {
-  return {FromQt(EditRychlost->text()), FromQt(EditMoment->text()), FromQt(EditTestovaci->text()),
-          FromQt(EditCilova->text())};
+  EXPERIMENT_TEXTS texts{FromQt(EditRychlost->text()), FromQt(EditMoment->text()),
+                         FromQt(EditTestovaci->text()), FromQt(EditCilova->text())};
+  for (const CHOICE choice : AllChoices)
+    ChoiceText(texts, choice) = FromQt(ChoiceBox(choice)->currentData().toString());
+  texts.AdamBatch = FromQt(EditDavka->text());
+  return texts;
+}
+
+// The boxes show `texts`; a choice shows the value they name.
+void TFormBase::ShowSettings(const EXPERIMENT_TEXTS &texts)
+{
+  EditRychlost->setText(ToQt(texts.Rate));
+  EditMoment->setText(ToQt(texts.Momentum));
+  EditTestovaci->setText(ToQt(texts.TestShare));
+  EditCilova->setText(ToQt(texts.Goal));
+  for (const CHOICE choice : AllChoices)
+    ChoiceBox(choice)->setCurrentIndex(
+        ChoiceBox(choice)->findData(QString::fromLatin1(ChoiceValueOf(texts, choice).Name)));
+  EditDavka->setText(ToQt(texts.AdamBatch));
 }
 
 void TFormBase::ShowOverlays()
@@ -898,6 +1043,7 @@ void TFormBase::StartRun()
     line.Rate = Net.LearningRate;
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
+    line.Learning = ExperimentTexts(Net, Bench.Experiment);
     line.Seed = plan.Settings.Seed;
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
@@ -1207,11 +1353,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
   // The stored settings back in their boxes.
-  const EXPERIMENT_TEXTS texts = ExperimentTexts(Net, Bench.Experiment);
-  EditRychlost->setText(ToQt(texts.Rate));
-  EditMoment->setText(ToQt(texts.Momentum));
-  EditTestovaci->setText(ToQt(texts.TestShare));
-  EditCilova->setText(ToQt(texts.Goal));
+  ShowSettings(ExperimentTexts(Net, Bench.Experiment));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
   ShowSeed();
   // A data file found beside the network file opens by its stored name from there.

@@ -26,6 +26,7 @@ class NetworkView;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -104,6 +105,32 @@ public:
   // "Pokusy") is drawn by the next start-over.
   QLineEdit *EditSeed;
   QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
+
+  // The learning choices, read when a run starts as the settings above are. Beside the shape:
+  // the activation of the hidden layers ("Skryté") and of the output layer ("Výstup") and how a
+  // start-over draws the weights ("Váhy"); under rate and momentum: "Metoda učení", the order of
+  // the rows ("Pořadí") and Adam's batch ("Dávka"). Each choice lists the values of its CHOICE
+  // (Experiment.h), the value's name as the item's data. A box that the chosen method does not
+  // use is disabled with its label.
+  QLabel *LabelSkryte;
+  QComboBox *ComboBoxSkryte;
+  QLabel *LabelVystup;
+  QComboBox *ComboBoxVystup;
+  QLabel *LabelVahy;
+  QComboBox *ComboBoxVahy;
+  QLabel *LabelMetoda;
+  QComboBox *ComboBoxMetoda;
+  QLabel *LabelPoradi;
+  QComboBox *ComboBoxPoradi;
+  QLabel *LabelDavka;
+  QLineEdit *EditDavka; // "Dávka", 32
+  // "Předvolby": a menu of ActionAproximace ("Aproximace funkce": tanh / linear / Nguyen–Widrow /
+  // Levenberg–Marquardt) and ActionVychozi ("Výchozí nastavení": every learning setting back at
+  // its default).
+  QPushButton *ButtonPredvolby;
+  QAction *ActionAproximace;
+  QAction *ActionVychozi;
+  QComboBox *ChoiceBox(CHOICE choice) const;
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change
@@ -201,6 +228,10 @@ private:
   void ShowNetwork();
   void CreateExperimentControls();
   EXPERIMENT_TEXTS SettingsTexts() const;
+  void ShowSettings(const EXPERIMENT_TEXTS &texts);
+  void ApplyPresetClick(PRESET preset);
+  void ShowMethodBoxes();
+  void CreateLearningChoices();
   void ShowOverlays();
   void LoadNetwork(const QString &fileName);
   bool MayClose();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "Experiment.h"
 
 #include <QList>
 #include <QPointF>
@@ -20,6 +21,7 @@ struct EXPERIMENT_LINE {
   QString Shape;
   QString Formula, From, To, Step; // the data source's boxes
   double Rate = 0, Momentum = 0, TestShare = 0;
+  EXPERIMENT_TEXTS Learning;    // the learning choices and "Dávka" by name (ExperimentTexts)
   std::optional<uint32_t> Seed; // of its start-over; none for a series without one
   bool Continued = false;       // it goes on from the steps of another series, made with other
                                 // settings ("pokračování" in its data and its name)

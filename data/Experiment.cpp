@@ -186,11 +186,30 @@ bool AdamBatchIn(const std::string &text, int &batch)
   return true;
 }
 
+namespace
+{
+// The text of each choice, in the order of CHOICE.
+std::string EXPERIMENT_TEXTS::*const ChoiceFields[] = {
+    &EXPERIMENT_TEXTS::Method, &EXPERIMENT_TEXTS::HiddenActivation,
+    &EXPERIMENT_TEXTS::OutputActivation, &EXPERIMENT_TEXTS::InitialWeights,
+    &EXPERIMENT_TEXTS::Order};
+} // namespace
+
 std::string &ChoiceText(EXPERIMENT_TEXTS &texts, CHOICE choice)
 {
-  std::string *const fields[] = {&texts.Method, &texts.HiddenActivation, &texts.OutputActivation,
-                                 &texts.InitialWeights, &texts.Order};
-  return *fields[static_cast<int>(choice)];
+  return texts.*ChoiceFields[static_cast<int>(choice)];
+}
+
+const std::string &ChoiceText(const EXPERIMENT_TEXTS &texts, CHOICE choice)
+{
+  return texts.*ChoiceFields[static_cast<int>(choice)];
+}
+
+const CHOICE_VALUE &ChoiceValueOf(const EXPERIMENT_TEXTS &texts, CHOICE choice)
+{
+  int index = 0;
+  ChoiceIn(choice, ChoiceText(texts, choice), index);
+  return ChoiceValues(choice)[index];
 }
 
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
@@ -207,10 +226,9 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
   for (const auto &box : boxes)
     if (!SettingIn(box.Setting, box.Text, box.Value))
       return SettingRule(box.Setting);
-  EXPERIMENT_TEXTS choices = texts;
   int chosen[std::size(ChoiceKeys)];
   for (int choice = 0; choice < int(std::size(chosen)); ++choice)
-    if (!ChoiceIn(CHOICE(choice), ChoiceText(choices, CHOICE(choice)), chosen[choice]))
+    if (!ChoiceIn(CHOICE(choice), ChoiceText(texts, CHOICE(choice)), chosen[choice]))
       return ChoiceRule(CHOICE(choice));
   int batch = 0;
   if (!AdamBatchIn(texts.AdamBatch, batch))

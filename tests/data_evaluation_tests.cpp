@@ -613,7 +613,7 @@ TEST(ReadExperiment, ChoicesByNameAndTheBatchAsAWholeNumber)
            {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
             CHOICE::InitialWeights, CHOICE::Order}) {
         int index = -1;
-        ASSERT_TRUE(ChoiceIn(choice, ChoiceText(const_cast<T &>(c.texts), choice), index));
+        ASSERT_TRUE(ChoiceIn(choice, ChoiceText(c.texts, choice), index));
         EXPECT_EQ(ChoiceText(read, choice), ChoiceValues(choice)[index].Name);
       }
       EXPECT_EQ(read.AdamBatch, std::to_string(std::stoi(c.texts.AdamBatch)));

@@ -87,6 +87,9 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
 // The text of each choice in `texts`, indexed by CHOICE.
 std::string &ChoiceText(EXPERIMENT_TEXTS &texts, CHOICE choice);
+const std::string &ChoiceText(const EXPERIMENT_TEXTS &texts, CHOICE choice);
+// The value of `choice` that `texts` name; the default when they name none.
+const CHOICE_VALUE &ChoiceValueOf(const EXPERIMENT_TEXTS &texts, CHOICE choice);
 
 // The presets of the learning settings: "Aproximace funkce" (tanh hidden layers, a linear
 // output, Nguyen–Widrow initial weights, Levenberg–Marquardt), the fit that this bench measures
