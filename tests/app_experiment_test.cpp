@@ -606,9 +606,10 @@ private slots:
                               .arg(table->columnWidth(col))
                               .arg(needed)));
     }
-    const int last = table->columnCount() - 1;
-    QCOMPARE(table->horizontalHeaderItem(last)->text(), QStringLiteral("Čas s"));
-    QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+    // The results in view; the learning settings follow them.
+    const int results = 9;
+    QCOMPARE(table->horizontalHeaderItem(results)->text(), QStringLiteral("Čas s"));
+    QVERIFY(header->sectionViewportPosition(results) + header->sectionSize(results) <=
             table->viewport()->width());
   }
 
@@ -649,9 +650,11 @@ private slots:
     // Copied and saved as TAB lines; an existing file is replaced only when the user agrees.
     const QStringList lines = log->Text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0].split('\t').size(), 10);
+    QCOMPARE(lines[0].split('\t').size(), 16);
     QVERIFY(lines[0].startsWith("Tvar\tRychlost učení\tMoment\tTest %\tData\tSeed"));
+    QVERIFY(lines[0].endsWith("\tČas s\tMetoda\tSkryté\tVýstup\tVáhy\tPořadí\tDávka"));
     QVERIFY(lines[2].startsWith("1-8-1\t0.4\t0.5\t20\ty=sin(x); 0..6.3/0.1\t"));
+    QVERIFY(lines[2].endsWith("\tOn-line BP\tlogistická\tlogistická\tnáhodné ±1\ttabulky\t32"));
     log->CopyClick();
     QCOMPARE(QGuiApplication::clipboard()->text(), log->Text());
     const QString path = Folder.filePath("pokusy.txt");
@@ -672,7 +675,7 @@ private slots:
 
   // The log is saved as the copy gives it, in UTF-8: a data file's name outside Windows-1250
   // stays whole, and a TAB or a line break in it shows as its control picture, so that every
-  // line keeps its ten columns.
+  // line keeps its sixteen columns.
   void savedLogKeepsEveryCharacterAndItsColumns()
   {
     const QString name = QStringLiteral("данные\t1\n.txt");
@@ -695,7 +698,7 @@ private slots:
     QCOMPARE(text, QGuiApplication::clipboard()->text());
     const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[1].split('\t').size(), 10);
+    QCOMPARE(lines[1].split('\t').size(), 16);
     QCOMPARE(lines[1].split('\t')[4], shown);
   }
 
