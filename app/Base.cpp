@@ -541,9 +541,9 @@ void TFormBase::CreateCommands()
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
-          [this](double sampleCount, double error, double testError) {
-            Curve->Add(sampleCount, error, testError);
-            Pokusy->AddPoint(sampleCount, error, testError);
+          [this](double sampleCount, int cycles, double seconds, double error, double testError) {
+            AddCurvePoint(
+                {sampleCount, CurveCycles + cycles, CurveSeconds + seconds, error, testError});
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
   // A restart builds a network and makes data: it waits, as "Vytvořit síť" does.
@@ -587,7 +587,7 @@ void TFormBase::CreateChart()
   };
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
   WriteNumbersAsTable(Curve);
-  AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
+  AddNearestPointTips(Curve, QStringLiteral("Chyba"));
 }
 
 // The settings in the free space of the form, none of its controls moved: rate and momentum
@@ -786,7 +786,7 @@ void TFormBase::ButtonBuildClick()
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("0"));
-  Curve->Clear();
+  NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();
   ButtonDataClick();
@@ -1001,8 +1001,21 @@ void TFormBase::ShowOverlays()
 {
   QList<LearningCurve::OVERLAY> overlays;
   for (const EXPERIMENT_LINE &line : Pokusy->Ticked())
-    overlays.append({line.Name(), line.Curve, line.TestCurve});
+    overlays.append({line.Name(), line.Curve});
   Curve->SetOverlays(overlays);
+}
+
+// A start-over, a build or a load: the curve starts again from no steps, cycles or seconds.
+void TFormBase::NewCurve()
+{
+  Curve->Clear();
+  CurveCycles = CurveSeconds = 0;
+}
+
+void TFormBase::AddCurvePoint(const CURVE_POINT &point)
+{
+  Curve->Add(point);
+  Pokusy->AddPoint(point);
 }
 
 void TFormBase::ButtonNaucitClick()
@@ -1031,7 +1044,7 @@ void TFormBase::StartRun()
     ShowSeed(); // the seed drawn, a typed one taken
   ProgressBar->setValue(0);
   if (plan.Start)
-    Curve->Clear(); // the run starts over
+    NewCurve(); // the run starts over
   // A new series in the log: also for runs that go on after its line was removed.
   if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
@@ -1149,8 +1162,9 @@ void TFormBase::RunFinished(RUN_END &end)
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError = Bench.TestRows.empty() ? NAN : Bench.Evaluation.TestNormalisedError;
-    Curve->Add(Net.SampleCount, error, testError);
-    Pokusy->AddPoint(Net.SampleCount, error, testError);
+    CurveCycles += end.Cycles;
+    CurveSeconds += end.Seconds;
+    AddCurvePoint({Net.SampleCount, CurveCycles, CurveSeconds, error, testError});
     Pokusy->RunEnded(Net.SampleCount, error, testError, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
     if (FiniteBeforeRun && !NetworkIsFinite(Net))
@@ -1347,7 +1361,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
   SetLabel(LabelCelkem, QStringLiteral("?"));
-  Curve->Clear();
+  NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();
   CheckBoxStart->setChecked(false);

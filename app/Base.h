@@ -13,6 +13,7 @@
 #include <string>
 
 struct ANSWER_COLUMNS;
+struct CURVE_POINT;
 struct DATA_CHART_POINTS;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
@@ -200,6 +201,8 @@ private:
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
   std::optional<QString> ProgressBeforeJobs;
+  // The cycles and seconds of training of the learning curve's runs before the one in progress.
+  double CurveCycles = 0, CurveSeconds = 0;
 
   void CreateControls();
   void CreateCommands();
@@ -233,6 +236,8 @@ private:
   void ShowMethodBoxes();
   void CreateLearningChoices();
   void ShowOverlays();
+  void NewCurve();
+  void AddCurvePoint(const CURVE_POINT &point);
   void LoadNetwork(const QString &fileName);
   bool MayClose();
 };

@@ -280,13 +280,10 @@ void ExperimentLog::RunEnded(double samples, double error, double testError, dou
   ShowLine(Current);
 }
 
-void ExperimentLog::AddPoint(double samples, double error, double testError)
+void ExperimentLog::AddPoint(const CURVE_POINT &point)
 {
-  if (Current < 0)
-    return;
-  Entries[Current].Curve.append(QPointF(samples, error));
-  if (!std::isnan(testError))
-    Entries[Current].TestCurve.append(QPointF(samples, testError));
+  if (Current >= 0)
+    Entries[Current].Curve.append(point);
 }
 
 void ExperimentLog::ShowLine(int line)

@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Experiment.h"
+#include "LearningCurve.h"
 
 #include <QList>
 #include <QPointF>
@@ -26,7 +27,7 @@ struct EXPERIMENT_LINE {
   bool Continued = false;       // it goes on from the steps of another series, made with other
                                 // settings ("pokračování" in its data and its name)
   double Samples = 0, Error = NAN, TestError = NAN, Seconds = 0;
-  QList<QPointF> Curve, TestCurve; // the learning curve's points
+  QList<CURVE_POINT> Curve; // the learning curve's points
   // "1-8-1, 0.1/0.5, test 20 %, seed 123" ("..., pokračování"): the legend entry of its curve.
   QString Name() const;
   // "y=sin(x); 0..6.3/0.1", or the formula "file=<name>": the data column's text.
@@ -46,7 +47,7 @@ public:
   void EndSeries() { Current = -1; }
   // After a run of the current series: its results and the seconds it took.
   void RunEnded(double samples, double error, double testError, double seconds);
-  void AddPoint(double samples, double error, double testError);
+  void AddPoint(const CURVE_POINT &point);
 
   const QList<EXPERIMENT_LINE> &Lines() const { return Entries; }
   // The ticked lines other than the current one.

@@ -90,6 +90,8 @@ void TrainingRun::Work()
   try {
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
+    Ended.Cycles = CyclesDone;
+    Ended.Seconds = Seconds() - PointsSeconds;
     Evaluating = true;
     QMetaObject::invokeMethod(
         this, [this] { ShowProgress(); }, Qt::QueuedConnection);
@@ -201,10 +203,11 @@ void TrainingRun::AddCurvePointIfDue(int done)
     return;
   double testError = NAN;
   const double error = MeanNormalisedError(*Job.Net, Job.Data, &testError);
+  const double training = now - PointsSeconds;
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(Job.Net->SampleCount, error, testError); // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, done, training, error, testError); // queued to the window
 }
 
 void TrainingRun::Tick()

@@ -482,17 +482,18 @@ private slots:
     LearningCurve &curve = *Form->Curve;
     Form->ChartTabs->setCurrentWidget(&curve);
     for (int run = 1; run <= 5; ++run)
-      curve.Add(run * 1000, std::pow(10.0, -run));
-    // Lines along the top and the bottom of the view and across it, each with a test line.
-    const QList<QPointF> top = {{1000, 0.1}, {5000, 0.1}}, bottom = {{1000, 1e-5}, {5000, 1e-5}};
-    const QList<QPointF> across = {{1000, 1e-5}, {5000, 0.1}};
+      curve.Add({run * 1000.0, 0, 0, std::pow(10.0, -run)});
+    // Lines along the top and the bottom of the view and across it, each with a test line
+    // across.
+    const QList<CURVE_POINT> top = {{1000, 0, 0, 0.1, 1e-5}, {5000, 0, 0, 0.1, 0.1}};
+    const QList<CURVE_POINT> bottom = {{1000, 0, 0, 1e-5, 1e-5}, {5000, 0, 0, 1e-5, 0.1}};
+    const QList<CURVE_POINT> across = {{1000, 0, 0, 1e-5, 1e-5}, {5000, 0, 0, 0.1, 0.1}};
     QList<LearningCurve::OVERLAY> overlays;
     for (int n = 0; n < 6; ++n)
       overlays.append({QStringLiteral("1-8-1, 0.%1/0.5, test 20 %, seed 1234567890").arg(n),
                        n % 3 == 0   ? top
                        : n % 3 == 1 ? bottom
-                                    : across,
-                       across});
+                                    : across});
     for (const qsizetype count : {1, 3, 6}) {
       curve.SetOverlays(overlays.mid(0, count));
       curve.replot();

@@ -415,8 +415,8 @@ private slots:
     QFETCH(double, high);
     QFETCH(QStringList, labels);
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, high);
-    Form->Curve->Add(200, low);
+    Form->Curve->Add({100, 0, 0, high});
+    Form->Curve->Add({200, 0, 0, low});
     Form->Curve->replot();
     QCOMPARE(LabelsInView(Form->Curve->yAxis), labels);
   }
@@ -424,8 +424,8 @@ private slots:
   void logAxisOfManyDecadesStaysReadable()
   {
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, 1);
-    Form->Curve->Add(200, 1e-40);
+    Form->Curve->Add({100, 0, 0, 1});
+    Form->Curve->Add({200, 0, 0, 1e-40});
     Form->Curve->replot();
     const QVector<double> ticks = Form->Curve->yAxis->tickVector();
     int inView = 0;
@@ -456,8 +456,8 @@ private slots:
     QFETCH(double, low);
     QFETCH(double, high);
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, 1);
-    Form->Curve->Add(200, 0.01);
+    Form->Curve->Add({100, 0, 0, 1});
+    Form->Curve->Add({200, 0, 0, 0.01});
     Form->Curve->yAxis->setRange(low, high);
     Form->Curve->replot();
     const QStringList labels = LabelsInView(Form->Curve->yAxis);
