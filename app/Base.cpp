@@ -1061,6 +1061,7 @@ void TFormBase::StartRun()
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
+    ShowOverlays(); // a ticked line that was the current one is an overlay now
   }
   if (plan.TestRowsChanged) {
     // The labels and the chart show the new split before the run.

@@ -132,6 +132,8 @@ public:
   QAction *ActionAproximace;
   QAction *ActionVychozi;
   QComboBox *ChoiceBox(CHOICE choice) const;
+  // The settings as the boxes hold them, the choices by their names: what a run reads.
+  EXPERIMENT_TEXTS SettingsTexts() const;
 
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change
@@ -230,7 +232,6 @@ private:
   void ShowTableTitle();
   void ShowNetwork();
   void CreateExperimentControls();
-  EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowSettings(const EXPERIMENT_TEXTS &texts);
   void ApplyPresetClick(PRESET preset);
   void ShowMethodBoxes();
