@@ -70,6 +70,8 @@ TRAINING_END FitNetwork(NILO_NETWORK &net, TRAINING_MEMORY &memory, const TRAINI
     }
     return true;
   };
+  // On a trial step only a stop is seen to: what else the watch does shows the network.
+  cycleWatch.KeepGoingOnTrial = [watch] { return !(watch && Cancelled(watch->Stopping)); };
   // Every row a method works through is reported with the error of its answer: the steps.
   cycleWatch.Errors = [watch, &steps](double errorSum, int stepRows) {
     if (watch) {

@@ -42,9 +42,12 @@ class MethodsTest : public WindowFixture
   }
   static QString Chosen(const QComboBox *box) { return box->currentData().toString(); }
 
-  // The choices of a fast fit, and the method `method`; Adam takes a smaller step.
+  // The choices of a fast fit, and the method `method`; Adam takes a smaller step. The next
+  // start-over draws from a seed typed, so that every run of the test is the same.
   void ChooseFit(const char *method)
   {
+    Form->EditSeed->setText("11");
+    Form->EditSeed->setModified(true);
     Choose(Form->ComboBoxSkryte, "tanh");
     Choose(Form->ComboBoxVystup, "linear");
     Choose(Form->ComboBoxVahy, "nguyen-widrow");
