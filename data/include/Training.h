@@ -27,8 +27,9 @@ TRAINING_DATA TrainingData(const DATA_TABLE &grid, const TEST_ROWS &testRows);
 
 // What a training run on another thread shows the one who watches it, between learning steps.
 struct TRAINING_WATCH {
-  // Read before every learning step, as cheaply as a flag can be read across threads; while it
-  // is set, KeepGoing runs there and ends the run when it returns false.
+  // Read before every learning step (a batch method: before every chunk of rows, except while
+  // a trial step stands, when only Stopping is read), as cheaply as a flag can be read across
+  // threads; while it is set, KeepGoing runs there and ends the run when it returns false.
   std::atomic<bool> Attention = false;
   std::function<bool()> KeepGoing = {};
   // |"Y norm" - answer| summed over the steps made, the answer being the step's own forward
