@@ -263,7 +263,6 @@ EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &expe
 
 void ApplyPreset(PRESET preset, EXPERIMENT_TEXTS &texts)
 {
-  EXPERIMENT_TEXTS defaults = ExperimentTexts(NILO_NETWORK(), EXPERIMENT());
   if (preset == PRESET::FunctionApproximation) {
     texts.Method = "lm";
     texts.HiddenActivation = "tanh";
@@ -271,6 +270,7 @@ void ApplyPreset(PRESET preset, EXPERIMENT_TEXTS &texts)
     texts.InitialWeights = "nguyen-widrow";
     return;
   }
+  const EXPERIMENT_TEXTS defaults = ExperimentTexts(NILO_NETWORK(), EXPERIMENT());
   texts.Rate = defaults.Rate;
   texts.Momentum = defaults.Momentum;
   for (int choice = 0; choice < int(std::size(ChoiceKeys)); ++choice)
