@@ -320,9 +320,6 @@ protected:
   }
 };
 
-constexpr CHOICE AllChoices[] = {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                                 CHOICE::InitialWeights, CHOICE::Order};
-
 QString ShapeText(const std::vector<int> &sizes)
 {
   QStringList parts;

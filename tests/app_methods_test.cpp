@@ -63,8 +63,7 @@ private slots:
 
   void choicesListTheLibrarysValuesAndStartAtTheDefaults()
   {
-    for (const CHOICE choice : {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                                CHOICE::InitialWeights, CHOICE::Order}) {
+    for (const CHOICE choice : AllChoices) {
       const QComboBox *box = Form->ChoiceBox(choice);
       const std::vector<CHOICE_VALUE> &values = ChoiceValues(choice);
       QCOMPARE(box->count(), int(values.size()));
@@ -134,8 +133,7 @@ private slots:
 
     Form->EditDavka->setText("8");
     Form->ActionVychozi->trigger();
-    for (const CHOICE choice : {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                                CHOICE::InitialWeights, CHOICE::Order})
+    for (const CHOICE choice : AllChoices)
       QCOMPARE(Form->ChoiceBox(choice)->currentIndex(), 0);
     QCOMPARE(Form->EditRychlost->text(), QStringLiteral("0.1"));
     QCOMPARE(Form->EditMoment->text(), QStringLiteral("0.5"));

@@ -609,9 +609,7 @@ TEST(ReadExperiment, ChoicesByNameAndTheBatchAsAWholeNumber)
       // The texts of what was read are the names read.
       EXPERIMENT_TEXTS read = ExperimentTexts(net, experiment), named;
       EXPECT_EQ(ReadExperiment(read, net, experiment), "");
-      for (const CHOICE choice :
-           {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-            CHOICE::InitialWeights, CHOICE::Order}) {
+      for (const CHOICE choice : AllChoices) {
         int index = -1;
         ASSERT_TRUE(ChoiceIn(choice, ChoiceText(c.texts, choice), index));
         EXPECT_EQ(ChoiceText(read, choice), ChoiceValues(choice)[index].Name);

@@ -821,8 +821,7 @@ TEST_F(NetFileSettingsTest, MethodSettingsStoredByNameOnlyWhenNotAtTheirDefaults
   NILO_NETWORK plain;
   ASSERT_TRUE(plain.Build("1-2-1"));
   const size_t plainLines = SaveDefault(plain, path).size();
-  for (const CHOICE choice : {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                              CHOICE::InitialWeights, CHOICE::Order})
+  for (const CHOICE choice : AllChoices)
     for (const CHOICE_VALUE &value : ChoiceValues(choice)) {
       SCOPED_TRACE(value.Name);
       NILO_NETWORK net, loaded;

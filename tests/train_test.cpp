@@ -462,8 +462,7 @@ private slots:
   void helpNamesEveryValueOfTheChoices()
   {
     const RESULT run = RunTrain({"--help"});
-    for (const CHOICE choice : {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                                CHOICE::InitialWeights, CHOICE::Order})
+    for (const CHOICE choice : AllChoices)
       for (const CHOICE_VALUE &value : ChoiceValues(choice))
         QVERIFY2(run.Out.contains(value.Name), value.Name);
     QVERIFY(run.Out.contains("--adam-batch N=32"));

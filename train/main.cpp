@@ -207,9 +207,6 @@ int Stopped()
   return 128 + StopSignal;
 }
 
-constexpr CHOICE Choices[] = {CHOICE::Method, CHOICE::HiddenActivation, CHOICE::OutputActivation,
-                              CHOICE::InitialWeights, CHOICE::Order};
-
 // The option of a network file's key: "HiddenActivation" is "--hidden-activation".
 std::string OptionName(const std::string &key)
 {
@@ -316,7 +313,7 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   if (!loaded || given("--goal"))
     texts.Goal = ToWindows1250(options.Goal);
   EXPERIMENT_TEXTS learning = options.Learning;
-  for (const CHOICE choice : Choices)
+  for (const CHOICE choice : AllChoices)
     if (!loaded || given(OptionName(ChoiceKey(choice)).c_str()))
       ChoiceText(texts, choice) = ToWindows1250(ChoiceText(learning, choice));
   if (!loaded || given(OptionName(AdamBatchKey).c_str()))

@@ -44,6 +44,9 @@ struct EXPERIMENT {
 // The settings chosen by name: each has a fixed list of values, and every place a setting lives
 // (the window's choice, the network file's key, nilofce-train's option) takes the same names.
 enum class CHOICE { Method, HiddenActivation, OutputActivation, InitialWeights, Order };
+inline constexpr CHOICE AllChoices[] = {CHOICE::Method, CHOICE::HiddenActivation,
+                                        CHOICE::OutputActivation, CHOICE::InitialWeights,
+                                        CHOICE::Order};
 struct CHOICE_VALUE {
   const char *Name;  // as the file and the options write it: "online", "tanh", "nguyen-widrow"
   const char *Label; // as the window shows it (Windows-1250): "On-line BP", "lineární"
