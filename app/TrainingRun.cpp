@@ -90,6 +90,8 @@ void TrainingRun::Work()
   try {
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
+    Ended.Cycles = CyclesDone;
+    Ended.Seconds = Seconds() - PointsSeconds;
     Evaluating = true;
     QMetaObject::invokeMethod(
         this, [this] { ShowProgress(); }, Qt::QueuedConnection);
@@ -202,10 +204,12 @@ void TrainingRun::AddCurvePointIfDue(int done)
   double testError = NAN, validationError = NAN;
   const double error =
       MeanNormalisedError(*Job.Net, Job.Data, &testError, nullptr, &validationError);
+  const double training = now - PointsSeconds;
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(Job.Net->SampleCount, error, testError, validationError); // queued to the window
+  // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, done, training, error, testError, validationError);
 }
 
 void TrainingRun::Tick()

@@ -2,17 +2,20 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1 and two methods compared in the learning curve over the
+// seconds of training) into PNG files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
+#include "LearningCurve.h"
 #include "NetworkView.h"
 #include "TrainingRun.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +32,7 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png]]]]]]]\n");
+                         "[tooltip.png [network-large.png [methods.png]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -135,6 +138,35 @@ int main(int argc, char *argv[])
     WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
+  }
+  if (saved && argc > 9) {
+    // On-line back-propagation against Levenberg–Marquardt from the same start on 1-8-1, both
+    // with the choices of "Aproximace funkce", over the seconds of training: the second series'
+    // curve with the first one ticked in "Pokusy".
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.Pokusy->ClearAllClick();
+    form.ActionAproximace->trigger();
+    form.CheckBoxStejnyStart->setChecked(true);
+    const struct {
+      const char *Method, *Cycles;
+      int Runs;
+    } series[] = {{"online", "100", 15}, {"lm", "2", 10}};
+    for (const auto &[method, cycles, runs] : series) {
+      form.ComboBoxMetoda->setCurrentIndex(
+          form.ComboBoxMetoda->findData(QString::fromLatin1(method)));
+      form.EditPocet->setText(QString::fromLatin1(cycles));
+      form.CheckBoxStart->setChecked(true);
+      for (int run = 0; run < runs; ++run) {
+        form.ButtonNaucitClick();
+        WaitForWork(form);
+      }
+    }
+    form.Pokusy->SetTicked(0, true);
+    form.Curve->SetAxis(CURVE_AXIS::Seconds);
+    form.ChartTabs->setCurrentWidget(form.Curve);
+    saved = save(argv[9]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");
