@@ -114,19 +114,19 @@ static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
                   [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
-// The "Y" cells are not written by the evaluation, so they are read once.
+// The "Y" cells are not written by the evaluation, so their range is found once.
 ANSWER_COLUMNS::ANSWER_COLUMNS(const DATA_TABLE &grid)
-    : Y(ColumnNumbers(grid, "Y")), YNormOut(grid.FindHeader("Y norm out")),
-      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba"))
+    : Y(grid.FindHeader("Y")), YNormOut(grid.FindHeader("Y norm out")),
+      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba")), YRange(ColumnRange(grid, Y))
 {
 }
 
 double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, double t)
 {
   grid.SetNumber(columns.YNormOut, row, t);
-  const double yOut = Denormalize(t, columns.Y.Min, columns.Y.Max);
+  const double yOut = Denormalize(t, columns.YRange.Min, columns.YRange.Max);
   grid.SetNumber(columns.YOut, row, yOut);
-  const double error = yOut - columns.Y.Values[row]; // signed: above the data is positive
+  const double error = yOut - grid.Number(columns.Y, row); // signed: above the data is positive
   grid.SetNumber(columns.Chyba, row, error);
   return error;
 }
@@ -145,8 +145,8 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   // The mean absolute difference between "Y out" and "Y".
   const auto meanError = [&](bool test) {
     return MeanOver(rows, testRows, test, [&](int row) {
-      return std::fabs(Denormalize(answers[row], columns.Y.Min, columns.Y.Max) -
-                       columns.Y.Values[row]);
+      return std::fabs(Denormalize(answers[row], columns.YRange.Min, columns.YRange.Max) -
+                       grid.Number(columns.Y, row));
     });
   };
   // The empty data set that a generation without a point leaves has no error: its one row's

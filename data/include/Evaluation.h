@@ -26,8 +26,8 @@ struct EVALUATION_RESULT {
 // column whose range and numbers "Y out" and "Chyba" are made from.
 struct ANSWER_COLUMNS {
   explicit ANSWER_COLUMNS(const DATA_TABLE &grid);
-  COLUMN_NUMBERS Y;
-  int YNormOut, YOut, Chyba;
+  int Y, YNormOut, YOut, Chyba;
+  COLUMN_RANGE YRange;
 };
 // Writes the network's answer t for one data row as the evaluation does; returns the signed
 // error "Y out" - "Y".
