@@ -13,7 +13,7 @@
 #include <string>
 
 struct ANSWER_COLUMNS;
-struct DATA_CHART_POINTS;
+struct DATA_JOB_DONE;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
 struct RUN_END;
@@ -182,11 +182,9 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
-  void DataMade(DATA_MADE &made);
+  void DataMade(DATA_JOB_DONE &done);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
-  void MakeChartPoints();
-  void PointsMade(DATA_CHART_POINTS &points);
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);

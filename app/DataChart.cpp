@@ -7,7 +7,9 @@
 #include "Evaluation.h"
 #include "WindowFont.h"
 
+#include <functional>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -87,52 +89,69 @@ DataChart::DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget
   legendRow->addElement(0, 2, new QCPLayoutElement(this));
   legend->setMaximumSize(legend->minimumOuterSizeHint());
   View = new ChartExplorer(this, [this] { FitDataChart(this); });
+  // A zero timer, not a queued call: the timers and the input that wait come first.
+  DrawTimer = new QTimer(this);
+  DrawTimer->setSingleShot(true);
+  DrawTimer->setInterval(0);
+  connect(DrawTimer, &QTimer::timeout, this, [this] {
+    View->Refresh();
+    if (Drawn)
+      Drawn();
+  });
   Tips = new DataChartTips(this, Table);
 }
 
-DATA_CHART_COLUMNS DataChart::Columns(const DATA_TABLE &table, const TEST_ROWS &testRows)
+std::vector<int> DataChart::Order(const DATA_TABLE &table)
 {
-  return {ColumnNumbers(table, "X").Values, ColumnNumbers(table, "Y").Values,
-          ColumnNumbers(table, "Y out").Values, ColumnNumbers(table, "Chyba").Values, testRows};
-}
-
-DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
-{
-  std::vector<int> rows(columns.X.empty() ? 0 : columns.X.size() - 1);
+  std::vector<int> rows(size_t(table.RowCount() - 1));
   std::iota(rows.begin(), rows.end(), 1);
-  DATA_CHART_POINTS points;
-  points.Rows = InChartOrder(columns.X, std::move(rows));
-  for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
-    graph->reserve(qsizetype(points.Rows.size()));
-  for (const int row : points.Rows) {
-    const double x = columns.X[size_t(row)];
-    points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
-    points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
-    points.Error.append(QCPGraphData(x, columns.Error[size_t(row)]));
-    if (!columns.TestRows.empty() && columns.TestRows[size_t(row)])
-      points.Test.append(points.Y.back());
-  }
-  return points;
+  return InChartOrder(table, std::move(rows));
 }
 
-void DataChart::Show(DATA_CHART_POINTS points)
+void DataChart::NewData(std::vector<int> order)
 {
-  // In the chart's order already: the graphs must not sort again (their sort is not stable).
-  // The vectors are shared with the graphs, not copied.
+  PointRows = std::move(order);
+  View->ForgetUserView(); // the new data may lie outside the part the user zoomed to
+  Tips->Forget();
+}
+
+void DataChart::ShowPoints()
+{
   AllYOut.reset();
   AllErrors.reset();
-  Series1->data()->set(points.Y, true);
-  Series2->data()->set(points.YOut, true);
-  Series3->data()->set(points.Error, true);
-  PointRows = std::move(points.Rows);
-  ShowTestGraph(!TestRows.empty());
-  if (SeriesTest)
-    SeriesTest->data()->set(points.Test, true);
-  View->Refresh();
+  // A graph's points: the column's numbers over "X", in the chart's order. The three graphs' are
+  // made at once, each on a thread of its own, as most of the time goes on the fresh memory's
+  // pages (window_bench's ui-latency line: 0.07-0.10 s on one thread, 0.05-0.08 s on three).
+  const int xCol = Table.FindHeader("X");
+  const auto makePoints = [this, xCol](const char *header, QVector<QCPGraphData> &points) {
+    const int col = Table.FindHeader(header);
+    points.reserve(qsizetype(PointRows.size()));
+    for (const int row : PointRows)
+      points.append(QCPGraphData(Table.Number(xCol, row), Table.Number(col, row)));
+  };
+  QVector<QCPGraphData> y, yOut, error;
+  {
+    const std::jthread yOutPoints(makePoints, "Y out", std::ref(yOut));
+    const std::jthread errorPoints(makePoints, "Chyba", std::ref(error));
+    makePoints("Y", y);
+  }
+  // In the chart's order already: the graphs must not sort again (their sort is not stable).
+  // The vectors are shared with the graphs, not copied.
+  Series1->data()->set(y, true);
+  Series2->data()->set(yOut, true);
+  Series3->data()->set(error, true);
+  ShowTestPoints();
+  // Drawn on the next pass of the event loop: making a million rows' points and drawing them in
+  // one go keeps the window from answering for longer (ui-latency 0.08-0.09 s so, 0.05-0.06 s).
+  DrawTimer->start();
 }
 
 void DataChart::ShowAnswers()
 {
+  if (Series1->data()->size() != int(PointRows.size())) { // let go of by a job that failed
+    ShowPoints();
+    return;
+  }
   if (AllYOut) { // back from a run's refresh
     Series2->setData(std::exchange(AllYOut, {}));
     Series3->setData(std::exchange(AllErrors, {}));
@@ -147,17 +166,7 @@ void DataChart::ShowAnswers()
     (yOutPoint++)->value = Table.Number(yOut, row);
     (errorPoint++)->value = Table.Number(error, row);
   }
-  ShowTestGraph(!TestRows.empty());
-  if (SeriesTest) {
-    QVector<QCPGraphData> testPoints;
-    auto point = Series1->data()->constBegin();
-    for (const int row : PointRows) {
-      if (TestRows[size_t(row)])
-        testPoints.append(*point);
-      ++point;
-    }
-    SeriesTest->data()->set(testPoints, true);
-  }
+  ShowTestPoints();
   View->Refresh();
 }
 
@@ -168,7 +177,6 @@ void DataChart::LetGoOfPoints()
   for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest})
     if (graph)
       graph->data()->set(QVector<QCPGraphData>());
-  PointRows.clear();
 }
 
 void DataChart::ShowRows(const std::vector<int> &rows)
@@ -185,28 +193,32 @@ void DataChart::ShowRows(const std::vector<int> &rows)
   View->Refresh();
 }
 
-void DataChart::NewData()
-{
-  View->ForgetUserView(); // the new data may lie outside the part the user zoomed to
-  Tips->Forget();
-}
-
 // The test rows as points over "Y", a graph (and a legend entry) only while there are any.
-void DataChart::ShowTestGraph(bool shown)
+void DataChart::ShowTestPoints()
 {
-  if (shown == (SeriesTest != nullptr))
-    return;
-  if (shown) {
-    SeriesTest = addGraph(xAxis, yAxis);
-    SeriesTest->setName(QStringLiteral("Test"));
-    SeriesTest->setLineStyle(QCPGraph::lsNone);
-    SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
-                                                QPen(QColor(230, 120, 0), 1.5),
-                                                QBrush(DataTableModel::TestRowColour), 6));
-  } else {
-    removeGraph(SeriesTest);
-    SeriesTest = nullptr;
+  if (TestRows.empty() != (SeriesTest == nullptr)) {
+    if (SeriesTest) {
+      removeGraph(SeriesTest);
+      SeriesTest = nullptr;
+    } else {
+      SeriesTest = addGraph(xAxis, yAxis);
+      SeriesTest->setName(QStringLiteral("Test"));
+      SeriesTest->setLineStyle(QCPGraph::lsNone);
+      SeriesTest->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                                  QPen(QColor(230, 120, 0), 1.5),
+                                                  QBrush(DataTableModel::TestRowColour), 6));
+    }
+    legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
   }
-  legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  legend->setMaximumSize(legend->minimumOuterSizeHint());
+  if (!SeriesTest)
+    return;
+  QVector<QCPGraphData> testPoints;
+  auto point = Series1->data()->constBegin();
+  for (const int row : PointRows) {
+    if (TestRows[size_t(row)])
+      testPoints.append(*point);
+    ++point;
+  }
+  SeriesTest->data()->set(testPoints, true);
 }
