@@ -742,10 +742,7 @@ void TFormBase::ButtonDataClick()
 void TFormBase::DataMade(DATA_JOB_DONE &done)
 {
   DATA_MADE &made = done.Made;
-  if (!made.Message.empty())
-    ShowMessage(this, ToQt(made.Message));
-  if (made.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  ShowJobEnd(made.Message, made.Cancelled);
   // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
   // chart its table's points again), but for a new network's data that could not be made: the
   // network evaluates the table before it, and the title says whose table it is. After a failed
@@ -792,8 +789,8 @@ void TFormBase::ButtonVypocetClick()
 
 void TFormBase::Answered(ANSWERS &answers)
 {
+  ShowJobEnd({}, answers.Cancelled);
   if (answers.Cancelled) {
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
     RunAfterAnswers.reset();
   } else {
     Bench.TakeAnswers(std::move(answers));
@@ -924,6 +921,16 @@ void TFormBase::StartJob(const QString &progress)
     ProgressBeforeJobs = LabelPrubeh->text();
   LabelPrubeh->setText(progress);
   ShowBusy(true);
+}
+
+// How every job's slot begins: the job's message, if any, and for a cancelled job "Zastaveno"
+// in the progress label once the jobs are over, in place of what it showed before them.
+void TFormBase::ShowJobEnd(const std::string &message, bool cancelled)
+{
+  if (!message.empty())
+    ShowMessage(this, ToQt(message));
+  if (cancelled)
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
 }
 
 bool TFormBase::Busy() const
@@ -1164,10 +1171,7 @@ void TFormBase::LoadNetwork(const QString &fileName)
 // One that loads brings its source, its settings and its data.
 void TFormBase::NetworkLoaded(LOADED &loaded)
 {
-  if (!loaded.Message.empty())
-    ShowMessage(this, ToQt(loaded.Message));
-  if (loaded.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  ShowJobEnd(loaded.Message, loaded.Cancelled);
   if (!loaded.Loaded) {
     WorkEnded();
     return;

@@ -182,6 +182,7 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
+  void ShowJobEnd(const std::string &message, bool cancelled);
   void DataMade(DATA_JOB_DONE &done);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
