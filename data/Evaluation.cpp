@@ -188,24 +188,14 @@ double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double 
   return MeanDifference(yNorm, *answers, data.TestRows, false);
 }
 
-// `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.
-template <class XOf> static std::vector<int> SortedByX(XOf xOf, std::vector<int> rows)
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
 {
-  const auto byX = [&](int a, int b) { return xOf(a) < xOf(b); };
+  // Each point goes in after any point of equal X.
+  const int xCol = grid.FindHeader("X");
+  const auto byX = [&](int a, int b) { return grid.Number(xCol, a) < grid.Number(xCol, b); };
   if (!std::is_sorted(rows.begin(), rows.end(), byX))
     std::stable_sort(rows.begin(), rows.end(), byX);
   return rows;
-}
-
-std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
-{
-  const int xCol = grid.FindHeader("X");
-  return SortedByX([&](int row) { return grid.Number(xCol, row); }, std::move(rows));
-}
-
-std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows)
-{
-  return SortedByX([&](int row) { return x[size_t(row)]; }, std::move(rows));
 }
 
 // The points of the data rows `rows`, which are in the chart's order.

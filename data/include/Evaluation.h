@@ -66,5 +66,3 @@ CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid);
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows);
 // The data rows `rows` in the chart's order: ascending "X", rows of equal X in the order given.
 std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows);
-// The same by the numbers of the "X" column, `x` ([row], as ColumnNumbers gives them).
-std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows);
