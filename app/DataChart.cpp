@@ -121,7 +121,8 @@ void DataChart::ShowPoints()
   AllErrors.reset();
   // A graph's points: the column's numbers over "X", in the chart's order. The three graphs' are
   // made at once, each on a thread of its own, as most of the time goes on the fresh memory's
-  // pages (window_bench's ui-latency line: 0.07-0.10 s on one thread, 0.05-0.08 s on three).
+  // pages (window_bench's ui-latency line: 0.079 s on one thread, 0.060 s on three; medians of
+  // five alternated runs).
   const int xCol = Table.FindHeader("X");
   const auto makePoints = [this, xCol](const char *header, QVector<QCPGraphData> &points) {
     const int col = Table.FindHeader(header);
@@ -142,7 +143,8 @@ void DataChart::ShowPoints()
   Series3->data()->set(error, true);
   ShowTestPoints();
   // Drawn on the next pass of the event loop: making a million rows' points and drawing them in
-  // one go keeps the window from answering for longer (ui-latency 0.08-0.09 s so, 0.05-0.06 s).
+  // one go keeps the window from answering for longer (ui-latency 0.096 s so, 0.071 s drawn
+  // apart; medians of five alternated runs).
   DrawTimer->start();
 }
 
