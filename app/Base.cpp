@@ -545,8 +545,8 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::DataMade, this, &TFormBase::DataMade);
   connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
-  connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
+  Chart->Drawn = [this] { WorkEnded(); }; // a data job's work ends with its chart drawn
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
     ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
@@ -892,19 +892,18 @@ void TFormBase::ButtonDataClick()
   const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
                            FromQt(EditPo->text())};
   StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
-  // The graphs let go of their points while new data is made beside the table shown; its points
-  // are made again when the data is kept.
+  // The graphs let go of their points while new data is made beside the table shown (with a
+  // million rows, the old table, the new one and the old points would take past 200 MB:
+  // window_bench's peak_rss_mb line); they are made again of the table taken or kept.
   Chart->LetGoOfPoints();
   Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text()),
                                  FromQt(EditValidacni->text())));
 }
 
-void TFormBase::DataMade(DATA_MADE &made)
+void TFormBase::DataMade(DATA_JOB_DONE &done)
 {
-  if (!made.Message.empty())
-    ShowMessage(this, ToQt(made.Message));
-  if (made.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  DATA_MADE &made = done.Made;
+  ShowJobEnd(made.Message, made.Cancelled);
   // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
   // chart its table's points again), but for a new network's data that could not be made: the
   // network evaluates the table before it, and the title says whose table it is. After a failed
@@ -912,6 +911,7 @@ void TFormBase::DataMade(DATA_MADE &made)
   if (made.Kept) {
     const bool evaluate = Bench.TakeData(std::move(made)).Evaluate;
     ShowTableTitle();
+    Chart->ShowPoints();
     if (evaluate) {
       ButtonVypocetClick();
       return;
@@ -920,13 +920,13 @@ void TFormBase::DataMade(DATA_MADE &made)
     TableModel->BeginReset();
     const std::string note = Bench.TakeData(std::move(made)).Note;
     TableModel->EndReset();
-    Chart->NewData();
+    Chart->NewData(std::move(done.ChartOrder));
+    Chart->ShowPoints();
     ShowEvaluation();
     ForgetLastRun();
     if (!note.empty())
       ShowMessage(this, ToQt(note));
   }
-  MakeChartPoints();
   WorkEnded();
 }
 
@@ -950,8 +950,8 @@ void TFormBase::ButtonVypocetClick()
 
 void TFormBase::Answered(ANSWERS &answers)
 {
+  ShowJobEnd({}, answers.Cancelled);
   if (answers.Cancelled) {
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
     RunAfterAnswers.reset();
   } else {
     Bench.TakeAnswers(std::move(answers));
@@ -961,22 +961,6 @@ void TFormBase::Answered(ANSWERS &answers)
   }
   if (RunAfterAnswers)
     BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
-  WorkEnded();
-}
-
-// The chart lets go of its points, and the worker makes those of the bench's table as it stands
-// from copies of its columns: made with the new table, beside the old one and the old points,
-// they would take past 200 MB (window_bench's peak_rss_mb line), and made here they would keep
-// the window from answering for a tenth of a second.
-void TFormBase::MakeChartPoints()
-{
-  Chart->LetGoOfPoints();
-  Worker->MakePoints(DataChart::Columns(Bench.Table, Bench.TestRows));
-}
-
-void TFormBase::PointsMade(DATA_CHART_POINTS &points)
-{
-  Chart->Show(std::move(points));
   WorkEnded();
 }
 
@@ -1139,9 +1123,19 @@ void TFormBase::StartJob(const QString &progress)
   ShowBusy(true);
 }
 
+// How every job's slot begins: the job's message, if any, and for a cancelled job "Zastaveno"
+// in the progress label once the jobs are over, in place of what it showed before them.
+void TFormBase::ShowJobEnd(const std::string &message, bool cancelled)
+{
+  if (!message.empty())
+    ShowMessage(this, ToQt(message));
+  if (cancelled)
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+}
+
 bool TFormBase::Busy() const
 {
-  return Run->Running() || Worker->Busy();
+  return Run->Running() || Worker->Busy() || Chart->DrawPending();
 }
 
 // After a run or a job has ended and the step chained to it, if any, has started.
@@ -1385,10 +1379,7 @@ void TFormBase::LoadNetwork(const QString &fileName)
 // One that loads brings its source, its settings and its data.
 void TFormBase::NetworkLoaded(LOADED &loaded)
 {
-  if (!loaded.Message.empty())
-    ShowMessage(this, ToQt(loaded.Message));
-  if (loaded.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  ShowJobEnd(loaded.Message, loaded.Cancelled);
   if (!loaded.Loaded) {
     WorkEnded();
     return;

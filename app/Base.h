@@ -14,7 +14,7 @@
 
 struct ANSWER_COLUMNS;
 struct CURVE_POINT;
-struct DATA_CHART_POINTS;
+struct DATA_JOB_DONE;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
 struct RUN_END;
@@ -219,11 +219,10 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
-  void DataMade(DATA_MADE &made);
+  void ShowJobEnd(const std::string &message, bool cancelled);
+  void DataMade(DATA_JOB_DONE &done);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
-  void MakeChartPoints();
-  void PointsMade(DATA_CHART_POINTS &points);
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);
