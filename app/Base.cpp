@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -48,6 +50,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <qcustomplot.h>
 #include <random>
 #include <stdexcept>
@@ -98,7 +101,14 @@ struct FORM_PLACE {
 constexpr FORM_PLACE FormPlaces[] = {
     {"Label1", {8, 8, 0, 0}, SIZED::Text},
     {"LabelSynapse", {566, 8, 50, 13}, SIZED::TextLeftward},
-    {"EditNet", {8, 24, 609, 21}},
+    // The shape, and beside it how the network computes and how a start-over draws its weights.
+    {"EditNet", {8, 24, 190, 21}},
+    {"LabelSkryte", {206, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxSkryte", {244, 24, 84, 21}},
+    {"LabelVystup", {336, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxVystup", {375, 24, 84, 21}},
+    {"LabelVahy", {467, 28, 0, 0}, SIZED::Text},
+    {"ComboBoxVahy", {498, 24, 119, 21}},
     {"ButtonBuild", {624, 24, 89, 21}},
     {"Label4", {8, 48, 0, 0}, SIZED::Text},
     {"EditFce", {8, 64, 609, 21}},
@@ -134,28 +144,37 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"BitBtnSave", {672, 96, 41, 21}},
     {"ButtonKod", {624, 136, 41, 21}}, // under "Načíst", left of the icon
     {"ImageIkona", {680, 128, 33, 33}},
-    // The row above the table: its title, the learning settings and, right of "Auto", the two
+    // The method under the cycle count, with the order, Adam's batch and the presets.
+    {"LabelMetoda", {8, 168, 0, 0}, SIZED::Text},
+    {"ComboBoxMetoda", {78, 164, 140, 21}},
+    {"LabelPoradi", {224, 168, 0, 0}, SIZED::Text},
+    {"ComboBoxPoradi", {259, 164, 85, 21}},
+    {"LabelDavka", {350, 168, 0, 0}, SIZED::Text},
+    {"EditDavka", {383, 164, 38, 21}}, // clear of "Auto"
+    {"ButtonPredvolby", {624, 164, 89, 21}},
+    // The row above the table: its title, the learning settings and, right of them, the two
     // settings that end a run early.
-    {"Label8", {8, 168, 0, 0}, SIZED::Text},
-    {"LabelRychlost", {188, 168, 0, 0}, SIZED::Text},
-    {"EditRychlost", {264, 164, 44, 19}},
-    {"LabelMoment", {316, 168, 0, 0}, SIZED::Text},
-    {"EditMoment", {359, 164, 44, 19}},
-    {"LabelCilova", {480, 168, 0, 0}, SIZED::Text},
-    {"EditCilova", {548, 164, 50, 19}},
-    {"LabelMaxSelhani", {606, 168, 0, 0}, SIZED::Text},
-    {"EditMaxSelhani", {672, 164, 41, 19}},
-    {"StringGridData", {8, 184, 705, 169}, SIZED::Rect, FOLLOWS::Grid},
-    {"LabelChybaNW", {8, 360, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChybaTest", {196, 360, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChyba", {680, 360, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    {"Label8", {8, 192, 0, 0}, SIZED::Text},
+    {"LabelRychlost", {188, 192, 0, 0}, SIZED::Text},
+    {"EditRychlost", {264, 188, 44, 19}},
+    {"LabelMoment", {316, 192, 0, 0}, SIZED::Text},
+    {"EditMoment", {359, 188, 44, 19}},
+    {"LabelCilova", {480, 192, 0, 0}, SIZED::Text},
+    {"EditCilova", {548, 188, 50, 19}},
+    {"LabelMaxSelhani", {606, 192, 0, 0}, SIZED::Text},
+    {"EditMaxSelhani", {672, 188, 41, 19}},
+    {"StringGridData", {8, 208, 705, 153}, SIZED::Rect, FOLLOWS::Grid},
+    {"LabelChybaNW", {8, 368, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChybaTest", {196, 368, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChyba", {680, 368, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
     // Two rows for the fit of every row set, however long their numbers are: the training rows'
     // with, at its right end as "Chyba Y out" above, the rows of each set (room for counts of
-    // eight digits), then the held-out sets'.
-    {"LabelFit", {8, 376, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelRadky", {370, 376, 340, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
-    {"LabelFitHeldOut", {8, 392, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"ChartTabs", {0, 408, 720, 378}, SIZED::Rect, FOLLOWS::Tabs},
+    // eight digits), then the held-out sets'. The table gives up rows for them, so that the chart
+    // tabs keep their height.
+    {"LabelFit", {8, 384, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelRadky", {370, 384, 340, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
+    {"LabelFitHeldOut", {8, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"ChartTabs", {0, 416, 720, 370}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
 constexpr const FORM_PLACE &PlaceOf(std::string_view name)
@@ -250,6 +269,15 @@ QLabel *PlaceSwatch(QWidget *form, const char *name, const QColor &colour, const
   swatch->setToolTip(QStringLiteral("Takto jsou v tabulce podbarveny %1").arg(rows));
   swatch->hide();
   return swatch;
+}
+
+// A choice of the form with the values of `choice`: each value's label, its name as its data.
+QComboBox *PlaceChoice(QWidget *form, const char *name, CHOICE choice)
+{
+  auto *box = Place<QComboBox>(form, name);
+  for (const CHOICE_VALUE &value : ChoiceValues(choice))
+    box->addItem(ToQt(value.Label), QString::fromLatin1(value.Name));
+  return box;
 }
 
 QCheckBox *PlaceCheckBox(QWidget *form, const char *name, const QString &caption)
@@ -440,6 +468,7 @@ void TFormBase::CreateControls()
   LabelFitHeldOut = PlaceLabel(this, "LabelFitHeldOut", QString());
   CreateChart();
   CreateExperimentControls();
+  CreateLearningChoices();
 
   Timer = new QTimer(this);
   Timer->setObjectName(QStringLiteral("Timer"));
@@ -455,34 +484,13 @@ void TFormBase::CreateControls()
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
   QWidget *const tabOrder[] = {
-      EditNet,
-      ButtonBuild,
-      BitBtnSave,
-      BitBtnLoad,
-      ButtonKod,
-      CheckBoxStart,
-      CheckBoxStejnyStart,
-      EditSeed,
-      EditFce,
-      EditOd,
-      EditDo,
-      EditPo,
-      ButtonSoubor,
-      ButtonData,
-      StringGridData,
-      ButtonNaucit,
-      EditPocet,
-      ProgressBar,
-      ButtonVypocet,
-      ChartTabs,
-      CheckBoxAuto,
-      EditTestovaci,
-      EditValidacni,
-      EditRychlost,
-      EditMoment,
-      EditCilova,
-      EditMaxSelhani,
-  };
+      EditNet,       ComboBoxSkryte, ComboBoxVystup, ComboBoxVahy,  ButtonBuild,
+      BitBtnSave,    BitBtnLoad,     ButtonKod,      CheckBoxStart, CheckBoxStejnyStart,
+      EditSeed,      EditFce,        EditOd,         EditDo,        EditPo,
+      ButtonSoubor,  ButtonData,     StringGridData, ButtonNaucit,  EditPocet,
+      ProgressBar,   ButtonVypocet,  ChartTabs,      CheckBoxAuto,  EditTestovaci,
+      EditValidacni, ComboBoxMetoda, ComboBoxPoradi, EditDavka,     ButtonPredvolby,
+      EditRychlost,  EditMoment,     EditCilova,     EditMaxSelhani};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -543,8 +551,8 @@ void TFormBase::CreateCommands()
   connect(ActionNaucit, &QAction::enabledChanged, CheckBoxStart, &QWidget::setEnabled);
   // The learning settings are read when a run starts: they stay open during a run, so that a
   // change under Auto takes the next one.
-  for (QLineEdit *edit : {EditRychlost, EditMoment, EditTestovaci, EditValidacni, EditCilova,
-                          EditMaxSelhani, EditSeed})
+  for (QLineEdit *edit : {EditRychlost, EditMoment, EditDavka, EditTestovaci, EditValidacni,
+                          EditCilova, EditMaxSelhani, EditSeed})
     connect(edit, &QLineEdit::returnPressed, ActionNaucit, &QAction::trigger);
   EditNet->setToolTip(QStringLiteral("Enter: Vytvořit síť"));
   EditFce->setToolTip(QStringLiteral(
@@ -559,7 +567,8 @@ void TFormBase::CreateCommands()
     edit->setToolTip(QStringLiteral("Rozsah X; Enter: Nová data"));
   ActionData->setToolTip(QStringLiteral("Nová data (Enter ve vzorci nebo v rozsahu X)"));
   EditPocet->setToolTip(QStringLiteral("Enter: Naučit"));
-  EditRychlost->setToolTip(QStringLiteral("Rychlost učení, větší než 0; Enter: Naučit"));
+  EditRychlost->setToolTip(QStringLiteral(
+      "Rychlost učení, větší než 0 (u metody Adam délka jejího kroku); Enter: Naučit"));
   EditMoment->setToolTip(QStringLiteral("Moment, od 0 do méně než 1; Enter: Naučit"));
   auto *commaAsPoint = new CommaAsPoint(this);
   for (QLineEdit *edit : {EditOd, EditDo, EditPo, EditFce})
@@ -573,9 +582,9 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::DataMade, this, &TFormBase::DataMade);
   connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
-  connect(Worker, &BenchWorker::PointsMade, this, &TFormBase::PointsMade);
   connect(Worker, &BenchWorker::DiagnosticsMade, this, &TFormBase::DiagnosticsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
+  Chart->Drawn = [this] { WorkEnded(); }; // a data job's work ends with its chart drawn
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
     ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
@@ -584,9 +593,14 @@ void TFormBase::CreateCommands()
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
-          [this](double sampleCount, double error, double testError, double validationError) {
-            Curve->Add(sampleCount, error, testError, validationError);
-            Pokusy->AddPoint(sampleCount, error, testError);
+          [this](double sampleCount, int cycles, double seconds, double error, double testError,
+                 double validationError) {
+            AddCurvePoint({.Samples = sampleCount,
+                           .Error = error,
+                           .TestError = testError,
+                           .ValidationError = validationError,
+                           .Cycles = CurveCycles + cycles,
+                           .Seconds = CurveSeconds + seconds});
           });
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
   // A restart builds a network and makes data: it waits, as "Vytvořit síť" does.
@@ -633,7 +647,7 @@ void TFormBase::CreateChart()
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::MakeDiagnostics);
   WriteNumbersAsTable(Curve);
-  AddNearestPointTips(Curve, QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"));
+  AddNearestPointTips(Curve, QStringLiteral("Chyba"));
 }
 
 // The settings in the free space of the form, none of its controls moved: the test and
@@ -689,6 +703,96 @@ void TFormBase::CreateExperimentControls()
   LabelChybaTest = PlaceLabel(this, "LabelChybaTest", QString());
   LabelChybaTest->hide();
   TableModel->ShowTestRows(&Bench.TestRows);
+}
+
+// The learning choices in the shape's row and in a row of their own under rate and momentum,
+// with the presets at its right edge.
+void TFormBase::CreateLearningChoices()
+{
+  LabelSkryte = PlaceLabel(this, "LabelSkryte", QStringLiteral("Skryté"));
+  ComboBoxSkryte = PlaceChoice(this, "ComboBoxSkryte", CHOICE::HiddenActivation);
+  ComboBoxSkryte->setToolTip(QStringLiteral("Aktivace neuronů skrytých vrstev"));
+  LabelVystup = PlaceLabel(this, "LabelVystup", QStringLiteral("Výstup"));
+  ComboBoxVystup = PlaceChoice(this, "ComboBoxVystup", CHOICE::OutputActivation);
+  ComboBoxVystup->setToolTip(
+      QStringLiteral("Aktivace výstupní vrstvy: logistická dává 0 až 1, lineární jakékoli číslo"));
+  LabelVahy = PlaceLabel(this, "LabelVahy", QStringLiteral("Váhy"));
+  ComboBoxVahy = PlaceChoice(this, "ComboBoxVahy", CHOICE::InitialWeights);
+  ComboBoxVahy->setToolTip(
+      QStringLiteral("Jak start (Naučit se Start) vylosuje váhy: každou náhodně od −1 do 1, nebo "
+                     "skryté vrstvy podle Nguyena a Widrowa"));
+  LabelMetoda = PlaceLabel(this, "LabelMetoda", QStringLiteral("Metoda učení"));
+  ComboBoxMetoda = PlaceChoice(this, "ComboBoxMetoda", CHOICE::Method);
+  ComboBoxMetoda->setToolTip(
+      QStringLiteral(
+          "On-line BP: zpětné šíření po řádcích s rychlostí učení a momentem\n"
+          "RPROP: jedna změna za cyklus ze sklonu chyby přes všechny řádky, bez rychlosti\n"
+          "Adam: změna po každé dávce řádků, rychlost učení je délka kroku\n"
+          "Levenberg–Marquardt: jedna změna za cyklus z Jacobiho matice všech řádků; nejrychlejší "
+          "pro malé sítě (nejvýše %1 vah)")
+          .arg(NILO_TRAINER::MaxLevenbergMarquardtWeights));
+  LabelPoradi = PlaceLabel(this, "LabelPoradi", QStringLiteral("Pořadí"));
+  ComboBoxPoradi = PlaceChoice(this, "ComboBoxPoradi", CHOICE::Order);
+  ComboBoxPoradi->setToolTip(
+      QStringLiteral("Pořadí řádků v cyklu (On-line BP a Adam): tabulky, nebo v každém cyklu "
+                     "nové zamíchané ze seedu startu"));
+  LabelDavka = PlaceLabel(this, "LabelDavka", QStringLiteral("Dávka"));
+  EditDavka = PlaceEdit(this, "EditDavka", ToQt(EXPERIMENT_TEXTS().AdamBatch));
+  EditDavka->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9]{0,10}")), EditDavka));
+  EditDavka->setToolTip(
+      QStringLiteral("Řádků v jedné dávce metody Adam, celé číslo od 1; Enter: Naučit"));
+
+  ButtonPredvolby = Place<QPushButton>(this, "ButtonPredvolby");
+  ButtonPredvolby->setText(QStringLiteral("Předvolby"));
+  auto *presets = new QMenu(ButtonPredvolby);
+  ActionAproximace = presets->addAction(QStringLiteral("Aproximace funkce"), this, [this] {
+    ApplyPresetClick(PRESET::FunctionApproximation);
+  });
+  ActionAproximace->setToolTip(QStringLiteral(
+      "Skryté tanh, výstup lineární, váhy Nguyen–Widrow, metoda Levenberg–Marquardt"));
+  ActionVychozi = presets->addAction(QStringLiteral("Výchozí nastavení"), this,
+                                     [this] { ApplyPresetClick(PRESET::Defaults); });
+  ActionVychozi->setToolTip(
+      QStringLiteral("Metoda, rychlost učení, moment, aktivace, váhy, pořadí a dávka zpět na "
+                     "výchozí hodnoty"));
+  presets->setToolTipsVisible(true);
+  ButtonPredvolby->setMenu(presets);
+  ButtonPredvolby->setToolTip(
+      QStringLiteral("Nastaví učení jedním klepnutím; platí od dalšího Naučit (váhy od startu)"));
+  connect(ComboBoxMetoda, &QComboBox::currentIndexChanged, this, &TFormBase::ShowMethodBoxes);
+  ShowMethodBoxes();
+}
+
+QComboBox *TFormBase::ChoiceBox(CHOICE choice) const
+{
+  QComboBox *const boxes[] = {ComboBoxMetoda, ComboBoxSkryte, ComboBoxVystup, ComboBoxVahy,
+                              ComboBoxPoradi};
+  return boxes[static_cast<int>(choice)];
+}
+
+// The boxes the chosen method uses are open, the others disabled: rate and momentum are
+// on-line back-propagation's (the rate Adam's step too), the batch Adam's, and the order matters
+// only to the methods that take the rows one by one or in batches.
+void TFormBase::ShowMethodBoxes()
+{
+  const auto method = TRAINING_METHOD(ComboBoxMetoda->currentIndex());
+  const bool online = method == TRAINING_METHOD::Online, adam = method == TRAINING_METHOD::Adam;
+  const std::pair<std::array<QWidget *, 2>, bool> boxes[] = {
+      {{LabelRychlost, EditRychlost}, online || adam},
+      {{LabelMoment, EditMoment}, online},
+      {{LabelPoradi, ComboBoxPoradi}, online || adam},
+      {{LabelDavka, EditDavka}, adam}};
+  for (const auto &[controls, used] : boxes)
+    for (QWidget *control : controls)
+      control->setEnabled(used);
+}
+
+void TFormBase::ApplyPresetClick(PRESET preset)
+{
+  EXPERIMENT_TEXTS texts = SettingsTexts();
+  ApplyPreset(preset, texts);
+  ShowSettings(texts);
 }
 
 void TFormBase::resizeEvent(QResizeEvent *event)
@@ -764,7 +868,7 @@ void TFormBase::ButtonBuildClick()
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
   SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
-  Curve->Clear();
+  NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();
   ButtonDataClick();
@@ -785,10 +889,15 @@ void TFormBase::PokusyRestartClick(const EXPERIMENT_LINE &line)
   const auto number = [](double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
   };
-  EditRychlost->setText(number(line.Rate));
-  EditMoment->setText(number(line.Momentum));
-  EditTestovaci->setText(number(line.TestShare));
-  EditValidacni->setText(number(line.ValidationShare));
+  EXPERIMENT_TEXTS texts = line.Learning;
+  texts.Rate = FromQt(number(line.Rate));
+  texts.Momentum = FromQt(number(line.Momentum));
+  texts.TestShare = FromQt(number(line.TestShare));
+  texts.ValidationShare = FromQt(number(line.ValidationShare));
+  // The goal and the maximum of failures are no settings of the line's steps.
+  texts.Goal = FromQt(EditCilova->text());
+  texts.MaxFails = FromQt(EditMaxSelhani->text());
+  ShowSettings(texts);
   EditFce->setText(line.Formula);
   EditOd->setText(line.From);
   EditDo->setText(line.To);
@@ -834,19 +943,18 @@ void TFormBase::ButtonDataClick()
   const DATA_SOURCE source{FromQt(EditFce->text()), FromQt(EditOd->text()), FromQt(EditDo->text()),
                            FromQt(EditPo->text())};
   StartJob(source.NamesFile() ? QStringLiteral("Načítám data…") : QStringLiteral("Vytvářím data…"));
-  // The graphs let go of their points while new data is made beside the table shown; its points
-  // are made again when the data is kept.
+  // The graphs let go of their points while new data is made beside the table shown (with a
+  // million rows, the old table, the new one and the old points would take past 200 MB:
+  // window_bench's peak_rss_mb line); they are made again of the table taken or kept.
   Chart->LetGoOfPoints();
   Worker->MakeData(Bench.DataJob(source, FileNamer(EditFce->text()), FromQt(EditTestovaci->text()),
                                  FromQt(EditValidacni->text())));
 }
 
-void TFormBase::DataMade(DATA_MADE &made)
+void TFormBase::DataMade(DATA_JOB_DONE &done)
 {
-  if (!made.Message.empty())
-    ShowMessage(this, ToQt(made.Message));
-  if (made.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  DATA_MADE &made = done.Made;
+  ShowJobEnd(made.Message, made.Cancelled);
   // An unreadable data file or a cancelled job: the window goes on showing what it showed (the
   // chart its table's points again), but for a new network's data that could not be made: the
   // network evaluates the table before it, and the title says whose table it is. After a failed
@@ -854,6 +962,7 @@ void TFormBase::DataMade(DATA_MADE &made)
   if (made.Kept) {
     const bool evaluate = Bench.TakeData(std::move(made)).Evaluate;
     ShowTableTitle();
+    Chart->ShowPoints();
     if (evaluate) {
       ButtonVypocetClick();
       return;
@@ -862,14 +971,14 @@ void TFormBase::DataMade(DATA_MADE &made)
     TableModel->BeginReset();
     const std::string note = Bench.TakeData(std::move(made)).Note;
     TableModel->EndReset();
-    Chart->NewData();
+    Chart->NewData(std::move(done.ChartOrder));
+    Chart->ShowPoints();
     Diagnostics->NewData();
     ShowEvaluation();
     ForgetLastRun();
     if (!note.empty())
       ShowMessage(this, ToQt(note));
   }
-  MakeChartPoints();
   WorkEnded();
 }
 
@@ -893,8 +1002,8 @@ void TFormBase::ButtonVypocetClick()
 
 void TFormBase::Answered(ANSWERS &answers)
 {
+  ShowJobEnd({}, answers.Cancelled);
   if (answers.Cancelled) {
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
     RunAfterAnswers.reset();
   } else {
     Bench.TakeAnswers(std::move(answers));
@@ -904,22 +1013,6 @@ void TFormBase::Answered(ANSWERS &answers)
   }
   if (RunAfterAnswers)
     BeginRun(*std::exchange(RunAfterAnswers, std::nullopt));
-  WorkEnded();
-}
-
-// The chart lets go of its points, and the worker makes those of the bench's table as it stands
-// from copies of its columns: made with the new table, beside the old one and the old points,
-// they would take past 200 MB (window_bench's peak_rss_mb line), and made here they would keep
-// the window from answering for a tenth of a second.
-void TFormBase::MakeChartPoints()
-{
-  Chart->LetGoOfPoints();
-  Worker->MakePoints(DataChart::Columns(Bench.Table, Bench.TestRows));
-}
-
-void TFormBase::PointsMade(DATA_CHART_POINTS &points)
-{
-  Chart->Show(std::move(points));
   WorkEnded();
 }
 
@@ -952,7 +1045,7 @@ void TFormBase::MakeDiagnostics()
     return;
   DiagnosticsStale = false;
   ShowBusy(true);
-  Worker->MakeDiagnostics(DataChart::Columns(Bench.Table, Bench.TestRows));
+  Worker->MakeDiagnostics(DiagnosticsView::Columns(Bench.Table, Bench.TestRows));
 }
 
 void TFormBase::DiagnosticsMade(DIAGNOSTICS_POINTS &points)
@@ -975,21 +1068,53 @@ void TFormBase::ShowTableTitle()
                             : QString());
 }
 
-// "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba", "Validační data %" and
-// "Max. selhání" as the boxes hold them.
+// "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba", "Validační data %",
+// "Max. selhání", the learning choices' names and "Dávka" as the boxes hold them.
 EXPERIMENT_TEXTS TFormBase::SettingsTexts() const
 {
-  return {FromQt(EditRychlost->text()),  FromQt(EditMoment->text()),
-          FromQt(EditTestovaci->text()), FromQt(EditCilova->text()),
-          FromQt(EditValidacni->text()), FromQt(EditMaxSelhani->text())};
+  EXPERIMENT_TEXTS texts{FromQt(EditRychlost->text()),  FromQt(EditMoment->text()),
+                         FromQt(EditTestovaci->text()), FromQt(EditCilova->text()),
+                         FromQt(EditValidacni->text()), FromQt(EditMaxSelhani->text())};
+  for (const CHOICE choice : AllChoices)
+    ChoiceText(texts, choice) = FromQt(ChoiceBox(choice)->currentData().toString());
+  texts.AdamBatch = FromQt(EditDavka->text());
+  return texts;
+}
+
+// The boxes show `texts`; a choice shows the value they name.
+void TFormBase::ShowSettings(const EXPERIMENT_TEXTS &texts)
+{
+  EditRychlost->setText(ToQt(texts.Rate));
+  EditMoment->setText(ToQt(texts.Momentum));
+  EditTestovaci->setText(ToQt(texts.TestShare));
+  EditCilova->setText(ToQt(texts.Goal));
+  EditValidacni->setText(ToQt(texts.ValidationShare));
+  EditMaxSelhani->setText(ToQt(texts.MaxFails));
+  for (const CHOICE choice : AllChoices)
+    ChoiceBox(choice)->setCurrentIndex(
+        ChoiceBox(choice)->findData(QString::fromLatin1(ChoiceValueOf(texts, choice).Name)));
+  EditDavka->setText(ToQt(texts.AdamBatch));
 }
 
 void TFormBase::ShowOverlays()
 {
   QList<LearningCurve::OVERLAY> overlays;
   for (const EXPERIMENT_LINE &line : Pokusy->Ticked())
-    overlays.append({line.Name(), line.Curve, line.TestCurve});
+    overlays.append({line.Name(), line.Curve});
   Curve->SetOverlays(overlays);
+}
+
+// A start-over, a build or a load: the curve starts again from no steps, cycles or seconds.
+void TFormBase::NewCurve()
+{
+  Curve->Clear();
+  CurveCycles = CurveSeconds = 0;
+}
+
+void TFormBase::AddCurvePoint(const CURVE_POINT &point)
+{
+  Curve->Add(point);
+  Pokusy->AddPoint(point);
 }
 
 void TFormBase::ButtonNaucitClick()
@@ -1018,7 +1143,7 @@ void TFormBase::StartRun()
     ShowSeed(); // the seed drawn, a typed one taken
   ProgressBar->setValue(0);
   if (plan.Start)
-    Curve->Clear(); // the run starts over
+    NewCurve(); // the run starts over
   // A new series in the log: also for runs that go on after its line was removed.
   if (plan.NewSeries || !Pokusy->HasSeries()) {
     EXPERIMENT_LINE line;
@@ -1031,10 +1156,12 @@ void TFormBase::StartRun()
     line.Momentum = Net.Momentum;
     line.TestShare = Bench.Experiment.TestShare;
     line.ValidationShare = Bench.Experiment.ValidationShare;
+    line.Learning = ExperimentTexts(Net, Bench.Experiment);
     line.Seed = plan.Settings.Seed;
     line.Continued = plan.Continues;
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
+    ShowOverlays(); // a ticked line that was the current one is an overlay now
     SeriesStartDue = true;
   }
   if (plan.TestRowsChanged) {
@@ -1073,9 +1200,19 @@ void TFormBase::StartJob(const QString &progress)
   ShowBusy(true);
 }
 
+// How every job's slot begins: the job's message, if any, and for a cancelled job "Zastaveno"
+// in the progress label once the jobs are over, in place of what it showed before them.
+void TFormBase::ShowJobEnd(const std::string &message, bool cancelled)
+{
+  if (!message.empty())
+    ShowMessage(this, ToQt(message));
+  if (cancelled)
+    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+}
+
 bool TFormBase::Busy() const
 {
-  return Run->Running() || Worker->Busy();
+  return Run->Running() || Worker->Busy() || Chart->DrawPending();
 }
 
 // After a run or a job has ended and the step chained to it, if any, has started.
@@ -1140,8 +1277,14 @@ void TFormBase::RunFinished(RUN_END &end)
     const double error = Bench.Evaluation.NormalisedError;
     const double testError =
         HasRowsOf(Bench.TestRows, TestRow) ? Bench.Evaluation.TestNormalisedError : NAN;
-    Curve->Add(Net.SampleCount, error, testError, Bench.Evaluation.ValidationNormalisedError);
-    Pokusy->AddPoint(Net.SampleCount, error, testError);
+    CurveCycles += end.Cycles;
+    CurveSeconds += end.Seconds;
+    AddCurvePoint({.Samples = Net.SampleCount,
+                   .Error = error,
+                   .TestError = testError,
+                   .ValidationError = Bench.Evaluation.ValidationNormalisedError,
+                   .Cycles = CurveCycles,
+                   .Seconds = CurveSeconds});
     Pokusy->RunEnded(Net.SampleCount, error, testError, Run->Seconds());
     // Said once, when the learning has overflowed: the next runs keep the numbers as they are.
     if (FiniteBeforeRun && !NetworkIsFinite(Net))
@@ -1337,10 +1480,7 @@ void TFormBase::LoadNetwork(const QString &fileName)
 // One that loads brings its source, its settings and its data.
 void TFormBase::NetworkLoaded(LOADED &loaded)
 {
-  if (!loaded.Message.empty())
-    ShowMessage(this, ToQt(loaded.Message));
-  if (loaded.Cancelled)
-    ProgressBeforeJobs = QStringLiteral("Zastaveno");
+  ShowJobEnd(loaded.Message, loaded.Cancelled);
   if (!loaded.Loaded) {
     WorkEnded();
     return;
@@ -1361,19 +1501,13 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
   SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
-  Curve->Clear();
+  NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();
   CheckBoxStart->setChecked(false);
   CheckBoxAuto->setChecked(false);
   // The stored settings back in their boxes.
-  const EXPERIMENT_TEXTS texts = ExperimentTexts(Net, Bench.Experiment);
-  EditRychlost->setText(ToQt(texts.Rate));
-  EditMoment->setText(ToQt(texts.Momentum));
-  EditTestovaci->setText(ToQt(texts.TestShare));
-  EditCilova->setText(ToQt(texts.Goal));
-  EditValidacni->setText(ToQt(texts.ValidationShare));
-  EditMaxSelhani->setText(ToQt(texts.MaxFails));
+  ShowSettings(ExperimentTexts(Net, Bench.Experiment));
   CheckBoxStejnyStart->setChecked(Bench.Experiment.Seed.has_value());
   ShowSeed();
   // A data file found beside the network file opens by its stored name from there.

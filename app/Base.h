@@ -13,7 +13,8 @@
 #include <string>
 
 struct ANSWER_COLUMNS;
-struct DATA_CHART_POINTS;
+struct CURVE_POINT;
+struct DATA_JOB_DONE;
 struct DIAGNOSTICS_POINTS;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
@@ -29,6 +30,7 @@ class NetworkView;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -121,6 +123,34 @@ public:
   QLabel *LabelFit;        // under those labels: RMSE and R^2 of the training rows,
   QLabel *LabelFitHeldOut; // and under it of the validation and the test rows
 
+  // The learning choices, read when a run starts as the settings above are. Beside the shape:
+  // the activation of the hidden layers ("Skryté") and of the output layer ("Výstup") and how a
+  // start-over draws the weights ("Váhy"); under rate and momentum: "Metoda učení", the order of
+  // the rows ("Pořadí") and Adam's batch ("Dávka"). Each choice lists the values of its CHOICE
+  // (Experiment.h), the value's name as the item's data. A box that the chosen method does not
+  // use is disabled with its label.
+  QLabel *LabelSkryte;
+  QComboBox *ComboBoxSkryte;
+  QLabel *LabelVystup;
+  QComboBox *ComboBoxVystup;
+  QLabel *LabelVahy;
+  QComboBox *ComboBoxVahy;
+  QLabel *LabelMetoda;
+  QComboBox *ComboBoxMetoda;
+  QLabel *LabelPoradi;
+  QComboBox *ComboBoxPoradi;
+  QLabel *LabelDavka;
+  QLineEdit *EditDavka; // "Dávka", 32
+  // "Předvolby": a menu of ActionAproximace ("Aproximace funkce": tanh / linear / Nguyen–Widrow /
+  // Levenberg–Marquardt) and ActionVychozi ("Výchozí nastavení": every learning setting back at
+  // its default).
+  QPushButton *ButtonPredvolby;
+  QAction *ActionAproximace;
+  QAction *ActionVychozi;
+  QComboBox *ChoiceBox(CHOICE choice) const;
+  // The settings as the boxes hold them, the choices by their names: what a run reads.
+  EXPERIMENT_TEXTS SettingsTexts() const;
+
   // The commands: each carries its text, keys, tooltip and enabled state, and its button, its
   // keys and, for files, a drop trigger it. A run or a job disables those that could change
   // the network, the data or the run, and the edits that feed them.
@@ -195,6 +225,8 @@ private:
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
   std::optional<QString> ProgressBeforeJobs;
+  // The cycles and seconds of training of the learning curve's runs before the one in progress.
+  double CurveCycles = 0, CurveSeconds = 0;
 
   void CreateControls();
   void CreateCommands();
@@ -204,11 +236,10 @@ private:
   void RunFinished(RUN_END &end);
   void RunFailed();
   void StartJob(const QString &progress);
-  void DataMade(DATA_MADE &made);
+  void ShowJobEnd(const std::string &message, bool cancelled);
+  void DataMade(DATA_JOB_DONE &done);
   void NetworkLoaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
-  void MakeChartPoints();
-  void PointsMade(DATA_CHART_POINTS &points);
   void JobFailed(std::exception_ptr failure);
   void WorkEnded();
   void ShowBusy(bool busy);
@@ -225,8 +256,13 @@ private:
   void FitProgress();
   void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   void CreateExperimentControls();
-  EXPERIMENT_TEXTS SettingsTexts() const;
+  void ShowSettings(const EXPERIMENT_TEXTS &texts);
+  void ApplyPresetClick(PRESET preset);
+  void ShowMethodBoxes();
+  void CreateLearningChoices();
   void ShowOverlays();
+  void NewCurve();
+  void AddCurvePoint(const CURVE_POINT &point);
   void LoadNetwork(const QString &fileName);
   bool MayClose();
 };

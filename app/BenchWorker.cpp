@@ -1,5 +1,7 @@
 #include "BenchWorker.h"
 
+#include "DataChart.h"
+
 #include <QThread>
 #include <memory>
 
@@ -29,14 +31,12 @@ template <class Work> void BenchWorker::Start(Work work)
     }
   });
   Report = [this, result] {
-    if constexpr (std::is_same_v<RESULT, DATA_MADE>)
+    if constexpr (std::is_same_v<RESULT, DATA_JOB_DONE>)
       emit DataMade(*result);
     else if constexpr (std::is_same_v<RESULT, LOADED>)
       emit Loaded(*result);
     else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
-    else if constexpr (std::is_same_v<RESULT, DATA_CHART_POINTS>)
-      emit PointsMade(*result);
     else
       emit DiagnosticsMade(*result);
   };
@@ -46,7 +46,12 @@ template <class Work> void BenchWorker::Start(Work work)
 
 void BenchWorker::MakeData(DATA_JOB job)
 {
-  Start([job = std::move(job)](const CANCEL &cancel) { return ::MakeData(job, &cancel); });
+  Start([job = std::move(job)](const CANCEL &cancel) {
+    DATA_JOB_DONE done{::MakeData(job, &cancel), {}};
+    if (!done.Made.Kept)
+      done.ChartOrder = DataChart::Order(done.Made.Table);
+    return done;
+  });
 }
 
 void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName)
@@ -60,12 +65,7 @@ void BenchWorker::Answer(ANSWER_JOB job)
   Start([job = std::move(job)](const CANCEL &cancel) { return ::Answer(job, &cancel); });
 }
 
-void BenchWorker::MakePoints(DATA_CHART_COLUMNS columns)
-{
-  Start([columns = std::move(columns)](const CANCEL &) { return DataChart::Points(columns); });
-}
-
-void BenchWorker::MakeDiagnostics(DATA_CHART_COLUMNS columns)
+void BenchWorker::MakeDiagnostics(DIAGNOSTICS_COLUMNS columns)
 {
   Start([columns = std::move(columns)](const CANCEL &) {
     return DiagnosticsView::PointsOf(columns);

@@ -1,19 +1,27 @@
-// One long step of the bench on a thread of its own: making data, loading a network file,
-// evaluating the table, or making the Data chart's or the "Diagnostika" tab's points of it. A job
-// works on the copies it was given and touches no widget; its result comes back in a signal on the
-// window's thread, where the window takes it into the bench and its views. Cancel ends the job at
-// its next row, line or step; a cancelled job's result says so.
+// One long step of the bench on a thread of its own: making data (and the order in which the Data
+// chart shows it), loading a network file, evaluating the table, or making the "Diagnostika"
+// tab's points of it. A job works on the copies it was given and touches no widget; its result
+// comes back in a signal on the window's thread, where the window takes it into the bench and its
+// views.
+// Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
 #include "Bench.h"
-#include "DataChart.h"
 #include "DiagnosticsView.h"
 
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <vector>
 
 class QThread;
+
+// What a data job makes: the bench's result, and the new table's rows in the Data chart's order
+// (DataChart::Order; sorting a million rows by X takes a while too).
+struct DATA_JOB_DONE {
+  DATA_MADE Made;
+  std::vector<int> ChartOrder;
+};
 
 class BenchWorker : public QObject
 {
@@ -26,17 +34,15 @@ public:
   void MakeData(DATA_JOB job);
   void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
   void Answer(ANSWER_JOB job);
-  void MakePoints(DATA_CHART_COLUMNS columns);
-  void MakeDiagnostics(DATA_CHART_COLUMNS columns);
+  void MakeDiagnostics(DIAGNOSTICS_COLUMNS columns);
   void Cancel();
   bool Busy() const { return Thread != nullptr; }
 
 signals:
   // The job's result; the receiver may take its values. Busy is false again.
-  void DataMade(DATA_MADE &made);
+  void DataMade(DATA_JOB_DONE &done);
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
-  void PointsMade(DATA_CHART_POINTS &points);
   void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   // In place of the result: what the job threw (out of memory, say).
   void Failed(std::exception_ptr failure);

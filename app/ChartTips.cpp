@@ -146,8 +146,7 @@ void DataChartTips::PlaceMarkers()
   OnYOut->position->setCoords(x, Table.Number(Table.FindHeader("Y out"), row));
 }
 
-QString NearestPointTip(const QCustomPlot *plot, QPoint at, const QString &keyName,
-                        const QString &valueName)
+QString NearestPointTip(const QCustomPlot *plot, QPoint at, const QString &valueName)
 {
   // Within this many pixels of the mouse a point counts as under it.
   constexpr double Reach = 30;
@@ -176,13 +175,13 @@ QString NearestPointTip(const QCustomPlot *plot, QPoint at, const QString &keyNa
   if (name.isEmpty())
     name = QStringLiteral("Řada %1").arg(foundGraph + 1);
   return QStringLiteral("%1\n%2: %3\n%4: %5")
-      .arg(name, keyName, ToQt(FormatReal(found.key)), valueName, ToQt(FormatReal(found.value)));
+      .arg(name, plot->xAxis->label(), ToQt(FormatReal(found.key)), valueName,
+           ToQt(FormatReal(found.value)));
 }
 
-LiveTip *AddNearestPointTips(QCustomPlot *plot, const QString &keyName, const QString &valueName)
+LiveTip *AddNearestPointTips(QCustomPlot *plot, const QString &valueName)
 {
-  auto *tip =
-      new LiveTip(plot, [=](QPoint at) { return NearestPointTip(plot, at, keyName, valueName); });
+  auto *tip = new LiveTip(plot, [=](QPoint at) { return NearestPointTip(plot, at, valueName); });
   QObject::connect(plot, &QCustomPlot::afterReplot, tip, &LiveTip::Refresh);
   return tip;
 }

@@ -65,8 +65,8 @@ private:
 };
 
 // Over a chart of points such as the learning curve: the point nearest to the mouse on the
-// screen over all graphs, its key (samples) and value (error), and its graph's name.
-QString NearestPointTip(const QCustomPlot *plot, QPoint at, const QString &keyName,
-                        const QString &valueName);
+// screen over all graphs, its key (named as the key axis is titled: samples, cycles or seconds)
+// and value (error), and its graph's name.
+QString NearestPointTip(const QCustomPlot *plot, QPoint at, const QString &valueName);
 // The tooltip of NearestPointTip over `plot`, said anew after every replot.
-LiveTip *AddNearestPointTips(QCustomPlot *plot, const QString &keyName, const QString &valueName);
+LiveTip *AddNearestPointTips(QCustomPlot *plot, const QString &valueName);

@@ -7,7 +7,9 @@
 #include "Evaluation.h"
 #include "WindowFont.h"
 
+#include <functional>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -87,54 +89,71 @@ DataChart::DataChart(const DATA_TABLE &table, const TEST_ROWS &testRows, QWidget
   legendRow->addElement(0, 2, new QCPLayoutElement(this));
   legend->setMaximumSize(legend->minimumOuterSizeHint());
   View = new ChartExplorer(this, [this] { FitDataChart(this); });
+  // A zero timer, not a queued call: the timers and the input that wait come first.
+  DrawTimer = new QTimer(this);
+  DrawTimer->setSingleShot(true);
+  DrawTimer->setInterval(0);
+  connect(DrawTimer, &QTimer::timeout, this, [this] {
+    View->Refresh();
+    if (Drawn)
+      Drawn();
+  });
   Tips = new DataChartTips(this, Table);
 }
 
-DATA_CHART_COLUMNS DataChart::Columns(const DATA_TABLE &table, const TEST_ROWS &testRows)
+std::vector<int> DataChart::Order(const DATA_TABLE &table)
 {
-  return {ColumnNumbers(table, "X").Values, ColumnNumbers(table, "Y").Values,
-          ColumnNumbers(table, "Y out").Values, ColumnNumbers(table, "Chyba").Values, testRows};
-}
-
-DATA_CHART_POINTS DataChart::Points(const DATA_CHART_COLUMNS &columns)
-{
-  std::vector<int> rows(columns.X.empty() ? 0 : columns.X.size() - 1);
+  std::vector<int> rows(size_t(table.RowCount() - 1));
   std::iota(rows.begin(), rows.end(), 1);
-  DATA_CHART_POINTS points;
-  points.Rows = InChartOrder(columns.X, std::move(rows));
-  for (QVector<QCPGraphData> *graph : {&points.Y, &points.YOut, &points.Error})
-    graph->reserve(qsizetype(points.Rows.size()));
-  for (const int row : points.Rows) {
-    const double x = columns.X[size_t(row)];
-    points.Y.append(QCPGraphData(x, columns.Y[size_t(row)]));
-    points.YOut.append(QCPGraphData(x, columns.YOut[size_t(row)]));
-    points.Error.append(QCPGraphData(x, columns.Error[size_t(row)]));
-    const char set = columns.TestRows.empty() ? TrainingRow : columns.TestRows[size_t(row)];
-    if (set == TestRow)
-      points.Test.append(points.Y.back());
-    else if (set == ValidationRow)
-      points.Validation.append(points.Y.back());
-  }
-  return points;
+  return InChartOrder(table, std::move(rows));
 }
 
-void DataChart::Show(DATA_CHART_POINTS points)
+void DataChart::NewData(std::vector<int> order)
 {
-  // In the chart's order already: the graphs must not sort again (their sort is not stable).
-  // The vectors are shared with the graphs, not copied.
+  PointRows = std::move(order);
+  View->ForgetUserView(); // the new data may lie outside the part the user zoomed to
+  Tips->Forget();
+}
+
+void DataChart::ShowPoints()
+{
   AllYOut.reset();
   AllErrors.reset();
-  Series1->data()->set(points.Y, true);
-  Series2->data()->set(points.YOut, true);
-  Series3->data()->set(points.Error, true);
-  PointRows = std::move(points.Rows);
-  ShowHeldOut(SeriesTest, TestRow, points.Test);
-  ShowHeldOut(SeriesValidation, ValidationRow, points.Validation);
-  View->Refresh();
+  // A graph's points: the column's numbers over "X", in the chart's order. The three graphs' are
+  // made at once, each on a thread of its own, as most of the time goes on the fresh memory's
+  // pages (window_bench's ui-latency line: 0.079 s on one thread, 0.060 s on three; medians of
+  // five alternated runs).
+  const int xCol = Table.FindHeader("X");
+  const auto makePoints = [this, xCol](const char *header, QVector<QCPGraphData> &points) {
+    const int col = Table.FindHeader(header);
+    points.reserve(qsizetype(PointRows.size()));
+    for (const int row : PointRows)
+      points.append(QCPGraphData(Table.Number(xCol, row), Table.Number(col, row)));
+  };
+  QVector<QCPGraphData> y, yOut, error;
+  {
+    const std::jthread yOutPoints(makePoints, "Y out", std::ref(yOut));
+    const std::jthread errorPoints(makePoints, "Chyba", std::ref(error));
+    makePoints("Y", y);
+  }
+  // In the chart's order already: the graphs must not sort again (their sort is not stable).
+  // The vectors are shared with the graphs, not copied.
+  Series1->data()->set(y, true);
+  Series2->data()->set(yOut, true);
+  Series3->data()->set(error, true);
+  ShowHeldOutPoints();
+  // Drawn on the next pass of the event loop: making a million rows' points and drawing them in
+  // one go keeps the window from answering for longer (ui-latency 0.096 s so, 0.071 s drawn
+  // apart; medians of five alternated runs).
+  DrawTimer->start();
 }
 
 void DataChart::ShowAnswers()
 {
+  if (Series1->data()->size() != int(PointRows.size())) { // let go of by a job that failed
+    ShowPoints();
+    return;
+  }
   if (AllYOut) { // back from a run's refresh
     Series2->setData(std::exchange(AllYOut, {}));
     Series3->setData(std::exchange(AllErrors, {}));
@@ -149,17 +168,7 @@ void DataChart::ShowAnswers()
     (yOutPoint++)->value = Table.Number(yOut, row);
     (errorPoint++)->value = Table.Number(error, row);
   }
-  QVector<QCPGraphData> held[3]; // by set, the training rows' left empty
-  if (!TestRows.empty()) {
-    auto point = Series1->data()->constBegin();
-    for (const int row : PointRows) {
-      if (const char set = TestRows[size_t(row)]; set != TrainingRow)
-        held[int(set)].append(*point);
-      ++point;
-    }
-  }
-  ShowHeldOut(SeriesTest, TestRow, held[int(TestRow)]);
-  ShowHeldOut(SeriesValidation, ValidationRow, held[int(ValidationRow)]);
+  ShowHeldOutPoints();
   View->Refresh();
 }
 
@@ -170,7 +179,6 @@ void DataChart::LetGoOfPoints()
   for (QCPGraph *graph : {Series1, Series2, Series3, SeriesTest, SeriesValidation})
     if (graph)
       graph->data()->set(QVector<QCPGraphData>());
-  PointRows.clear();
 }
 
 void DataChart::ShowRows(const std::vector<int> &rows)
@@ -187,14 +195,24 @@ void DataChart::ShowRows(const std::vector<int> &rows)
   View->Refresh();
 }
 
-void DataChart::NewData()
+// The test and the validation rows as points over "Y", a graph each (and a legend entry) only
+// while there are any.
+void DataChart::ShowHeldOutPoints()
 {
-  View->ForgetUserView(); // the new data may lie outside the part the user zoomed to
-  Tips->Forget();
+  QVector<QCPGraphData> held[3]; // by set, the training rows' left empty
+  if (!TestRows.empty()) {
+    auto point = Series1->data()->constBegin();
+    for (const int row : PointRows) {
+      if (const char set = TestRows[size_t(row)]; set != TrainingRow)
+        held[int(set)].append(*point);
+      ++point;
+    }
+  }
+  ShowHeldOut(SeriesTest, TestRow, held[int(TestRow)]);
+  ShowHeldOut(SeriesValidation, ValidationRow, held[int(ValidationRow)]);
 }
 
-// The held-out rows of a set as points over "Y", in their table's tint, a graph (and a legend
-// entry) only while there are any.
+// The held-out rows of a set as points over "Y", in their table's tint.
 void DataChart::ShowHeldOut(QCPGraph *&graph, char set, const QVector<QCPGraphData> &points)
 {
   const bool shown = HasRowsOf(TestRows, set);

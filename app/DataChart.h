@@ -1,33 +1,21 @@
 // The Data chart: the table's "Y", "Y out" and "Chyba" against "X", and the test and the
 // validation rows as points over "Y" while there are any. It shows the table it is given, with the
-// values under the mouse (DataChartTips) and the zoom and menu of ChartExplorer. The points of a
-// table are plain values (DATA_CHART_POINTS), so that the worker that makes a table makes its
-// points too, and the chart only hands them to its graphs.
+// values under the mouse (DataChartTips) and the zoom and menu of ChartExplorer. The rows' order by
+// X is worked out on the worker that makes a table (Order); the chart makes its points of the table
+// in that order.
 #pragma once
 
 #include "DataTable.h"
 #include "Experiment.h"
 
+#include <QTimer>
+#include <functional>
 #include <qcustomplot.h>
 #include <vector>
 
 class ChartExplorer;
 class DataChartTips;
 class DATA_TABLE;
-
-// What the chart's points are made of, copied out of a table: its "X", "Y", "Y out" and "Chyba"
-// as ColumnNumbers reads them ([row], element 0 unused) and its held-out rows.
-struct DATA_CHART_COLUMNS {
-  std::vector<double> X, Y, YOut, Error;
-  TEST_ROWS TestRows;
-};
-struct DATA_CHART_POINTS {
-  // "Y", "Y out" and "Chyba" over "X", in the chart's order (InChartOrder).
-  QVector<QCPGraphData> Y, YOut, Error;
-  QVector<QCPGraphData> Test;       // the test rows' points over "Y", in the same order
-  QVector<QCPGraphData> Validation; // the validation rows' likewise
-  std::vector<int> Rows;            // the table row of each point of Y, YOut and Error
-};
 
 class DataChart : public QCustomPlot
 {
@@ -44,30 +32,34 @@ public:
   DataChartTips *Tips;
   ChartExplorer *View; // zoom, pan, export
 
-  // The columns of `table` and `testRows` that its points are made of, and the points made of
-  // them (on a worker: a million rows' points take a tenth of a second to make).
-  static DATA_CHART_COLUMNS Columns(const DATA_TABLE &table, const TEST_ROWS &testRows);
-  static DATA_CHART_POINTS Points(const DATA_CHART_COLUMNS &columns);
-  // Every row of the table, as `points` of it shows them, and the held-out rows' points.
-  void Show(DATA_CHART_POINTS points);
+  // The table's data rows in the chart's order (InChartOrder): by X, equal X in table order.
+  static std::vector<int> Order(const DATA_TABLE &table);
+  // A new table, its rows in the chart's order: the next ShowPoints shows all of it, in full
+  // view, and no row is marked.
+  void NewData(std::vector<int> order);
+  // Every row of the table as it stands, and the held-out rows' points: made now and drawn on the
+  // event loop's next pass, which then calls Drawn.
+  void ShowPoints();
+  bool DrawPending() const { return DrawTimer->isActive(); }
+  std::function<void()> Drawn;
   // "Y out" and "Chyba" of every row as the table holds them after an evaluation (its "X", "Y"
   // and rows as they were shown), and the held-out rows' points.
   void ShowAnswers();
-  // The graphs let go of their points while new ones are made; the chart keeps its picture until
-  // it is drawn anew.
+  // The graphs let go of their points while a new table is made beside the one shown; the chart
+  // keeps its picture until it is drawn anew, and ShowPoints makes them again.
   void LetGoOfPoints();
   // "Y out" and "Chyba" of `rows` alone (a run's refresh), until the next ShowAnswers.
   void ShowRows(const std::vector<int> &rows);
-  // New data: the next ShowTable shows all of it, and no row is marked.
-  void NewData();
 
 private:
   const DATA_TABLE &Table;
   const TEST_ROWS &TestRows;
-  std::vector<int> PointRows; // the table row of each point shown
+  std::vector<int> PointRows; // the table's rows in the chart's order: the row of each point
   // The graphs of "Y out" and "Chyba" with every row, while a refresh shows a few rows.
   QSharedPointer<QCPGraphDataContainer> AllYOut, AllErrors;
+  QTimer *DrawTimer; // runs while the points ShowPoints made wait to be drawn
 
+  void ShowHeldOutPoints();
   // The graph of the held-out rows of `set`, while there are any, with `points`.
   void ShowHeldOut(QCPGraph *&graph, char set, const QVector<QCPGraphData> &points);
 };

@@ -103,7 +103,13 @@ DiagnosticsView::DiagnosticsView(QWidget *parent) : QWidget(parent)
   RegressionView = new ChartExplorer(Regression);
 }
 
-DIAGNOSTICS_POINTS DiagnosticsView::PointsOf(const DATA_CHART_COLUMNS &columns)
+DIAGNOSTICS_COLUMNS DiagnosticsView::Columns(const DATA_TABLE &table, const TEST_ROWS &testRows)
+{
+  return {ColumnNumbers(table, "Y").Values, ColumnNumbers(table, "Y out").Values,
+          ColumnNumbers(table, "Chyba").Values, testRows};
+}
+
+DIAGNOSTICS_POINTS DiagnosticsView::PointsOf(const DIAGNOSTICS_COLUMNS &columns)
 {
   DIAGNOSTICS_POINTS points;
   points.Histogram = ErrorHistogram(columns.Error, columns.TestRows);

@@ -5,11 +5,12 @@
 // plain values (DIAGNOSTICS_POINTS), made on the worker, as the Data chart's are.
 #pragma once
 
-#include "DataChart.h"
+#include "DataTable.h"
 #include "Diagnostics.h"
 #include "Evaluation.h"
 
 #include <QWidget>
+#include <qcustomplot.h>
 #include <vector>
 
 class ChartExplorer;
@@ -17,6 +18,12 @@ class QCustomPlot;
 class QCPBars;
 class QCPGraph;
 
+// What the pictures are made of, copied out of a table: its "Y", "Y out" and "Chyba" as
+// ColumnNumbers reads them ([row], element 0 unused) and its held-out rows.
+struct DIAGNOSTICS_COLUMNS {
+  std::vector<double> Y, YOut, Error;
+  TEST_ROWS TestRows;
+};
 struct DIAGNOSTICS_POINTS {
   ERROR_HISTOGRAM Histogram;
   QVector<QCPGraphData> Points[RowSetCount]; // each row set's (Y, Y out), in ascending Y
@@ -28,9 +35,10 @@ class DiagnosticsView : public QWidget
 public:
   explicit DiagnosticsView(QWidget *parent = nullptr);
 
-  // The points of a table's columns, as the Data chart copies them (on a worker: the regression
-  // plot's order of a million rows takes a tenth of a second).
-  static DIAGNOSTICS_POINTS PointsOf(const DATA_CHART_COLUMNS &columns);
+  // The columns of `table` and `testRows` that the pictures are made of, and the points made of
+  // them (on a worker: the regression plot's order of a million rows takes a tenth of a second).
+  static DIAGNOSTICS_COLUMNS Columns(const DATA_TABLE &table, const TEST_ROWS &testRows);
+  static DIAGNOSTICS_POINTS PointsOf(const DIAGNOSTICS_COLUMNS &columns);
   // The pictures of `points` and the fits that name each row set's R (the evaluation's, of the
   // same table).
   void Show(const DIAGNOSTICS_POINTS &points, const std::vector<ROW_SET_FIT> &fits);

@@ -18,11 +18,15 @@
 
 namespace
 {
-const QStringList Headers = {QStringLiteral("Tvar"),         QStringLiteral("Rychlost učení"),
-                             QStringLiteral("Moment"),       QStringLiteral("Test %"),
-                             QStringLiteral("Data"),         QStringLiteral("Seed"),
-                             QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"),
-                             QStringLiteral("Chyba test"),   QStringLiteral("Čas s")};
+// The learning settings after the results: the columns before them stay where other programs
+// read them, and the results stay in view at the window's start size.
+const QStringList Headers = {
+    QStringLiteral("Tvar"),         QStringLiteral("Rychlost učení"), QStringLiteral("Moment"),
+    QStringLiteral("Test %"),       QStringLiteral("Data"),           QStringLiteral("Seed"),
+    QStringLiteral("Celkem vzorů"), QStringLiteral("Chyba"),          QStringLiteral("Chyba test"),
+    QStringLiteral("Čas s"),        QStringLiteral("Metoda"),         QStringLiteral("Skryté"),
+    QStringLiteral("Výstup"),       QStringLiteral("Váhy"),           QStringLiteral("Pořadí"),
+    QStringLiteral("Dávka"),        QStringLiteral("Validace %")};
 
 constexpr int DataColumn = 4; // the free text: the column that gives way to the others
 
@@ -48,6 +52,12 @@ QString OnOneLine(QString text)
   return text;
 }
 
+// The window's label of the line's value of `choice`.
+QString Label(const EXPERIMENT_LINE &line, CHOICE choice)
+{
+  return ToQt(ChoiceValueOf(line.Learning, choice).Label);
+}
+
 // The cells of a line as the table and the text show them.
 QStringList Cells(const EXPERIMENT_LINE &line)
 {
@@ -61,13 +71,42 @@ QStringList Cells(const EXPERIMENT_LINE &line)
       QString::number(line.Samples, 'f', 0),
       Number(line.Error),
       Number(line.TestError),
-      QString::number(line.Seconds, 'f', 1)};
+      QString::number(line.Seconds, 'f', 1),
+      Label(line, CHOICE::Method),
+      Label(line, CHOICE::HiddenActivation),
+      Label(line, CHOICE::OutputActivation),
+      Label(line, CHOICE::InitialWeights),
+      Label(line, CHOICE::Order),
+      ToQt(line.Learning.AdamBatch),
+      Number(line.ValidationShare)};
 }
 } // namespace
 
 QString EXPERIMENT_LINE::Name() const
 {
-  QString name = QStringLiteral("%1, %2/%3").arg(Shape, Number(Rate), Number(Momentum));
+  // The settings the method uses, and the choices that are not the defaults.
+  const EXPERIMENT_TEXTS defaults;
+  const auto chosen = [&](CHOICE choice) {
+    return ChoiceText(Learning, choice) != ChoiceText(defaults, choice);
+  };
+  QString name = Shape;
+  int index = 0;
+  ChoiceIn(CHOICE::Method, Learning.Method, index);
+  const auto method = TRAINING_METHOD(index);
+  const bool online = method == TRAINING_METHOD::Online, adam = method == TRAINING_METHOD::Adam;
+  if (online)
+    name += QStringLiteral(", %1/%2").arg(Number(Rate), Number(Momentum));
+  else if (adam)
+    name += QStringLiteral(", Adam %1, dávka %2").arg(Number(Rate), ToQt(Learning.AdamBatch));
+  else
+    name += QStringLiteral(", ") + Label(*this, CHOICE::Method);
+  if (chosen(CHOICE::HiddenActivation) || chosen(CHOICE::OutputActivation))
+    name += QStringLiteral(", %1/%2").arg(Label(*this, CHOICE::HiddenActivation),
+                                          Label(*this, CHOICE::OutputActivation));
+  if (chosen(CHOICE::InitialWeights))
+    name += QStringLiteral(", ") + Label(*this, CHOICE::InitialWeights);
+  if (chosen(CHOICE::Order) && (online || adam))
+    name += QStringLiteral(", ") + Label(*this, CHOICE::Order);
   if (TestShare > 0)
     name += QStringLiteral(", test %1 %").arg(Number(TestShare));
   if (ValidationShare > 0)
@@ -244,13 +283,10 @@ void ExperimentLog::RunEnded(double samples, double error, double testError, dou
   ShowLine(Current);
 }
 
-void ExperimentLog::AddPoint(double samples, double error, double testError)
+void ExperimentLog::AddPoint(const CURVE_POINT &point)
 {
-  if (Current < 0)
-    return;
-  Entries[Current].Curve.append(QPointF(samples, error));
-  if (!std::isnan(testError))
-    Entries[Current].TestCurve.append(QPointF(samples, testError));
+  if (Current >= 0)
+    Entries[Current].Curve.append(point);
 }
 
 void ExperimentLog::ShowLine(int line)

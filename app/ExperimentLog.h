@@ -5,6 +5,8 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "Experiment.h"
+#include "LearningCurve.h"
 
 #include <QList>
 #include <QPointF>
@@ -20,11 +22,12 @@ struct EXPERIMENT_LINE {
   QString Shape;
   QString Formula, From, To, Step; // the data source's boxes
   double Rate = 0, Momentum = 0, TestShare = 0, ValidationShare = 0;
+  EXPERIMENT_TEXTS Learning;    // the learning choices and "Dávka" by name (ExperimentTexts)
   std::optional<uint32_t> Seed; // of its start-over; none for a series without one
   bool Continued = false;       // it goes on from the steps of another series, made with other
                                 // settings ("pokračování" in its data and its name)
   double Samples = 0, Error = NAN, TestError = NAN, Seconds = 0;
-  QList<QPointF> Curve, TestCurve; // the learning curve's points
+  QList<CURVE_POINT> Curve; // the learning curve's points
   // "1-8-1, 0.1/0.5, test 20 %, validace 10 %, seed 123" ("..., pokračování"): the legend entry
   // of its curve.
   QString Name() const;
@@ -45,7 +48,7 @@ public:
   void EndSeries() { Current = -1; }
   // After a run of the current series: its results and the seconds it took.
   void RunEnded(double samples, double error, double testError, double seconds);
-  void AddPoint(double samples, double error, double testError);
+  void AddPoint(const CURVE_POINT &point);
 
   const QList<EXPERIMENT_LINE> &Lines() const { return Entries; }
   // The ticked lines other than the current one.

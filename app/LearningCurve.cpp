@@ -13,15 +13,12 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   setBackground(Qt::white);
 
   const QFont titleFont = WindowFont(true);
-  xAxis->setLabel(QStringLiteral("Celkem vzorů"));
   yAxis->setLabel(QStringLiteral("Chyba Y norm out"));
   for (QCPAxis *axis : {xAxis, yAxis}) {
     axis->setLabelFont(titleFont);
     axis->setLabelColor(Qt::black);
   }
-  // Sample counts run into millions: plain numbers, not 1e+06.
-  xAxis->setNumberFormat(QStringLiteral("f"));
-  xAxis->setNumberPrecision(0);
+  ShowAxis();
   // The error falls over decades: each decade gets the same height.
   yAxis->setScaleType(QCPAxis::stLogarithmic);
   yAxis->setTicker(QSharedPointer<DecadeTicker>::create());
@@ -47,6 +44,18 @@ LearningCurve::LearningCurve(QWidget *parent) : QCustomPlot(parent)
   SetName(QStringLiteral("Učení")); // the series' names in the legend and under the mouse
   ShowLegendIfNeeded();
   View = new ChartExplorer(this, [this] { FitAll(); });
+  QMenu *axes = View->Menu->addMenu(QStringLiteral("Osa X"));
+  AxisChoice = new QActionGroup(this);
+  const std::pair<CURVE_AXIS, QString> choices[] = {
+      {CURVE_AXIS::Samples, QStringLiteral("Celkem vzorů")},
+      {CURVE_AXIS::Cycles, QStringLiteral("Cykly")},
+      {CURVE_AXIS::Seconds, QStringLiteral("Čas učení (s)")}};
+  for (const auto &[axis, text] : choices) {
+    QAction *choice = axes->addAction(text, this, [this, axis] { SetAxis(axis); });
+    choice->setCheckable(true);
+    choice->setChecked(axis == Shown);
+    AxisChoice->addAction(choice);
+  }
 }
 
 LearningCurve::~LearningCurve()
@@ -73,14 +82,45 @@ static bool Drawable(double error)
   return error > 0 && std::isfinite(error);
 }
 
-void LearningCurve::Add(double sampleCount, double error, double testError, double validationError)
+double LearningCurve::Key(const CURVE_POINT &point) const
 {
-  const double errors[] = {error, testError, validationError};
-  if (std::none_of(std::begin(errors), std::end(errors), Drawable))
+  switch (Shown) {
+  case CURVE_AXIS::Samples:
+    break;
+  case CURVE_AXIS::Cycles:
+    return point.Cycles;
+  case CURVE_AXIS::Seconds:
+    return point.Seconds;
+  }
+  return point.Samples;
+}
+
+// The key axis titled and numbered for the axis in use.
+void LearningCurve::ShowAxis()
+{
+  xAxis->setLabel(Shown == CURVE_AXIS::Samples  ? QStringLiteral("Celkem vzorů")
+                  : Shown == CURVE_AXIS::Cycles ? QStringLiteral("Cykly")
+                                                : QStringLiteral("Čas učení (s)"));
+  // Sample and cycle counts run into millions: plain numbers, not 1e+06; seconds have digits
+  // after the point.
+  const bool whole = Shown != CURVE_AXIS::Seconds;
+  xAxis->setNumberFormat(whole ? QStringLiteral("f") : QStringLiteral("g"));
+  xAxis->setNumberPrecision(whole ? 0 : 4);
+}
+
+// The errors of a point's three lines, in the order of the current curve's graphs.
+static constexpr double CURVE_POINT::*const LineErrors[] = {
+    &CURVE_POINT::Error, &CURVE_POINT::TestError, &CURVE_POINT::ValidationError};
+
+void LearningCurve::Add(const CURVE_POINT &point)
+{
+  Points.append(point);
+  if (std::none_of(std::begin(LineErrors), std::end(LineErrors),
+                   [&](auto error) { return Drawable(point.*error); }))
     return;
   for (int line = 0; line < CurrentLines; ++line)
-    if (Drawable(errors[line]))
-      graph(line)->addData(sampleCount, errors[line]);
+    if (Drawable(point.*LineErrors[line]))
+      graph(line)->addData(Key(point), point.*LineErrors[line]);
   ShowLegendIfNeeded();
   View->FitUnlessZoomed();
   ReplotIfShown();
@@ -88,26 +128,53 @@ void LearningCurve::Add(double sampleCount, double error, double testError, doub
 
 void LearningCurve::SetOverlays(const QList<OVERLAY> &overlays)
 {
+  Overlays = overlays;
+  DrawCurves();
+  View->Refresh();
+}
+
+void LearningCurve::SetAxis(CURVE_AXIS axis)
+{
+  Shown = axis;
+  for (QAction *choice : AxisChoice->actions())
+    choice->setChecked(choice == AxisChoice->actions().at(int(axis)));
+  ShowAxis();
+  DrawCurves();
+  View->ForgetUserView(); // the other axis' zoom means nothing on this one
+  View->Refresh();
+}
+
+// Every graph filled anew from the points, against the axis in use.
+void LearningCurve::DrawCurves()
+{
   while (graphCount() > CurrentLines)
     removeGraph(graphCount() - 1);
+  const auto fill = [this](QCPGraph *line, const QList<CURVE_POINT> &points,
+                           double CURVE_POINT::*error) {
+    for (const CURVE_POINT &point : points)
+      if (Drawable(point.*error))
+        line->addData(Key(point), point.*error);
+  };
+  for (int line = 0; line < CurrentLines; ++line) {
+    graph(line)->data()->clear();
+    fill(graph(line), Points, LineErrors[line]);
+  }
   static const QColor colours[] = {QColor(0, 160, 0),   QColor(200, 0, 160), QColor(120, 80, 0),
                                    QColor(0, 160, 160), QColor(220, 0, 0),   QColor(90, 90, 90)};
   int index = 0;
-  for (const OVERLAY &overlay : overlays) {
+  for (const OVERLAY &overlay : Overlays) {
     const QColor colour = colours[index++ % std::size(colours)];
-    const auto add = [&](const QList<QPointF> &points, Qt::PenStyle style, const QString &name) {
-      QCPGraph *graph = AddSeries(colour, style);
-      graph->setName(name);
-      for (const QPointF &point : points)
-        if (Drawable(point.y()))
-          graph->addData(point.x(), point.y());
-    };
-    add(overlay.Points, Qt::SolidLine, overlay.Name);
-    if (!overlay.TestPoints.isEmpty())
-      add(overlay.TestPoints, Qt::DashLine, QStringLiteral("%1 (test)").arg(overlay.Name));
+    QCPGraph *errors = AddSeries(colour, Qt::SolidLine);
+    errors->setName(overlay.Name);
+    fill(errors, overlay.Points, &CURVE_POINT::Error);
+    if (std::none_of(overlay.Points.begin(), overlay.Points.end(),
+                     [](const CURVE_POINT &point) { return !std::isnan(point.TestError); }))
+      continue;
+    QCPGraph *testErrors = AddSeries(colour, Qt::DashLine);
+    testErrors->setName(QStringLiteral("%1 (test)").arg(overlay.Name));
+    fill(testErrors, overlay.Points, &CURVE_POINT::TestError);
   }
   ShowLegendIfNeeded();
-  View->Refresh();
 }
 
 void LearningCurve::SetName(const QString &name)
@@ -183,6 +250,7 @@ void LearningCurve::FitAll()
 
 void LearningCurve::Clear()
 {
+  Points.clear();
   for (int line = 0; line < CurrentLines; ++line)
     graph(line)->data()->clear();
   ShowLegendIfNeeded();

@@ -3,6 +3,7 @@
 #include "Bench.h"
 #include "ChartTips.h"
 #include "Encoding.h"
+#include "Experiment.h"
 #include "NeuronChart.h"
 #include "NeuronCurves.h"
 #include "Numbers.h"
@@ -466,10 +467,16 @@ QString NetworkView::TipAt(QPoint at)
 QString NetworkView::NeuronTip(int layer, int neuron)
 {
   QString text = QStringLiteral("Neuron %1 vrstvy %2").arg(neuron + 1).arg(layer + 1);
-  if (layer == 0)
+  if (layer == 0) {
     text += QStringLiteral(" (vstup)");
-  else
+  } else {
     text += QStringLiteral("\nBias: ") + Number(Shown.Layers[layer].Neurons[neuron].Bias);
+    // The activation by the name the window's choice gives it.
+    const CHOICE choice =
+        layer == Shown.LayerCount - 1 ? CHOICE::OutputActivation : CHOICE::HiddenActivation;
+    text += QStringLiteral("\nAktivace: ") +
+            ToQt(ChoiceValueOf(ExperimentTexts(Shown, {}), choice).Label);
+  }
   double x = 0, xNorm = 0;
   if (MarkedInput && MarkedInput(x, xNorm)) {
     NILO_DATA input(1), output(1);

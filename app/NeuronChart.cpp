@@ -35,7 +35,7 @@ NeuronChart::NeuronChart(QWidget *parent) : QCustomPlot(parent)
   legend->setWrap(3);
   legend->setFillOrder(QCPLegend::foColumnsFirst);
   View = new ChartExplorer(this);
-  AddNearestPointTips(this, QStringLiteral("X"), QStringLiteral("Hodnota"));
+  AddNearestPointTips(this, QStringLiteral("Hodnota"));
 }
 
 QColor NeuronChart::CurveColour(int index)

@@ -91,11 +91,14 @@ void TrainingRun::Work()
 {
   try {
     // A stop while the point is worked out ends the run at its first step, without the point.
-    if (double validationError = NAN; StartPointDue)
-      if (const auto point = StartPoint(Job, &Stopping, &validationError)) // queued to the window
-        emit CurvePoint(point->Samples, point->Error, point->TestError, validationError);
+    if (StartPointDue)
+      if (const auto point = StartPoint(Job, &Stopping)) // queued to the window
+        emit CurvePoint(point->Samples, 0, 0, point->Error, point->TestError,
+                        point->ValidationError);
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
+    Ended.Cycles = CyclesDone;
+    Ended.Seconds = Seconds() - PointsSeconds;
     Evaluating = true;
     QMetaObject::invokeMethod(
         this, [this] { ShowProgress(); }, Qt::QueuedConnection);
@@ -210,10 +213,12 @@ void TrainingRun::AddCurvePointIfDue(int done)
   double testError = NAN, validationError = NAN;
   const double error =
       MeanNormalisedError(*Job.Net, Job.Data, &testError, nullptr, &validationError);
+  const double training = now - PointsSeconds;
   LastPointAt = Seconds();
   LastPointSeconds = LastPointAt - now;
   PointsSeconds += LastPointSeconds;
-  emit CurvePoint(Job.Net->SampleCount, error, testError, validationError); // queued to the window
+  // queued to the window
+  emit CurvePoint(Job.Net->SampleCount, done, training, error, testError, validationError);
 }
 
 void TrainingRun::Tick()

@@ -33,6 +33,8 @@ struct RUN_END {
   RUN_DONE Done;              // the trained network and how the run ended
   ANSWERS Answers;            // its answers to every row's "X norm"
   std::exception_ptr Failure; // what failed on the worker; then Done and Answers are empty
+  int Cycles = 0;             // the whole cycles made
+  double Seconds = 0;         // of training: the evaluations for curve points on the way left out
 };
 
 class TrainingRun : public QObject
@@ -63,9 +65,11 @@ signals:
   // About every 100 ms and at the end: the share of the run's learning steps made (0 to 1, for
   // the bar, which so moves within a long cycle too) and the label's text.
   void Progress(double done, const QString &text);
-  // A point of the learning curve, from an evaluation pass over the rows; testError is NaN
-  // without test rows, validationError without validation rows.
-  void CurvePoint(double sampleCount, double error, double testError, double validationError);
+  // A point of the learning curve, from an evaluation pass over the rows after `cycles` cycles
+  // and `seconds` of training of this run (the evaluations for earlier points left out);
+  // testError is NaN without test rows, validationError without validation rows.
+  void CurvePoint(double sampleCount, int cycles, double seconds, double error, double testError,
+                  double validationError);
   // A long run is due to show the network as it stands: the window asks for answers (Ask).
   void RefreshDue();
   void Answered(const RUN_ANSWERS &answers);

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
+#include "DataChart.h"
 #include "DiagnosticsView.h"
 #include "Dialogs.h"
 #include "DriverWaits.h"

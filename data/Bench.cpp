@@ -141,11 +141,12 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
 {
   RUN_DONE done;
   bool start = job.Start;
+  done.Memory = job.Memory ? job.Memory : std::make_shared<TRAINING_MEMORY>();
   VALIDATION_STOP validation(job.Data, job.MaxFails);
   done.End =
-      TrainNetwork(*job.Net, job.Data, job.Cycles, start,
-                   validation.CycleDone(*job.Net, cycleDone, watch ? watch->Stopping : nullptr),
-                   watch, job.Settings);
+      FitNetwork(*job.Net, *done.Memory, job.Data, job.Cycles, start,
+                 validation.CycleDone(*job.Net, cycleDone, watch ? watch->Stopping : nullptr),
+                 watch, job.Settings);
   if (validation.Stopped()) {
     done.End = TRAINING_END::ValidationStopped;
     done.BestCycle = validation.BestCycle();
@@ -156,8 +157,7 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
   return done;
 }
 
-std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel,
-                                      double *validationError)
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
 {
   NILO_NETWORK net;
   net.CopyFrom(*job.Net);
@@ -171,10 +171,17 @@ std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel,
     net.SampleCount = 0;
   }
   CURVE_POINT point{net.SampleCount};
-  point.Error = MeanNormalisedError(net, job.Data, &point.TestError, cancel, validationError);
+  point.Error =
+      MeanNormalisedError(net, job.Data, &point.TestError, cancel, &point.ValidationError);
   if (Cancelled(cancel))
     return std::nullopt;
   return point;
+}
+
+SERIES_SETTINGS SeriesSettings(const NILO_NETWORK &net, const EXPERIMENT &experiment)
+{
+  return {net.LearningRate,  net.Momentum,         experiment.TestShare, experiment.ValidationShare,
+          experiment.Method, net.HiddenActivation, net.OutputActivation, net.Initialization};
 }
 
 std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> seed)
@@ -192,6 +199,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
   NetworkFile.clear(); // a new network: saving it over any file asks first
   NetworkChanged = true;
   Series.reset();
+  Memory.reset();
   TableBeforeNetwork = true;
   SampleCountKnown = true;
   return {};
@@ -261,6 +269,7 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
   NetworkFile = std::move(loaded.FileName);
   NetworkChanged = false;
   Series.reset();
+  Memory.reset();
   TableBeforeNetwork = true;
   // Files from before the count was kept hold none: such a network has made steps unknown.
   SampleCountKnown = Net.SampleCount > 0;
@@ -270,9 +279,11 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
 {
   RUN_PLAN plan;
   // Read into copies: a refusal by a later check keeps the settings as they were.
-  const double rate = Net.LearningRate, momentum = Net.Momentum;
+  const SERIES_SETTINGS before = SeriesSettings(Net, Experiment);
   EXPERIMENT experiment = Experiment;
   plan.Refusal = ReadExperiment(texts.Settings, Net, experiment);
+  if (plan.Refusal.empty())
+    plan.Refusal = MethodProblem(Net, experiment.Method.Method);
   if (plan.Refusal.empty() && !CycleCountIn(texts.Cycles, plan.Cycles))
     plan.Refusal = BadCycleCountMessage;
   std::optional<uint32_t> typedSeed;
@@ -286,8 +297,11 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   if (plan.Refusal.empty() && !TableHasData(Table))
     plan.Refusal = NoDataMessage;
   if (!plan.Refusal.empty()) {
-    Net.LearningRate = rate;
-    Net.Momentum = momentum;
+    Net.LearningRate = before.Rate;
+    Net.Momentum = before.Momentum;
+    Net.HiddenActivation = before.HiddenActivation;
+    Net.OutputActivation = before.OutputActivation;
+    Net.Initialization = before.Initialization;
     return plan;
   }
   Experiment = experiment;
@@ -298,6 +312,7 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
   plan.TestRowsChanged = testRows != TestRows;
   TestRows = std::move(testRows);
   plan.Settings.Goal = Experiment.Goal;
+  plan.Settings.Method = Experiment.Method;
   if (plan.Start) {
     // A start-over draws from a seed of its own, recorded; "Stejný start" draws the last one
     // again for the same layer sizes, and a typed one is drawn whatever they are.
@@ -310,24 +325,28 @@ RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
     plan.Settings.Seed = LastSeed;
   }
   // A series' line never names settings that some of its steps did not run with.
-  const SERIES_SETTINGS settings{Net.LearningRate, Net.Momentum, Experiment.TestShare,
-                                 Experiment.ValidationShare};
+  const SERIES_SETTINGS settings = SeriesSettings(Net, Experiment);
   plan.NewSeries = plan.Start || Series != settings;
   plan.Continues = !plan.Start && Net.SampleCount > 0;
   Series = settings;
   return plan;
 }
 
-RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan) const
+RUN_JOB NILO_BENCH::RunJob(const RUN_PLAN &plan)
 {
-  return {CopyOf(Net),   TrainingData(Table, TestRows),
-          plan.Cycles,   plan.StartTicked,
-          plan.Settings, Experiment.MaxFails};
+  return {CopyOf(Net),
+          TrainingData(Table, TestRows),
+          plan.Cycles,
+          plan.StartTicked,
+          plan.Settings,
+          Experiment.MaxFails,
+          std::exchange(Memory, nullptr)};
 }
 
 void NILO_BENCH::TakeRun(RUN_DONE done)
 {
   Net = std::move(*done.Net);
+  Memory = std::move(done.Memory);
   NetworkChanged = true;
   SampleCountKnown = true;
 }
@@ -371,7 +390,8 @@ CODE_SOURCE NILO_BENCH::CodeSource(std::time_t now) const
   source.Date = localtime_r(&now, &local) && std::strftime(date, sizeof date, "%Y-%m-%d", &local)
                     ? date
                     : "?";
-  const COLUMN_NUMBERS x = ColumnNumbers(Table, "X"), y = ColumnNumbers(Table, "Y");
+  const COLUMN_RANGE x = ColumnRange(Table, Table.FindHeader("X"));
+  const COLUMN_RANGE y = ColumnRange(Table, Table.FindHeader("Y"));
   source.XMin = x.Min;
   source.XMax = x.Max;
   source.YMin = y.Min;

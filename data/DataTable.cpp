@@ -78,18 +78,28 @@ void DATA_TABLE::SetNumber(int col, int row, double value)
   Columns[col][row] = std::isfinite(value) ? RoundToDigits(value, DataNumbers) : value;
 }
 
+COLUMN_RANGE ColumnRange(const DATA_TABLE &grid, int col)
+{
+  COLUMN_RANGE range;
+  range.Min = range.Max = grid.Number(col, 1); // the table always has a data row
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    const double v = grid.Number(col, row);
+    range.Min = std::min(range.Min, v);
+    range.Max = std::max(range.Max, v);
+  }
+  return range;
+}
+
 COLUMN_NUMBERS ColumnNumbers(const DATA_TABLE &grid, std::string_view header)
 {
   const int col = grid.FindHeader(header);
   COLUMN_NUMBERS column;
   column.Values.resize(grid.RowCount());
-  column.Min = column.Max = grid.Number(col, 1); // the table always has a data row
-  for (int row = 1; row < grid.RowCount(); ++row) {
-    const double v = grid.Number(col, row);
-    column.Values[row] = v;
-    column.Min = std::min(column.Min, v);
-    column.Max = std::max(column.Max, v);
-  }
+  for (int row = 1; row < grid.RowCount(); ++row)
+    column.Values[row] = grid.Number(col, row);
+  const COLUMN_RANGE range = ColumnRange(grid, col);
+  column.Min = range.Min;
+  column.Max = range.Max;
   return column;
 }
 

@@ -33,7 +33,9 @@ std::vector<std::vector<int>> RegressionRows(const std::vector<double> &y,
   std::vector<std::vector<int>> rows(RowSetCount);
   for (int row = 1; row < int(y.size()); ++row)
     rows[size_t(RowSetOf(testRows, row))].push_back(row);
+  // Rows of equal Y stay in table order.
+  const auto byY = [&y](int a, int b) { return y[size_t(a)] < y[size_t(b)]; };
   for (std::vector<int> &setRows : rows)
-    setRows = InChartOrder(y, std::move(setRows));
+    std::stable_sort(setRows.begin(), setRows.end(), byY);
   return rows;
 }

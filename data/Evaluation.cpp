@@ -140,19 +140,19 @@ static double MeanDifference(YNorm yNorm, const std::vector<double> &answers,
                   [&](int row) { return std::fabs(yNorm(row) - answers[row]); });
 }
 
-// The "Y" cells are not written by the evaluation, so they are read once.
+// The "Y" cells are not written by the evaluation, so their range is found once.
 ANSWER_COLUMNS::ANSWER_COLUMNS(const DATA_TABLE &grid)
-    : Y(ColumnNumbers(grid, "Y")), YNormOut(grid.FindHeader("Y norm out")),
-      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba"))
+    : Y(grid.FindHeader("Y")), YNormOut(grid.FindHeader("Y norm out")),
+      YOut(grid.FindHeader("Y out")), Chyba(grid.FindHeader("Chyba")), YRange(ColumnRange(grid, Y))
 {
 }
 
 double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, double t)
 {
   grid.SetNumber(columns.YNormOut, row, t);
-  const double yOut = Denormalize(t, columns.Y.Min, columns.Y.Max);
+  const double yOut = Denormalize(t, columns.YRange.Min, columns.YRange.Max);
   grid.SetNumber(columns.YOut, row, yOut);
-  const double error = yOut - columns.Y.Values[row]; // signed: above the data is positive
+  const double error = yOut - grid.Number(columns.Y, row); // signed: above the data is positive
   grid.SetNumber(columns.Chyba, row, error);
   return error;
 }
@@ -236,8 +236,9 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
   // were split over the cores.
   FIT_SUMS sums[RowSetCount];
   for (int row = 1; row < rows; ++row)
-    sums[int(RowSetOf(testRows, row))].Add(columns.Y.Values[row],
-                                           Denormalize(answers[row], columns.Y.Min, columns.Y.Max));
+    sums[int(RowSetOf(testRows, row))].Add(
+        grid.Number(columns.Y, row),
+        Denormalize(answers[row], columns.YRange.Min, columns.YRange.Max));
   EVALUATION_RESULT result;
   for (const ROW_SET set : RowSets)
     if (sums[int(set)].Rows > 0) {
@@ -285,24 +286,14 @@ double MeanNormalisedError(NILO_NETWORK &net, const TRAINING_DATA &data, double 
   return answers ? MeanDifference(yNorm, *answers, data.TestRows, TrainingRow) : NAN;
 }
 
-// `rows` in ascending `xOf(row)`: each point goes in after any point of equal X.
-template <class XOf> static std::vector<int> SortedByX(XOf xOf, std::vector<int> rows)
+std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
 {
-  const auto byX = [&](int a, int b) { return xOf(a) < xOf(b); };
+  // Each point goes in after any point of equal X.
+  const int xCol = grid.FindHeader("X");
+  const auto byX = [&](int a, int b) { return grid.Number(xCol, a) < grid.Number(xCol, b); };
   if (!std::is_sorted(rows.begin(), rows.end(), byX))
     std::stable_sort(rows.begin(), rows.end(), byX);
   return rows;
-}
-
-std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows)
-{
-  const int xCol = grid.FindHeader("X");
-  return SortedByX([&](int row) { return grid.Number(xCol, row); }, std::move(rows));
-}
-
-std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows)
-{
-  return SortedByX([&](int row) { return x[size_t(row)]; }, std::move(rows));
 }
 
 // The points of the data rows `rows`, which are in the chart's order.

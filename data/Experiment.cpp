@@ -140,6 +140,113 @@ std::string SettingText(double value)
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+namespace
+{
+// The values of each choice, in the order of CHOICE and, within a choice, of its enum.
+const std::vector<CHOICE_VALUE> ChoiceTable[] = {
+    {{"online", "On-line BP"},
+     {"rprop", "RPROP"},
+     {"adam", "Adam"},
+     {"lm", "Levenberg\x96Marquardt"}},
+    {{"logistic", "logistick\xE1"}, {"tanh", "tanh"}, {"relu", "ReLU"}},
+    {{"logistic", "logistick\xE1"}, {"linear", "line\xE1rn\xED"}},
+    {{"random", "n\xE1hodn\xE9 \xB1"
+                "1"},
+     {"nguyen-widrow", "Nguyen\x96Widrow"}},
+    {{"table", "tabulky"},
+     {"shuffled", "zam\xED"
+                  "chan\xE9"}},
+};
+const char *const ChoiceKeys[] = {"Method", "HiddenActivation", "OutputActivation",
+                                  "InitialWeights", "Order"};
+// The start of each choice's message, in the order of CHOICE.
+const char *const ChoiceSubjects[] = {"Metoda u\xE8"
+                                      "en\xED",
+                                      "Aktivace skryt\xFD"
+                                      "ch vrstev",
+                                      "Aktivace v\xFDstupn\xED vrstvy",
+                                      "Po\xE8\xE1te\xE8n\xED v\xE1hy",
+                                      "Po\xF8"
+                                      "ad\xED \xF8\xE1"
+                                      "dk\xF9"};
+// The activations of the two activation choices, in the order of their values.
+constexpr NILO_ACTIVATION HiddenActivations[] = {NILO_ACTIVATION::Logistic, NILO_ACTIVATION::Tanh,
+                                                 NILO_ACTIVATION::ReLU};
+constexpr NILO_ACTIVATION OutputActivations[] = {NILO_ACTIVATION::Logistic,
+                                                 NILO_ACTIVATION::Linear};
+
+template <class Enum, size_t N> int IndexOf(const Enum (&values)[N], Enum value)
+{
+  return int(std::find(values, values + N, value) - values);
+}
+} // namespace
+
+const std::vector<CHOICE_VALUE> &ChoiceValues(CHOICE choice)
+{
+  return ChoiceTable[static_cast<int>(choice)];
+}
+
+const char *ChoiceKey(CHOICE choice)
+{
+  return ChoiceKeys[static_cast<int>(choice)];
+}
+
+bool ChoiceIn(CHOICE choice, const std::string &text, int &index)
+{
+  const std::vector<CHOICE_VALUE> &values = ChoiceValues(choice);
+  const std::string_view name = Trim(text);
+  for (size_t i = 0; i < values.size(); ++i)
+    if (EqualIgnoringAsciiCase(name, values[i].Name)) {
+      index = int(i);
+      return true;
+    }
+  return false;
+}
+
+std::string ChoiceRule(CHOICE choice)
+{
+  const std::vector<CHOICE_VALUE> &values = ChoiceValues(choice);
+  std::string names;
+  for (size_t i = 0; i < values.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == values.size() ? " nebo " : ", ") + std::string(values[i].Name);
+  return ChoiceSubjects[static_cast<int>(choice)] + std::string(" mus\xED b\xFDt ") + names + ".";
+}
+
+bool AdamBatchIn(const std::string &text, int &batch)
+{
+  int number = 0;
+  if (!PlainWholeNumber(std::string(Trim(text)), number) || number < 1)
+    return false;
+  batch = number;
+  return true;
+}
+
+namespace
+{
+// The text of each choice, in the order of CHOICE.
+std::string EXPERIMENT_TEXTS::*const ChoiceFields[] = {
+    &EXPERIMENT_TEXTS::Method, &EXPERIMENT_TEXTS::HiddenActivation,
+    &EXPERIMENT_TEXTS::OutputActivation, &EXPERIMENT_TEXTS::InitialWeights,
+    &EXPERIMENT_TEXTS::Order};
+} // namespace
+
+std::string &ChoiceText(EXPERIMENT_TEXTS &texts, CHOICE choice)
+{
+  return texts.*ChoiceFields[static_cast<int>(choice)];
+}
+
+const std::string &ChoiceText(const EXPERIMENT_TEXTS &texts, CHOICE choice)
+{
+  return texts.*ChoiceFields[static_cast<int>(choice)];
+}
+
+const CHOICE_VALUE &ChoiceValueOf(const EXPERIMENT_TEXTS &texts, CHOICE choice)
+{
+  int index = 0;
+  ChoiceIn(choice, ChoiceText(texts, choice), index);
+  return ChoiceValues(choice)[index];
+}
+
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXPERIMENT &experiment)
 {
   double rate, momentum, share, goal, validationShare, maxFails;
@@ -156,23 +263,61 @@ std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net, EXP
   for (const auto &box : boxes)
     if (!SettingIn(box.Setting, box.Text, box.Value))
       return SettingRule(box.Setting);
+  int chosen[std::size(ChoiceKeys)];
+  for (int choice = 0; choice < int(std::size(chosen)); ++choice)
+    if (!ChoiceIn(CHOICE(choice), ChoiceText(texts, CHOICE(choice)), chosen[choice]))
+      return ChoiceRule(CHOICE(choice));
+  int batch = 0;
+  if (!AdamBatchIn(texts.AdamBatch, batch))
+    return BadAdamBatchMessage;
   net.LearningRate = rate;
   net.Momentum = momentum;
+  net.HiddenActivation = HiddenActivations[chosen[int(CHOICE::HiddenActivation)]];
+  net.OutputActivation = OutputActivations[chosen[int(CHOICE::OutputActivation)]];
+  net.Initialization = NILO_INITIALIZATION(chosen[int(CHOICE::InitialWeights)]);
   experiment.TestShare = share;
   experiment.Goal = goal;
   experiment.ValidationShare = validationShare;
   experiment.MaxFails = int(maxFails);
+  experiment.Method.Method = TRAINING_METHOD(chosen[int(CHOICE::Method)]);
+  experiment.Method.Order = TRAINING_ORDER(chosen[int(CHOICE::Order)]);
+  experiment.Method.AdamBatch = batch;
   return "";
 }
 
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment)
 {
-  return {SettingText(net.LearningRate),
-          SettingText(net.Momentum),
-          SettingText(experiment.TestShare),
-          experiment.Goal > 0 ? SettingText(experiment.Goal) : std::string(),
-          SettingText(experiment.ValidationShare),
-          std::to_string(experiment.MaxFails)};
+  EXPERIMENT_TEXTS texts{SettingText(net.LearningRate),
+                         SettingText(net.Momentum),
+                         SettingText(experiment.TestShare),
+                         experiment.Goal > 0 ? SettingText(experiment.Goal) : std::string(),
+                         SettingText(experiment.ValidationShare),
+                         std::to_string(experiment.MaxFails)};
+  const int chosen[] = {int(experiment.Method.Method),
+                        IndexOf(HiddenActivations, net.HiddenActivation),
+                        IndexOf(OutputActivations, net.OutputActivation), int(net.Initialization),
+                        int(experiment.Method.Order)};
+  for (int choice = 0; choice < int(std::size(chosen)); ++choice)
+    ChoiceText(texts, CHOICE(choice)) = ChoiceValues(CHOICE(choice))[chosen[choice]].Name;
+  texts.AdamBatch = std::to_string(experiment.Method.AdamBatch);
+  return texts;
+}
+
+void ApplyPreset(PRESET preset, EXPERIMENT_TEXTS &texts)
+{
+  if (preset == PRESET::FunctionApproximation) {
+    texts.Method = "lm";
+    texts.HiddenActivation = "tanh";
+    texts.OutputActivation = "linear";
+    texts.InitialWeights = "nguyen-widrow";
+    return;
+  }
+  const EXPERIMENT_TEXTS defaults = ExperimentTexts(NILO_NETWORK(), EXPERIMENT());
+  texts.Rate = defaults.Rate;
+  texts.Momentum = defaults.Momentum;
+  for (int choice = 0; choice < int(std::size(ChoiceKeys)); ++choice)
+    ChoiceText(texts, CHOICE(choice)) = ChoiceText(defaults, CHOICE(choice));
+  texts.AdamBatch = defaults.AdamBatch;
 }
 
 TEST_ROWS ChooseTestRows(int rowCount, double share, double validationShare)

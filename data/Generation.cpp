@@ -4,10 +4,11 @@
 #include "Fields.h"
 #include "LineReader.h"
 #include "Numbers.h"
-#include "Texts.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -116,13 +117,15 @@ std::string SweepFormula(DATA_TABLE &grid, const std::string &formula, double fr
 struct FILE_READ {
   std::string Message;   // to show (empty when none, and when cancelled)
   bool Failed = false;   // the file could not be opened or broke off
+  int Pairs = 0;         // the rows read
   int ZeroLines = 0;     // lines where X or Y held no number and so read as 0
   int FirstZeroLine = 0; // the first of them, counted from 1 over every line
 };
 
-// The X and Y of each non-empty line, from the first two TAB fields ("," read as ".").
-FILE_READ ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName,
-                       std::vector<std::pair<double, double>> &pairs, const CANCEL *cancel)
+// The X and Y of each non-empty line, from the first two TAB fields ("," read as "."), as the
+// rows of `grid`, a cleared table.
+FILE_READ ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName, DATA_TABLE &grid,
+                       const CANCEL *cancel)
 {
   FILE_READ read;
   BufferedFile file;
@@ -131,6 +134,11 @@ FILE_READ ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName
     read.Message = "Nelze otev\xF8\xEDt soubor '" + name + "'.";
     return read;
   }
+  // A line of a pair takes four bytes at least (a digit, TAB, a digit, a line end): with room
+  // for that many rows, no column moves while the file is read.
+  grid.ReserveRows(int(std::min<uint64_t>(file.Size() / 4, MaxDataPoints)) + 1);
+  const int xCol = grid.FindHeader("X");
+  const int yCol = grid.FindHeader("Y");
   std::string line, field;
   for (int lineNumber = 1;; ++lineNumber) {
     if (Cancelled(cancel))
@@ -145,21 +153,29 @@ FILE_READ ReadDataFile(const std::string &name, const FILE_NAMER &fileSystemName
     }
     if (line.empty())
       continue;
-    if (pairs.size() == MaxDataPoints) {
+    if (read.Pairs == MaxDataPoints) {
       read.Message = TooManyPointsMessage;
       return read;
     }
+    // The first two fields as GetField gives them, walked in one pass (a line holds no NUL).
     bool zero = false;
     double xy[2];
-    for (int i = 0; i < 2; ++i) {
-      GetField(line, '\t', field, i, '"');
-      field = ReplaceAll(field, ",", ".");
+    size_t next = 0;
+    for (double &value : xy) {
+      if (next == std::string::npos)
+        field.clear(); // past the last field
+      else
+        next = NextField(line, next, '\t', field, '"');
+      std::replace(field.begin(), field.end(), ',', '.');
       zero = zero || !StartsWithNumber(field);
-      xy[i] = NumberIn(field);
+      value = NumberIn(field);
     }
     if (zero && read.ZeroLines++ == 0)
       read.FirstZeroLine = lineNumber;
-    pairs.emplace_back(xy[0], xy[1]);
+    const int row = NextSampleRow(grid);
+    grid.SetNumber(xCol, row, TableValue(xy[0]));
+    grid.SetNumber(yCol, row, TableValue(xy[1]));
+    ++read.Pairs;
   }
 }
 
@@ -190,9 +206,9 @@ GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
   GENERATION_RESULT result;
   const GENERATION_RESULT cancelled{.TableKept = true, .Cancelled = true};
   if (source.NamesFile()) {
-    // The file is read whole before the table changes, so that one that cannot be read keeps it.
-    std::vector<std::pair<double, double>> pairs;
-    const FILE_READ read = ReadDataFile(source.FileName(), fileSystemName, pairs, cancel);
+    // Read into a table of its own, so that a file that cannot be read keeps the one there is.
+    DATA_TABLE fileTable;
+    const FILE_READ read = ReadDataFile(source.FileName(), fileSystemName, fileTable, cancel);
     result.Message = read.Message;
     if (Cancelled(cancel))
       return cancelled;
@@ -202,18 +218,10 @@ GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
     }
     // A file without a pair leaves a table without data: that is said at once, as a sweep
     // without a point is.
-    if (pairs.empty())
+    if (read.Pairs == 0)
       result.Message = "Soubor '" + source.FileName() + "' je pr\xE1zdn\xFD.";
     result.Note = ZeroLinesNote(source.FileName(), read);
-    grid.Clear();
-    grid.ReserveRows(int(pairs.size()) + 1);
-    const int xCol = grid.FindHeader("X");
-    const int yCol = grid.FindHeader("Y");
-    for (const auto &[x, y] : pairs) {
-      const int row = NextSampleRow(grid);
-      grid.SetNumber(xCol, row, TableValue(x));
-      grid.SetNumber(yCol, row, TableValue(y));
-    }
+    grid = std::move(fileTable);
   } else {
     // Swept into a table of its own, so that a cancelled sweep keeps the old one.
     DATA_TABLE swept;
@@ -228,20 +236,17 @@ GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
 
 bool NormalizeTable(DATA_TABLE &grid, const CANCEL *cancel)
 {
-  COLUMN_NUMBERS x = ColumnNumbers(grid, "X");
-  COLUMN_NUMBERS y = ColumnNumbers(grid, "Y");
-  // Worked out whole before the table is written, so that a cancelled one leaves it as it was.
-  for (int row = 1; row < grid.RowCount(); ++row) {
-    if (Cancelled(cancel))
-      return false;
-    x.Values[row] = Normalize(x.Values[row], x.Min, x.Max);
-    y.Values[row] = Normalize(y.Values[row], y.Min, y.Max);
-  }
+  const int xCol = grid.FindHeader("X"), yCol = grid.FindHeader("Y");
+  const COLUMN_RANGE x = ColumnRange(grid, xCol), y = ColumnRange(grid, yCol);
+  // Read before the table is written, so that a cancelled one is as it was (the writing is
+  // short).
+  if (Cancelled(cancel))
+    return false;
   const int xNormCol = grid.FindHeader("X norm");
   const int yNormCol = grid.FindHeader("Y norm");
   for (int row = 1; row < grid.RowCount(); ++row) {
-    grid.SetNumber(xNormCol, row, x.Values[row]);
-    grid.SetNumber(yNormCol, row, y.Values[row]);
+    grid.SetNumber(xNormCol, row, Normalize(grid.Number(xCol, row), x.Min, x.Max));
+    grid.SetNumber(yNormCol, row, Normalize(grid.Number(yCol, row), y.Min, y.Max));
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "Training.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -184,6 +185,7 @@ bool ForEachNetworkKey(std::string_view text, Visit visit, const CANCEL *cancel)
 
 // The keys before the neurons': the header, then the settings (written only when not at their
 // defaults).
+// The choices' keys follow the validation ones in the order of CHOICE, then Adam's batch.
 enum HEADER_KEY {
   NameKey,
   TypeKey,
@@ -194,12 +196,29 @@ enum HEADER_KEY {
   GoalKey,
   SeedKey,
   ValidationShareKey,
-  MaxFailsKey
+  MaxFailsKey,
+  FirstChoiceKey,
+  BatchKey = FirstChoiceKey + int(CHOICE::Order) + 1
 };
-const char *const HeaderKeys[] = {
-    "Name",      "Type",      "Network", "LearningRate",    "Momentum",
-    "TestShare", "GoalError", "Seed",    "ValidationShare", "MaxFails"};
+const char *const HeaderKeys[] = {"Name",
+                                  "Type",
+                                  "Network",
+                                  "LearningRate",
+                                  "Momentum",
+                                  "TestShare",
+                                  "GoalError",
+                                  "Seed",
+                                  "ValidationShare",
+                                  "MaxFails",
+                                  ChoiceKey(CHOICE::Method),
+                                  ChoiceKey(CHOICE::HiddenActivation),
+                                  ChoiceKey(CHOICE::OutputActivation),
+                                  ChoiceKey(CHOICE::InitialWeights),
+                                  ChoiceKey(CHOICE::Order),
+                                  AdamBatchKey};
 constexpr int HeaderKeyCount = int(std::size(HeaderKeys));
+static_assert(HeaderKeyCount == BatchKey + 1);
+constexpr int ChoiceCount = BatchKey - FirstChoiceKey;
 
 // Removes `prefix` from the start of `text` when it is there (ASCII case ignored).
 bool SkipPrefix(std::string_view &text, std::string_view prefix)
@@ -293,6 +312,15 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
     keys.emplace_back(HeaderKeys[ValidationShareKey], SettingText(experiment.ValidationShare));
   if (experiment.MaxFails != DefaultMaxFails)
     keys.emplace_back(HeaderKeys[MaxFailsKey], std::to_string(experiment.MaxFails));
+  // The choices by their names, as the boxes give them.
+  EXPERIMENT_TEXTS texts = ExperimentTexts(net, experiment);
+  EXPERIMENT_TEXTS defaults;
+  for (int choice = 0; choice < ChoiceCount; ++choice)
+    if (const std::string &text = ChoiceText(texts, CHOICE(choice));
+        text != ChoiceText(defaults, CHOICE(choice)))
+      keys.emplace_back(HeaderKeys[FirstChoiceKey + choice], text);
+  if (texts.AdamBatch != defaults.AdamBatch)
+    keys.emplace_back(HeaderKeys[BatchKey], texts.AdamBatch);
   for (int L = 0; L < net.LayerCount; ++L) {
     const auto &layer = net.Layers[L];
     for (int N = 0; N < layer.NeuronCount; ++N) {
@@ -542,6 +570,23 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     else
       refuse(SeedKey);
   }
+  // The choices and the batch through their boxes' reader, each refused one at its default.
+  EXPERIMENT_TEXTS texts = ExperimentTexts(loaded, found.Experiment);
+  for (int choice = 0; choice < ChoiceCount; ++choice)
+    if (int index; header[FirstChoiceKey + choice]) {
+      if (ChoiceIn(CHOICE(choice), std::string(*header[FirstChoiceKey + choice]), index))
+        ChoiceText(texts, CHOICE(choice)) = ChoiceValues(CHOICE(choice))[index].Name;
+      else
+        refuse(HEADER_KEY(FirstChoiceKey + choice));
+    }
+  if (int batch; header[BatchKey]) {
+    if (AdamBatchIn(std::string(*header[BatchKey]), batch))
+      texts.AdamBatch = std::to_string(batch);
+    else
+      refuse(BatchKey);
+  }
+  [[maybe_unused]] const std::string problem = ReadExperiment(texts, loaded, found.Experiment);
+  assert(problem.empty()); // every text is one that its reader took
 
   net = std::move(loaded);
   name = header[NameKey].value_or(std::string_view());
@@ -676,15 +721,18 @@ std::string SurplusNetworkText(const std::string &fileName, const std::string &s
 std::string RefusedSettingText(const std::string &fileName, const std::string &key,
                                const std::string &value)
 {
-  const std::pair<HEADER_KEY, const char *> rules[] = {
+  std::vector<std::pair<HEADER_KEY, std::string>> rules = {
       {RateKey, SettingRule(SETTING::Rate)},
       {MomentumKey, SettingRule(SETTING::Momentum)},
       {ShareKey, SettingRule(SETTING::TestShare)},
       {GoalKey, SettingRule(SETTING::Goal)},
       {SeedKey, BadSeedMessage},
       {ValidationShareKey, SettingRule(SETTING::ValidationShare)},
-      {MaxFailsKey, SettingRule(SETTING::MaxFails)}};
-  const char *rule = "";
+      {MaxFailsKey, SettingRule(SETTING::MaxFails)},
+      {BatchKey, BadAdamBatchMessage}};
+  for (int choice = 0; choice < ChoiceCount; ++choice)
+    rules.emplace_back(HEADER_KEY(FirstChoiceKey + choice), ChoiceRule(CHOICE(choice)));
+  std::string rule;
   for (const auto &[setting, text] : rules)
     if (EqualIgnoringAsciiCase(key, HeaderKeys[setting]))
       rule = text;

@@ -7,9 +7,9 @@
 NEURON_CURVES NeuronCurves(NILO_NETWORK &net, const DATA_TABLE &table, int layer,
                            const std::vector<int> &neurons, int samples)
 {
-  const COLUMN_NUMBERS x = ColumnNumbers(table, "X");
-  const COLUMN_NUMBERS xNorm = ColumnNumbers(table, "X norm");
-  const COLUMN_NUMBERS y = ColumnNumbers(table, "Y");
+  const COLUMN_RANGE x = ColumnRange(table, table.FindHeader("X"));
+  const COLUMN_RANGE xNorm = ColumnRange(table, table.FindHeader("X norm"));
+  const COLUMN_RANGE y = ColumnRange(table, table.FindHeader("Y"));
   const int count = x.Min == x.Max ? 1 : std::max(samples, 2);
 
   NEURON_CURVES curves;

@@ -195,8 +195,9 @@ std::string RunLogText(const std::vector<RUN_LOG_LINE> &lines)
     fields[Points] = std::to_string(line.Curve.size());
     text += JoinedFields(fields);
     for (const CURVE_POINT &point : line.Curve)
-      text += JoinedFields(
-          {"", NumberField(point.Samples), NumberField(point.Error), NumberField(point.TestError)});
+      text += JoinedFields({"", NumberField(point.Samples), NumberField(point.Error),
+                            NumberField(point.TestError), NumberField(point.ValidationError),
+                            NumberField(point.Cycles), NumberField(point.Seconds)});
   }
   return text;
 }
@@ -244,11 +245,14 @@ bool ReadRunLogText(const std::string &text, std::vector<RUN_LOG_LINE> &lines, i
         return bad();
       const std::vector<std::string> fields = Fields(line);
       CURVE_POINT curvePoint;
-      if (fields.size() != 4 || !fields[0].empty() ||
-          !NumberOfField(fields[1], curvePoint.Samples) ||
-          !NumberOfField(fields[2], curvePoint.Error) ||
-          !NumberOfField(fields[3], curvePoint.TestError))
+      double *const numbers[] = {&curvePoint.Samples,   &curvePoint.Error,
+                                 &curvePoint.TestError, &curvePoint.ValidationError,
+                                 &curvePoint.Cycles,    &curvePoint.Seconds};
+      if (fields.size() != 1 + std::size(numbers) || !fields[0].empty())
         return bad();
+      for (size_t field = 0; field < std::size(numbers); ++field)
+        if (!NumberOfField(fields[1 + field], *numbers[field]))
+          return bad();
       logLine.Curve.push_back(curvePoint);
     }
     read.push_back(std::move(logLine));

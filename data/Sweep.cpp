@@ -53,6 +53,31 @@ const std::vector<SWEEP_SETTING> &SweepSettings()
       {"--test-share",
        [](SERIES_TEXTS &texts) -> std::string & { return texts.Settings.TestShare; }},
       {"--goal", [](SERIES_TEXTS &texts) -> std::string & { return texts.Settings.Goal; }},
+      {"--validation-share",
+       [](SERIES_TEXTS &texts) -> std::string & { return texts.Settings.ValidationShare; }},
+      {"--max-fails", [](SERIES_TEXTS &texts) -> std::string & { return texts.Settings.MaxFails; }},
+      {"--method",
+       [](SERIES_TEXTS &texts) -> std::string & {
+         return ChoiceText(texts.Settings, CHOICE::Method);
+       }},
+      {"--hidden-activation",
+       [](SERIES_TEXTS &texts) -> std::string & {
+         return ChoiceText(texts.Settings, CHOICE::HiddenActivation);
+       }},
+      {"--output-activation",
+       [](SERIES_TEXTS &texts) -> std::string & {
+         return ChoiceText(texts.Settings, CHOICE::OutputActivation);
+       }},
+      {"--initial-weights",
+       [](SERIES_TEXTS &texts) -> std::string & {
+         return ChoiceText(texts.Settings, CHOICE::InitialWeights);
+       }},
+      {"--order",
+       [](SERIES_TEXTS &texts) -> std::string & {
+         return ChoiceText(texts.Settings, CHOICE::Order);
+       }},
+      {"--adam-batch",
+       [](SERIES_TEXTS &texts) -> std::string & { return texts.Settings.AdamBatch; }},
   };
   return settings;
 }
@@ -229,24 +254,42 @@ std::optional<SERIES_RESULT> NILO_SWEEP::RunSeries(int64_t series, WORKER &worke
   ReadExperiment(result.Texts.Settings, *net, experiment);
   // The first run starts over, as after "Vytvořit síť"; each run ends in an evaluation, as a
   // run in the window and in nilofce-train does.
-  RUN_JOB job{net,
-              {Columns.X, Columns.Y, ChooseTestRows(int(Columns.X.size()), experiment.TestShare)},
-              Sweep.Cycles,
-              true,
-              {experiment.Goal, seed}};
+  RUN_JOB job{
+      net,
+      {Columns.X, Columns.Y,
+       ChooseTestRows(int(Columns.X.size()), experiment.TestShare, experiment.ValidationShare)},
+      Sweep.Cycles,
+      true,
+      {experiment.Goal, seed, experiment.Method},
+      experiment.MaxFails,
+      std::make_shared<TRAINING_MEMORY>(1)};
   RUN_LOG_LINE &line = result.Line;
+  int cycles = 0, cyclesBefore = 0;
+  const auto cycleDone = [&](int cycle) {
+    cycles = cyclesBefore + cycle;
+    return true;
+  };
+  double trainingSeconds = 0;
   for (int run = 0; run < Sweep.Runs; ++run) {
-    const RUN_DONE done = ::Run(job, {}, &worker.Watch);
+    const int64_t runBegan = Nanoseconds();
+    const RUN_DONE done = ::Run(job, cycleDone, &worker.Watch);
+    trainingSeconds += double(Nanoseconds() - runBegan) * 1e-9;
+    cyclesBefore = cycles;
     if (done.End == TRAINING_END::Stopped)
       return std::nullopt;
     job.Start = done.StartLeft;
+    job.Memory = done.Memory;
     const long long steps = worker.Watch.Steps.exchange(0);
     worker.StepsBefore += steps;
-    CURVE_POINT point{net->SampleCount, NAN, NAN};
-    point.Error = MeanNormalisedError(*net, job.Data, &point.TestError, &Stopping);
+    CURVE_POINT point{
+        .Samples = net->SampleCount, .Cycles = double(cycles), .Seconds = trainingSeconds};
+    point.Error =
+        MeanNormalisedError(*net, job.Data, &point.TestError, &Stopping, &point.ValidationError);
     if (std::isnan(point.Error) && Cancelled(&Stopping))
       return std::nullopt;
     line.Curve.push_back(point);
+    if (done.End == TRAINING_END::ValidationStopped)
+      break;
     if (done.End == TRAINING_END::GoalReached) {
       result.GoalReached = true;
       break;

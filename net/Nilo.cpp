@@ -283,6 +283,9 @@ NILO_NETWORK &NILO_NETWORK::operator=(NILO_NETWORK &&other) noexcept
     Shape = std::move(other.Shape);
     LearningRate = other.LearningRate;
     Momentum = other.Momentum;
+    HiddenActivation = other.HiddenActivation;
+    OutputActivation = other.OutputActivation;
+    Initialization = other.Initialization;
     other.Clear();
   }
   return *this;

@@ -629,6 +629,8 @@ NILO_CYCLE_END NILO_TRAINER::STATE::LevenbergMarquardt(NILO_NETWORK &net, const 
     for (int i = 0; i < weights; ++i)
       *values[i] = Before(i);
   };
+  NILO_CYCLE_WATCH trial;
+  trial.KeepGoing = watch.KeepGoingOnTrial ? watch.KeepGoingOnTrial : watch.KeepGoing;
   for (;;) {
     Damped = Normal;
     Damped.diagonal().array() += Damping;
@@ -638,7 +640,7 @@ NILO_CYCLE_END NILO_TRAINER::STATE::LevenbergMarquardt(NILO_NETWORK &net, const 
       for (int i = 0; i < weights; ++i)
         *values[i] = Before(i) + Trial(i);
       ROW_ERRORS after;
-      if (!Errors(net, rows, watch, after)) {
+      if (!Errors(net, rows, trial, after)) {
         restore();
         return NILO_CYCLE_END::Stopped;
       }

@@ -387,7 +387,7 @@ private slots:
     QCOMPARE(lines[1].Samples, 30 * 64.0);
     // Its curve starts at the network it goes on from, then a point for each of its two runs.
     QCOMPARE(lines[1].Curve.size(), 3);
-    QCOMPARE(lines[1].Curve.first().x(), 10 * 64.0);
+    QCOMPARE(lines[1].Curve.first().Samples, 10 * 64.0);
     QVERIFY(lines[1].Continued && !lines[1].Seed);
     QCOMPARE(Form->Pokusy->Table->item(1, 4)->text(),
              QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
@@ -598,17 +598,21 @@ private slots:
     LearningCurve &curve = *Form->Curve;
     Form->ChartTabs->setCurrentWidget(&curve);
     for (int run = 1; run <= 5; ++run)
-      curve.Add(run * 1000, std::pow(10.0, -run));
-    // Lines along the top and the bottom of the view and across it, each with a test line.
-    const QList<QPointF> top = {{1000, 0.1}, {5000, 0.1}}, bottom = {{1000, 1e-5}, {5000, 1e-5}};
-    const QList<QPointF> across = {{1000, 1e-5}, {5000, 0.1}};
+      curve.Add({.Samples = run * 1000.0, .Error = std::pow(10.0, -run)});
+    // Lines along the top and the bottom of the view and across it, each with a test line
+    // across.
+    const QList<CURVE_POINT> top = {{.Samples = 1000, .Error = 0.1, .TestError = 1e-5},
+                                    {.Samples = 5000, .Error = 0.1, .TestError = 0.1}};
+    const QList<CURVE_POINT> bottom = {{.Samples = 1000, .Error = 1e-5, .TestError = 1e-5},
+                                       {.Samples = 5000, .Error = 1e-5, .TestError = 0.1}};
+    const QList<CURVE_POINT> across = {{.Samples = 1000, .Error = 1e-5, .TestError = 1e-5},
+                                       {.Samples = 5000, .Error = 0.1, .TestError = 0.1}};
     QList<LearningCurve::OVERLAY> overlays;
     for (int n = 0; n < 6; ++n)
       overlays.append({QStringLiteral("1-8-1, 0.%1/0.5, test 20 %, seed 1234567890").arg(n),
                        n % 3 == 0   ? top
                        : n % 3 == 1 ? bottom
-                                    : across,
-                       across});
+                                    : across});
     for (const qsizetype count : {1, 3, 6}) {
       curve.SetOverlays(overlays.mid(0, count));
       curve.replot();
@@ -623,7 +627,11 @@ private slots:
                                                              .arg(legend.height())
                                                              .arg(legend.x())
                                                              .arg(legend.y())));
-      QVERIFY(curve.axisRect()->height() > curve.height() / 2);
+      // Six ticked series with their test lines make thirteen entries: at the start size the
+      // axes keep well over a third of the chart's height.
+      QVERIFY2(curve.axisRect()->height() > curve.height() * 2 / 5,
+               qPrintable(
+                   QStringLiteral("%1 of %2").arg(curve.axisRect()->height()).arg(curve.height())));
       for (int g = 0; g < curve.graphCount(); ++g) {
         QCPGraph *graph = curve.graph(g);
         QPointF before;
@@ -726,9 +734,10 @@ private slots:
                               .arg(table->columnWidth(col))
                               .arg(needed)));
     }
-    const int last = table->columnCount() - 1;
-    QCOMPARE(table->horizontalHeaderItem(last)->text(), QStringLiteral("Čas s"));
-    QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+    // The results in view; the learning settings follow them.
+    const int results = 9;
+    QCOMPARE(table->horizontalHeaderItem(results)->text(), QStringLiteral("Čas s"));
+    QVERIFY(header->sectionViewportPosition(results) + header->sectionSize(results) <=
             table->viewport()->width());
   }
 
@@ -770,9 +779,11 @@ private slots:
     // Copied and saved as TAB lines; an existing file is replaced only when the user agrees.
     const QStringList lines = log->Text().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0].split('\t').size(), 10);
+    QCOMPARE(lines[0].split('\t').size(), 17);
     QVERIFY(lines[0].startsWith("Tvar\tRychlost učení\tMoment\tTest %\tData\tSeed"));
+    QVERIFY(lines[0].endsWith("\tČas s\tMetoda\tSkryté\tVýstup\tVáhy\tPořadí\tDávka\tValidace %"));
     QVERIFY(lines[2].startsWith("1-8-1\t0.4\t0.5\t20\ty=sin(x); 0..6.3/0.1\t"));
+    QVERIFY(lines[2].endsWith("\tOn-line BP\tlogistická\tlogistická\tnáhodné ±1\ttabulky\t32\t0"));
     log->CopyClick();
     QCOMPARE(QGuiApplication::clipboard()->text(), log->Text());
     const QString path = Folder.filePath("pokusy.txt");
@@ -793,7 +804,7 @@ private slots:
 
   // The log is saved as the copy gives it, in UTF-8: a data file's name outside Windows-1250
   // stays whole, and a TAB or a line break in it shows as its control picture, so that every
-  // line keeps its ten columns.
+  // line keeps its sixteen columns.
   void savedLogKeepsEveryCharacterAndItsColumns()
   {
     const QString name = QStringLiteral("данные\t1\n.txt");
@@ -816,7 +827,7 @@ private slots:
     QCOMPARE(text, QGuiApplication::clipboard()->text());
     const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[1].split('\t').size(), 10);
+    QCOMPARE(lines[1].split('\t').size(), 17);
     QCOMPARE(lines[1].split('\t')[4], shown);
   }
 

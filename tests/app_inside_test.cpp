@@ -248,7 +248,7 @@ private slots:
 
     BuildNetwork("1-3-2-1");
     QCOMPARE(Form->NetView->TipAt(Pixel(Form->NetView->NeuronCentre(2, 1))),
-             QStringLiteral("Neuron 2 vrstvy 3\nBias: %1")
+             QStringLiteral("Neuron 2 vrstvy 3\nBias: %1\nAktivace: logistická")
                  .arg(ToQt(FormatReal(Net.Layers[2].Neurons[1].Bias))));
   }
 
@@ -480,7 +480,7 @@ private slots:
     QCOMPARE(TipAfterMove(&view, view.SynapseMiddle(1, 1, 0)),
              QStringLiteral("Synapse z neuronu 1 vrstvy 1 do neuronu 2 vrstvy 2\nVáha: -0.9"));
     QCOMPARE(TipAfterMove(&view, view.NeuronCentre(1, 1)),
-             QStringLiteral("Neuron 2 vrstvy 2\nBias: -0.9"));
+             QStringLiteral("Neuron 2 vrstvy 2\nBias: -0.9\nAktivace: logistická"));
     QCOMPARE(TipAfterMove(&view, view.NeuronCentre(0, 0)),
              QStringLiteral("Neuron 1 vrstvy 1 (vstup)"));
     QVERIFY(TipClosesAfterMove(&view, QPointF(view.width() / 2.0, view.height() - 2)));
@@ -494,12 +494,30 @@ private slots:
     input.Set(0, Bench.Table.Number(Bench.Table.FindHeader("X norm"), row));
     Net.Compute(input, output);
     ShowTab(Form->NetView);
+    QCOMPARE(
+        TipAfterMove(&view, view.NeuronCentre(1, 0)),
+        QStringLiteral("Neuron 1 vrstvy 2\nBias: 0.9\nAktivace: logistická\nVýstup pro X = 2: %1")
+            .arg(ToQt(FormatReal(Net.Layers[1].Neurons[0].Output))));
+    QCOMPARE(
+        TipAfterMove(&view, view.NeuronCentre(2, 0)),
+        QStringLiteral("Neuron 1 vrstvy 3\nBias: 0.125\nAktivace: logistická\nVýstup pro X = 2: %1")
+            .arg(ToQt(FormatReal(output.Get(0)))));
+
+    // Other activations: the tooltips name them, and the outputs follow them.
+    Net.HiddenActivation = NILO_ACTIVATION::Tanh;
+    Net.OutputActivation = NILO_ACTIVATION::Linear;
+    view.Show(Net);
+    Net.Compute(input, output);
+    const double hidden = Net.Layers[1].Neurons[0].Output;
+    QCOMPARE(hidden, std::tanh(Net.Layers[1].Neurons[0].Sum));
     QCOMPARE(TipAfterMove(&view, view.NeuronCentre(1, 0)),
-             QStringLiteral("Neuron 1 vrstvy 2\nBias: 0.9\nVýstup pro X = 2: %1")
-                 .arg(ToQt(FormatReal(Net.Layers[1].Neurons[0].Output))));
-    QCOMPARE(TipAfterMove(&view, view.NeuronCentre(2, 0)),
-             QStringLiteral("Neuron 1 vrstvy 3\nBias: 0.125\nVýstup pro X = 2: %1")
-                 .arg(ToQt(FormatReal(output.Get(0)))));
+             QStringLiteral("Neuron 1 vrstvy 2\nBias: 0.9\nAktivace: tanh\nVýstup pro X = 2: %1")
+                 .arg(ToQt(FormatReal(hidden))));
+    QCOMPARE(output.Get(0), Net.Layers[2].Neurons[0].Sum);
+    QCOMPARE(
+        TipAfterMove(&view, view.NeuronCentre(2, 0)),
+        QStringLiteral("Neuron 1 vrstvy 3\nBias: 0.125\nAktivace: lineární\nVýstup pro X = 2: %1")
+            .arg(ToQt(FormatReal(output.Get(0)))));
   }
 
   void curveTipSaysTheNearestPointAndItsSeries()
@@ -549,8 +567,8 @@ private slots:
     QFETCH(double, high);
     QFETCH(QStringList, labels);
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, high);
-    Form->Curve->Add(200, low);
+    Form->Curve->Add({100, 0, 0, high});
+    Form->Curve->Add({200, 0, 0, low});
     Form->Curve->replot();
     QCOMPARE(LabelsInView(Form->Curve->yAxis), labels);
   }
@@ -558,8 +576,8 @@ private slots:
   void logAxisOfManyDecadesStaysReadable()
   {
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, 1);
-    Form->Curve->Add(200, 1e-40);
+    Form->Curve->Add({100, 0, 0, 1});
+    Form->Curve->Add({200, 0, 0, 1e-40});
     Form->Curve->replot();
     const QVector<double> ticks = Form->Curve->yAxis->tickVector();
     int inView = 0;
@@ -590,8 +608,8 @@ private slots:
     QFETCH(double, low);
     QFETCH(double, high);
     ShowTab(Form->Curve);
-    Form->Curve->Add(100, 1);
-    Form->Curve->Add(200, 0.01);
+    Form->Curve->Add({100, 0, 0, 1});
+    Form->Curve->Add({200, 0, 0, 0.01});
     Form->Curve->yAxis->setRange(low, high);
     Form->Curve->replot();
     const QStringList labels = LabelsInView(Form->Curve->yAxis);

@@ -321,6 +321,12 @@ private slots:
         texts << ToQt(table.Cells(table.FindHeader("Y norm out"), row));
       return texts;
     }());
+    // And so is the Data chart: the table's points, with those answers.
+    QList<QPointF> yOut;
+    for (int row = 1; row < table.RowCount(); ++row)
+      yOut << QPointF(table.Number(table.FindHeader("X"), row),
+                      table.Number(table.FindHeader("Y out"), row));
+    QCOMPARE(DrawnPoints(Form->Chart->Series2), yOut);
 
     Form->EditFce->setText(QStringLiteral("y=x"));
     Form->ButtonDataClick();

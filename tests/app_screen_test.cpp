@@ -8,6 +8,7 @@
 #include "NetworkView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -115,20 +116,22 @@ private slots:
     // The controls above the table keep their places.
     QCOMPARE(Form->ButtonNaucit->geometry(), QRect(423, 136, 90, 21));
     QCOMPARE(Form->ButtonData->geometry(), QRect(624, 64, 89, 21));
-    QCOMPARE(Form->StringGridData->y(), 184);
+    QCOMPARE(Form->StringGridData->y(), 208);
 
-    // The tabs give way first, down to 200 pixels; then the table, to a header and four rows.
+    // The tabs give way first, down to 200 pixels; then the table, to a header and four rows;
+    // then the tabs again.
     const int shortBy = 786 - Form->height();
     const int chartHeight = Form->ChartTabs->height();
     const int gridHeight = Form->StringGridData->height();
-    QCOMPARE(chartHeight, std::max(378 - shortBy, 200));
-    QCOMPARE(gridHeight, 169 - std::max(shortBy - 178, 0));
+    const int gridGives = std::clamp(shortBy - 170, 0, 153 - 92);
+    QCOMPARE(gridHeight, 153 - gridGives);
+    QCOMPARE(chartHeight, 370 - shortBy + gridGives); // below 200 once the table is at its least
     const int header = Form->StringGridData->horizontalHeader()->height();
     QVERIFY(gridHeight >= header + 4 * 18);
 
     // The labels under the table follow it, the fit of the row sets in two rows of their own; the
     // tabs start below them and end at the window's bottom edge, the legend in view.
-    QCOMPARE(Form->LabelChybaNW->y(), 184 + gridHeight + 7);
+    QCOMPARE(Form->LabelChybaNW->y(), 208 + gridHeight + 7);
     QCOMPARE(Form->LabelChyba->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelChybaTest->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelFit->y(), Form->LabelChybaNW->y() + 16);
@@ -164,11 +167,21 @@ private slots:
     QVERIFY(Form->LabelFitHeldOut->text().startsWith(QStringLiteral("Validace: RMSE ")));
     QVERIFY(Form->LabelFitHeldOut->text().contains(QStringLiteral("; Test: RMSE ")));
     for (const char *name :
-         {"LabelChybaTest", "LabelTestRows", "LabelFit", "LabelFitHeldOut", "LabelRadky",
-          "ButtonKod", "CheckBoxAuto", "EditCilova", "ChartTabs", "CheckBoxStejnyStart", "EditSeed",
-          "LabelValidacni", "EditValidacni", "LabelValidationRows", "LabelMaxSelhani",
-          "EditMaxSelhani", "LabelRychlost", "EditMoment"})
+         {"LabelChybaTest",  "LabelTestRows",       "LabelFit",        "LabelFitHeldOut",
+          "LabelRadky",      "ButtonKod",           "CheckBoxAuto",    "EditCilova",
+          "ChartTabs",       "CheckBoxStejnyStart", "EditSeed",        "LabelValidacni",
+          "EditValidacni",   "LabelValidationRows", "LabelMaxSelhani", "EditMaxSelhani",
+          "LabelRychlost",   "EditMoment",          "ComboBoxSkryte",  "ComboBoxVystup",
+          "ComboBoxVahy",    "ComboBoxMetoda",      "ComboBoxPoradi",  "EditDavka",
+          "ButtonPredvolby", "LabelMetoda",         "LabelDavka"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
+
+    // Every choice shows the longest of its values whole.
+    for (const QComboBox *box : Form->findChildren<QComboBox *>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(
+          box->width() >= box->sizeHint().width(),
+          qPrintable(Describe(box) + QStringLiteral(" needs %1").arg(box->sizeHint().width())));
+    }
 
     // The progress clear of the tabs' titles, within the tab row.
     const QTabBar *tabBar = Form->ChartTabs->tabBar();

@@ -133,16 +133,17 @@ private slots:
       const char *name;
       QRect geometry;
     } controls[] = {
-        {"EditNet", {8, 24, 609, 21}},         {"ButtonBuild", {624, 24, 89, 21}},
-        {"EditFce", {8, 64, 609, 21}},         {"ButtonData", {624, 64, 89, 21}},
-        {"EditOd", {40, 88, 105, 21}},         {"EditDo", {40, 112, 105, 21}},
-        {"EditPo", {40, 136, 105, 21}},        {"ButtonSoubor", {151, 88, 154, 21}},
-        {"CheckBoxStart", {320, 100, 45, 17}}, {"EditPocet", {320, 136, 89, 21}},
-        {"ProgressBar", {320, 157, 89, 6}},    {"ButtonNaucit", {423, 136, 90, 21}},
-        {"CheckBoxAuto", {424, 160, 49, 17}},  {"ButtonVypocet", {528, 136, 89, 21}},
-        {"BitBtnLoad", {624, 96, 41, 21}},     {"BitBtnSave", {672, 96, 41, 21}},
-        {"ImageIkona", {680, 128, 33, 33}},    {"StringGridData", {8, 184, 705, 169}},
-        {"ButtonKod", {624, 136, 41, 21}},     {"ChartTabs", {0, 408, 720, 378}},
+        {"EditNet", {8, 24, 190, 21}},           {"ButtonBuild", {624, 24, 89, 21}},
+        {"EditFce", {8, 64, 609, 21}},           {"ButtonData", {624, 64, 89, 21}},
+        {"EditOd", {40, 88, 105, 21}},           {"EditDo", {40, 112, 105, 21}},
+        {"EditPo", {40, 136, 105, 21}},          {"ButtonSoubor", {151, 88, 154, 21}},
+        {"CheckBoxStart", {320, 100, 45, 17}},   {"EditPocet", {320, 136, 89, 21}},
+        {"ProgressBar", {320, 157, 89, 6}},      {"ButtonNaucit", {423, 136, 90, 21}},
+        {"CheckBoxAuto", {424, 160, 49, 17}},    {"ButtonVypocet", {528, 136, 89, 21}},
+        {"BitBtnLoad", {624, 96, 41, 21}},       {"BitBtnSave", {672, 96, 41, 21}},
+        {"ImageIkona", {680, 128, 33, 33}},      {"StringGridData", {8, 208, 705, 153}},
+        {"ChartTabs", {0, 416, 720, 370}},       {"ComboBoxMetoda", {78, 164, 140, 21}},
+        {"ButtonPredvolby", {624, 164, 89, 21}}, {"ButtonKod", {624, 136, 41, 21}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -152,10 +153,11 @@ private slots:
     const struct {
       const char *name;
       QPoint position;
-    } labels[] = {{"Label1", {8, 8}},         {"Label4", {8, 48}},        {"Label5", {8, 92}},
-                  {"Label6", {8, 116}},       {"Label7", {8, 140}},       {"Label9", {320, 120}},
-                  {"Label3", {424, 96}},      {"LabelCelkem", {504, 96}}, {"Label8", {8, 168}},
-                  {"LabelChybaNW", {8, 360}}, {"LabelFit", {8, 376}}};
+    } labels[] = {{"Label1", {8, 8}},           {"Label4", {8, 48}},        {"Label5", {8, 92}},
+                  {"Label6", {8, 116}},         {"Label7", {8, 140}},       {"Label9", {320, 120}},
+                  {"Label3", {424, 96}},        {"LabelCelkem", {504, 96}}, {"Label8", {8, 192}},
+                  {"LabelChybaNW", {8, 368}},   {"LabelMetoda", {8, 168}},  {"LabelFit", {8, 384}},
+                  {"LabelFitHeldOut", {8, 400}}};
     for (const auto &label : labels) {
       const QLabel *widget = Form->findChild<QLabel *>(QLatin1String(label.name));
       QVERIFY2(widget, label.name);
@@ -166,7 +168,7 @@ private slots:
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
     QCOMPARE(Form->LabelSynapse->y(), 8);
     QCOMPARE(RightEdge(Form->LabelChyba), 710);
-    QCOMPARE(Form->LabelChyba->y(), 360);
+    QCOMPARE(Form->LabelChyba->y(), 368);
     QVERIFY(Form->EditFce->font().bold());
     QCOMPARE(Form->BitBtnSave->toolTip(), QStringLiteral("Uložit (Ctrl+S)"));
     QCOMPARE(Form->BitBtnLoad->toolTip(), QStringLiteral("Načíst (Ctrl+O)"));
@@ -544,8 +546,8 @@ private slots:
     QCOMPARE(Form->size(), allowed);
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
-    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 184, 705 + grown.width(), 169));
-    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 408, 720 + grown.width(), 378 + grown.height()));
+    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 208, 705 + grown.width(), 153));
+    QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 416, 720 + grown.width(), 370 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
   }

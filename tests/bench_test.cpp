@@ -41,7 +41,10 @@ std::string Everything(const NILO_BENCH &bench)
         bench.Evaluation.LabelChybaNW, bench.Evaluation.LabelTest, bench.NetworkFile, bench.IniName,
         bench.IniType, FormatReal(bench.Experiment.TestShare), FormatReal(bench.Experiment.Goal),
         seed(bench.Experiment.Seed), seed(bench.LastSeed),
-        FormatReal(bench.Experiment.ValidationShare), std::to_string(bench.Experiment.MaxFails)}) {
+        FormatReal(bench.Experiment.ValidationShare), std::to_string(bench.Experiment.MaxFails),
+        std::to_string(int(bench.Experiment.Method.Method)) +
+            std::to_string(int(bench.Experiment.Method.Order)) + "/" +
+            std::to_string(bench.Experiment.Method.AdamBatch)}) {
     state += text;
     state += '|';
   }
@@ -414,6 +417,13 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
       {"seed past 32 bits", {"10", valid.Settings, true, false, "4294967296"}},
       {"seed with a sign", {"10", valid.Settings, true, false, "+5"}},
       {"seed with blanks", {"10", valid.Settings, true, false, " 5"}},
+      {"method", {"10", {"0.7", "0.2", "20", "0.01", "bp"}, true, false}},
+      {"hidden activation", {"10", {"0.7", "0.2", "20", "0.01", "lm", "sine"}, true, false}},
+      {"batch",
+       {"10",
+        {"0.7", "0.2", "20", "0.01", "adam", "tanh", "linear", "nguyen-widrow", "shuffled", "0"},
+        true,
+        false}},
   };
   const std::string before = Everything(Bench);
   for (const Case &c : cases) {
@@ -450,6 +460,70 @@ TEST_F(BenchTest, RefusedPlanChangesNothing)
       Bench.PlanRun({"10", {"0.7", "0.2", "20", "0.01", "15", "3"}, true, false}).TestRowsChanged);
   EXPECT_FALSE(
       Bench.PlanRun({"10", {"0.7", "0.2", "20", "0.01", "15", "9"}, true, false}).TestRowsChanged);
+}
+
+// Levenberg–Marquardt on a network of more weights than it takes is refused before any step,
+// with MethodProblem's message and every setting as it was; the same network takes the others.
+TEST_F(BenchTest, PlanRefusesLevenbergMarquardtAboveItsLimit)
+{
+  ASSERT_EQ(Bench.Build("1-334-1", 3), "");
+  ASSERT_TRUE(Bench.MakeDataNow(Sine).Message.empty());
+  const std::string before = Everything(Bench);
+  EXPERIMENT_TEXTS lm = Defaults;
+  lm.Method = "lm";
+  lm.HiddenActivation = "tanh";
+  const RUN_PLAN refused = Bench.PlanRun({"10", lm, true, false});
+  EXPECT_EQ(refused.Refusal, MethodProblem(Bench.Net, TRAINING_METHOD::LevenbergMarquardt));
+  EXPECT_NE(refused.Refusal, "");
+  EXPECT_EQ(Everything(Bench), before);
+  lm.Method = "rprop";
+  const RUN_PLAN plan = Bench.PlanRun({"10", lm, true, false});
+  EXPECT_EQ(plan.Refusal, "");
+  EXPECT_EQ(plan.Settings.Method.Method, TRAINING_METHOD::Rprop);
+  EXPECT_EQ(Bench.Net.HiddenActivation, NILO_ACTIVATION::Tanh);
+}
+
+// The bench keeps the methods' memory from one run to the next: two runs of RPROP or Adam make
+// the steps of one run as long as both; a start-over, a build or a load starts without it.
+TEST_F(BenchTest, MethodsMemoryLastsFromRunToRun)
+{
+  for (const char *method : {"rprop", "adam", "lm"}) {
+    SCOPED_TRACE(method);
+    EXPERIMENT_TEXTS texts = Defaults;
+    texts.Method = method;
+    texts.Rate = "0.01";
+    texts.AdamBatch = "16";
+    const auto runs = [&](const std::vector<int> &cycles) {
+      EXPECT_EQ(Bench.Build("1-8-1", 3), "");
+      EXPECT_TRUE(Bench.MakeDataNow(Sine).Message.empty());
+      bool start = true;
+      for (int count : cycles) {
+        const RUN_PLAN plan = Bench.PlanRun({std::to_string(count), texts, start, true});
+        EXPECT_EQ(plan.Refusal, "");
+        RUN_DONE done = ::Run(Bench.RunJob(plan));
+        start = done.StartLeft;
+        Bench.TakeRun(std::move(done));
+      }
+      return NetworkBytes(Bench.Net);
+    };
+    const std::string once = runs({6});
+    EXPECT_EQ(runs({2, 4}), once);
+    EXPECT_EQ(runs({3, 0, 3}), once);
+
+    // A load of the network after 3 cycles goes on without the memory: as a bench that has
+    // trained nothing goes on from the same file.
+    runs({3});
+    const std::string path = (Folder / "memory.ini").string();
+    ASSERT_EQ(Bench.Save(path, "memory.ini", true), "");
+    NILO_BENCH fresh;
+    for (NILO_BENCH *bench : {&Bench, &fresh}) {
+      ASSERT_TRUE(bench->LoadNow(path, "memory.ini").Loaded);
+      ASSERT_TRUE(bench->MakeDataNow(Sine).Message.empty());
+      const RUN_PLAN plan = bench->PlanRun({"3", texts, false, true});
+      bench->TakeRun(::Run(bench->RunJob(plan)));
+    }
+    EXPECT_EQ(NetworkBytes(Bench.Net), NetworkBytes(fresh.Net));
+  }
 }
 
 TEST_F(BenchTest, SameStartDrawsTheLastSeedAgainOnlyForTheSameLayerSizes)
@@ -510,8 +584,8 @@ TEST_F(BenchTest, TypedSeedIsTheNextStartOvers)
 }
 
 // A series of runs in the log is what its steps ran with: a start-over begins one, and so does
-// another rate, momentum, test or validation share; such a series goes on from the steps before
-// it. The goal, the maximum of failures and the cycle count change no step.
+// another rate, momentum, test or validation share or learning choice; such a series goes on
+// from the steps before it. The goal, the maximum of failures and the cycle count change no step.
 TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
 {
   const std::string path = (Folder / "series.ini").string();
@@ -544,6 +618,51 @@ TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
        false,
        false},
       {"validation share back", [] {}, {"1", {"0.5", "0.9", "10", ""}, false, false}, true, true},
+      {"other method",
+       [] {},
+       {"1", {"0.5", "0.9", "10", "", "0", "6", "rprop"}, false, false},
+       true,
+       true},
+      {"other hidden activation",
+       [] {},
+       {"1", {"0.5", "0.9", "10", "", "0", "6", "rprop", "tanh"}, false, false},
+       true,
+       true},
+      {"other output activation",
+       [] {},
+       {"1", {"0.5", "0.9", "10", "", "0", "6", "rprop", "tanh", "linear"}, false, false},
+       true,
+       true},
+      {"other initial weights",
+       [] {},
+       {"1",
+        {"0.5", "0.9", "10", "", "0", "6", "rprop", "tanh", "linear", "nguyen-widrow"},
+        false,
+        false},
+       true,
+       true},
+      {"other order",
+       [] {},
+       {"1",
+        {"0.5", "0.9", "10", "", "0", "6", "rprop", "tanh", "linear", "nguyen-widrow", "shuffled"},
+        false,
+        false},
+       true,
+       true},
+      {"other batch",
+       [] {},
+       {"1",
+        {"0.5", "0.9", "10", "", "0", "6", "rprop", "tanh", "linear", "nguyen-widrow", "shuffled",
+         "8"},
+        false,
+        false},
+       true,
+       true},
+      {"back to the defaults but the share",
+       [] {},
+       {"1", {"0.5", "0.9", "10", ""}, false, false},
+       true,
+       true},
       {"start-over", [] {}, {"1", {"0.5", "0.9", "10", ""}, true, false}, true, false},
       {"start-over, same settings",
        [] {},
@@ -588,8 +707,7 @@ TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     RUN_JOB job = Bench.RunJob(Bench.PlanRun({"1", heldOut, c.start, false}));
-    double validationError = NAN;
-    const std::optional<CURVE_POINT> point = StartPoint(job, nullptr, &validationError);
+    const std::optional<CURVE_POINT> point = StartPoint(job);
     ASSERT_TRUE(point);
     NILO_NETWORK reference;
     reference.CopyFrom(*job.Net);
@@ -605,7 +723,7 @@ TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
     EXPECT_EQ(point->Samples, steps);
     EXPECT_EQ(point->Error, error);
     EXPECT_EQ(point->TestError, testError);
-    EXPECT_EQ(validationError, referenceValidation);
+    EXPECT_EQ(point->ValidationError, referenceValidation);
     EXPECT_FALSE(std::isnan(testError));
     EXPECT_FALSE(std::isnan(referenceValidation));
   }

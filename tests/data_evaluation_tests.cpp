@@ -577,6 +577,99 @@ TEST(ReadExperiment, RefusesEachBoxByNameAndChangesNothing)
   EXPECT_EQ(experiment.MaxFails, 7);
 }
 
+// The choices and the batch: read by name into the network and the experiment, a wrong one
+// refused by its box's name, changing nothing; the texts a front end leaves out are the
+// defaults, which are what a default network and experiment show.
+TEST(ReadExperiment, ChoicesByNameAndTheBatchAsAWholeNumber)
+{
+  const EXPERIMENT_TEXTS plain{"0.1", "0.5", "0", ""};
+  EXPECT_EQ(ExperimentTexts(NILO_NETWORK(), EXPERIMENT()), plain);
+  const auto with = [&](std::string EXPERIMENT_TEXTS::*field, const char *text) {
+    EXPERIMENT_TEXTS texts = plain;
+    texts.*field = text;
+    return texts;
+  };
+  using T = EXPERIMENT_TEXTS;
+  const struct {
+    EXPERIMENT_TEXTS texts;
+    const char *box; // the start of the message, "" when the texts are valid
+  } cases[] = {
+      {with(&T::Method, "rprop"), ""},
+      {with(&T::Method, " ADAM\t"), ""},
+      {with(&T::Method, "lm"), ""},
+      {with(&T::HiddenActivation, "relu"), ""},
+      {with(&T::OutputActivation, "Linear"), ""},
+      {with(&T::InitialWeights, "nguyen-widrow"), ""},
+      {with(&T::Order, "shuffled"), ""},
+      {with(&T::AdamBatch, " 1 "), ""},
+      {with(&T::Method, ""), "Metoda u\xE8"},
+      {with(&T::Method, "levenberg"), "Metoda u\xE8"},
+      {with(&T::HiddenActivation, "linear"), "Aktivace skryt"},
+      {with(&T::OutputActivation, "tanh"), "Aktivace v\xFDstupn"},
+      {with(&T::InitialWeights, "nw"), "Po\xE8\xE1te\xE8n"},
+      {with(&T::Order, "reversed"), "Po\xF8"},
+      {with(&T::AdamBatch, "0"), "D\xE1vka"},
+      {with(&T::AdamBatch, "1e3"), "D\xE1vka"},
+      {with(&T::AdamBatch, "+4"), "D\xE1vka"},
+      {with(&T::AdamBatch, "2147483648"), "D\xE1vka"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.texts.Method + "|" + c.texts.HiddenActivation + "|" + c.texts.OutputActivation +
+                 "|" + c.texts.InitialWeights + "|" + c.texts.Order + "|" + c.texts.AdamBatch);
+    NILO_NETWORK net;
+    net.HiddenActivation = NILO_ACTIVATION::Tanh;
+    EXPERIMENT experiment;
+    experiment.Method.AdamBatch = 5;
+    const std::string message = ReadExperiment(c.texts, net, experiment);
+    if (*c.box == 0) {
+      EXPECT_EQ(message, "");
+      // The texts of what was read are the names read.
+      EXPERIMENT_TEXTS read = ExperimentTexts(net, experiment), named;
+      EXPECT_EQ(ReadExperiment(read, net, experiment), "");
+      for (const CHOICE choice : AllChoices) {
+        int index = -1;
+        ASSERT_TRUE(ChoiceIn(choice, ChoiceText(c.texts, choice), index));
+        EXPECT_EQ(ChoiceText(read, choice), ChoiceValues(choice)[index].Name);
+      }
+      EXPECT_EQ(read.AdamBatch, std::to_string(std::stoi(c.texts.AdamBatch)));
+      continue;
+    }
+    EXPECT_TRUE(message.starts_with(c.box)) << message;
+    EXPECT_EQ(net.HiddenActivation, NILO_ACTIVATION::Tanh);
+    EXPECT_EQ(experiment.Method.AdamBatch, 5);
+  }
+  // What each name sets.
+  NILO_NETWORK net;
+  EXPERIMENT experiment;
+  ASSERT_EQ(ReadExperiment({"0.1", "0.5", "0", "", "0", "6", "adam", "relu", "linear",
+                            "nguyen-widrow", "shuffled", "64"},
+                           net, experiment),
+            "");
+  EXPECT_EQ(net.HiddenActivation, NILO_ACTIVATION::ReLU);
+  EXPECT_EQ(net.OutputActivation, NILO_ACTIVATION::Linear);
+  EXPECT_EQ(net.Initialization, NILO_INITIALIZATION::NguyenWidrow);
+  EXPECT_EQ(experiment.Method,
+            (TRAINING_METHOD_SETTINGS{TRAINING_METHOD::Adam, TRAINING_ORDER::Shuffled, 64}));
+  EXPECT_EQ(ChoiceRule(CHOICE::HiddenActivation),
+            "Aktivace skryt\xFD"
+            "ch vrstev mus\xED b\xFDt logistic, tanh nebo relu.");
+}
+
+TEST(ApplyPreset, FunctionApproximationAndBackToTheDefaults)
+{
+  EXPERIMENT_TEXTS texts{"0.01", "0.9",      "20",       "0.002",  "0",        "6",
+                         "adam", "logistic", "logistic", "random", "shuffled", "8"};
+  ApplyPreset(PRESET::FunctionApproximation, texts);
+  EXPECT_EQ(texts, (EXPERIMENT_TEXTS{"0.01", "0.9", "20", "0.002", "0", "6", "lm", "tanh", "linear",
+                                     "nguyen-widrow", "shuffled", "8"}));
+  ApplyPreset(PRESET::Defaults, texts);
+  // The test share and the goal are the experiment's, not learning settings: they stay.
+  EXPERIMENT_TEXTS expected = ExperimentTexts(NILO_NETWORK(), EXPERIMENT());
+  expected.TestShare = "20";
+  expected.Goal = "0.002";
+  EXPECT_EQ(texts, expected);
+}
+
 TEST(ChooseTestRows, KeptForTheSameTableAndShareNestedAsTheShareGrows)
 {
   EXPECT_TRUE(ChooseTestRows(65, 0).empty());

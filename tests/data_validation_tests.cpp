@@ -3,7 +3,6 @@
 // network put back; a stop asked for and a network gone to NaN are no new best.
 #include "Bench.h"
 #include "Generation.h"
-#include "Methods.h"
 #include "Validation.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +111,7 @@ TEST(ValidationStop, BenchsRunEndsWhereTheReferenceSaysWithTheBestCyclesNetwork)
       TrainNetwork(reference, data, 1, start, {}, nullptr, settings);
     });
 
-    RUN_JOB job{std::make_shared<NILO_NETWORK>(), data, Cycles, true, settings, c.maxFails};
+    RUN_JOB job{std::make_shared<NILO_NETWORK>(), data, Cycles, true, settings, c.maxFails, {}};
     job.Net->CopyFrom(built);
     int cyclesRun = 0;
     const RUN_DONE done = ::Run(job, [&](int cycle) { return (cyclesRun = cycle), true; });
@@ -135,39 +134,32 @@ TEST(ValidationStop, WatchesARunOfAnotherMethodAlike)
 {
   const DATA_TABLE grid = Table("y=sin(x)");
   const TRAINING_DATA data = TrainingData(grid, ChooseTestRows(grid.RowCount(), 20, 20));
-  std::vector<double> x, y;
-  for (size_t row = 1; row < data.X.size(); ++row)
-    if (data.TestRows[row] == TrainingRow) {
-      x.push_back(data.X[row]);
-      y.push_back(data.Y[row]);
-    }
   TRAINING_SETTINGS settings;
   settings.Seed = 2;
-  TRAINING_METHOD_SETTINGS method;
-  method.Method = TRAINING_METHOD::Rprop;
+  settings.Method.Method = TRAINING_METHOD::Rprop;
   constexpr int Cycles = 500, MaxFails = 6;
   NILO_NETWORK built;
   ASSERT_TRUE(built.Build("1-8-1"));
 
   NILO_NETWORK reference;
   reference.CopyFrom(built);
-  NILO_TRAINER referenceTrainer(1);
+  TRAINING_MEMORY referenceMemory(1);
   bool start = true;
   const EXPECTED_END expected = ExpectedEnd(reference, data, Cycles, MaxFails, [&] {
-    FitNetwork(reference, referenceTrainer, x, y, 1, start, {}, nullptr, settings, method);
+    FitNetwork(reference, referenceMemory, data, 1, start, {}, nullptr, settings);
   });
   ASSERT_GT(expected.StopCycle, 0);
   EXPECT_GT(expected.BestCycle, 1);
 
   NILO_NETWORK net;
   net.CopyFrom(built);
-  NILO_TRAINER trainer(1);
+  TRAINING_MEMORY memory(1);
   start = true;
   VALIDATION_STOP stop(data, MaxFails);
   int cyclesRun = 0;
-  EXPECT_EQ(FitNetwork(net, trainer, x, y, Cycles, start,
+  EXPECT_EQ(FitNetwork(net, memory, data, Cycles, start,
                        stop.CycleDone(net, [&](int cycle) { return (cyclesRun = cycle), true; }),
-                       nullptr, settings, method),
+                       nullptr, settings),
             TRAINING_END::Stopped);
   EXPECT_TRUE(stop.Stopped());
   EXPECT_EQ(cyclesRun, expected.StopCycle);

@@ -479,6 +479,39 @@ TEST(Trainer, AsksToGoOnOftenAndStopsAtOnce)
     }
 }
 
+// What the watch sees of the network is the weights of an update: a trial step of
+// Levenberg–Marquardt asks only KeepGoingOnTrial, which ends the cycle as KeepGoing does, the
+// weights taken back.
+TEST(LevenbergMarquardt, AsksOnlyWhetherToGoOnWhileItsTrialStepStands)
+{
+  const TABLE t = MakeTable(2000);
+  TRAINING_METHOD_SETTINGS settings;
+  settings.Method = TRAINING_METHOD::LevenbergMarquardt;
+  NILO_NETWORK net;
+  Start(net, "2-6-2", AllActivations[3], 3);
+  NILO_TRAINER trainer(1);
+  const std::vector<double> before = Written(net);
+  int seen = 0, trials = 0;
+  NILO_CYCLE_WATCH watch;
+  watch.KeepGoing = [&] {
+    EXPECT_EQ(Written(net), before);
+    return ++seen, true;
+  };
+  watch.KeepGoingOnTrial = [&] { return ++trials, true; };
+  ASSERT_EQ(trainer.Cycle(net, t.Rows(), TableOrder(t.Count), settings, watch),
+            NILO_CYCLE_END::Done);
+  EXPECT_GT(seen, 0);
+  EXPECT_GE(trials, t.Count / NILO_TRAINER::RowsPerCheck);
+  EXPECT_NE(Written(net), before);
+
+  const std::vector<double> after = Written(net);
+  watch.KeepGoing = [] { return true; };
+  watch.KeepGoingOnTrial = [] { return false; };
+  EXPECT_EQ(trainer.Cycle(net, t.Rows(), TableOrder(t.Count), settings, watch),
+            NILO_CYCLE_END::Stopped);
+  EXPECT_EQ(Written(net), after);
+}
+
 TEST(Trainer, LeavesNetworksWithNothingToLearnAsTheyAre)
 {
   // No layers, one layer, and an empty output layer: nothing to learn, nothing read out of range.

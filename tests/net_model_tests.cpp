@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -432,6 +433,33 @@ TEST(CopyFrom, CopiesEveryNumberAndStaysIndependent)
                 NeuronState(net.Layers[last].Neurons[0]));
     }
   }
+}
+
+// The learning settings are the network's: a copy and a move take them along, and the moved-from
+// network keeps its own, as Clear does.
+TEST(NetworkSettings, GoWithACopyAndAMove)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-3-1"));
+  net.LearningRate = 0.25;
+  net.Momentum = 0.125;
+  net.HiddenActivation = NILO_ACTIVATION::ReLU;
+  net.OutputActivation = NILO_ACTIVATION::Linear;
+  net.Initialization = NILO_INITIALIZATION::NguyenWidrow;
+  const auto settingsOf = [](const NILO_NETWORK &n) {
+    return std::tuple(n.LearningRate, n.Momentum, n.HiddenActivation, n.OutputActivation,
+                      n.Initialization);
+  };
+  NILO_NETWORK copy;
+  copy.CopyFrom(net);
+  EXPECT_EQ(settingsOf(copy), settingsOf(net));
+  NILO_NETWORK moved(std::move(copy));
+  EXPECT_EQ(settingsOf(moved), settingsOf(net));
+  EXPECT_EQ(settingsOf(copy), settingsOf(net));
+  NILO_NETWORK assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(settingsOf(assigned), settingsOf(net));
+  EXPECT_EQ(assigned.LayerCount, 3);
 }
 
 } // namespace

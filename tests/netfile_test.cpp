@@ -855,6 +855,126 @@ TEST_F(NetFileSettingsTest, ReadByTheBoxesRulesAndRefusedOnesNamed)
                 "(bez 100).");
 }
 
+// The learning choices and Adam's batch: a key each, after the settings, only when not at its
+// default, named as nilofce-train's options and the window's choices name them; every value of
+// every choice comes back from the file, and so does a file with every key.
+TEST_F(NetFileSettingsTest, MethodSettingsStoredByNameOnlyWhenNotAtTheirDefaults)
+{
+  const fs::path path = Folder / "methods.ini";
+  const auto saveAndLoad = [&](const NILO_NETWORK &net, const EXPERIMENT &experiment,
+                               NILO_NETWORK &loaded, LOAD_RESULT &result) {
+    fs::remove(path);
+    ASSERT_EQ(SaveToIni(net, path.string(), DefaultName, "", experiment), 0);
+    std::string name, type, shape;
+    ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape, &result));
+    EXPECT_TRUE(result.RefusedSettings.empty());
+  };
+  NILO_NETWORK plain;
+  ASSERT_TRUE(plain.Build("1-2-1"));
+  const size_t plainLines = SaveDefault(plain, path).size();
+  for (const CHOICE choice : AllChoices)
+    for (const CHOICE_VALUE &value : ChoiceValues(choice)) {
+      SCOPED_TRACE(value.Name);
+      NILO_NETWORK net, loaded;
+      ASSERT_TRUE(net.Build("1-2-1"));
+      EXPERIMENT experiment;
+      EXPERIMENT_TEXTS texts = ExperimentTexts(net, experiment);
+      ChoiceText(texts, choice) = value.Name;
+      ASSERT_EQ(ReadExperiment(texts, net, experiment), "");
+      LOAD_RESULT result;
+      saveAndLoad(net, experiment, loaded, result);
+      const std::vector<std::string> lines = Lines(ReadBytes(path));
+      const bool isDefault = std::string(value.Name) == ChoiceValues(choice)[0].Name;
+      const std::string line = ChoiceKey(choice) + std::string("=") + value.Name;
+      EXPECT_EQ(LineIndex(lines, line) == LineIndex(lines, "Network=1-2-1") + 1, !isDefault);
+      EXPECT_EQ(lines.size(), plainLines + (isDefault ? 0 : 1));
+      EXPECT_EQ(ExperimentTexts(loaded, result.Experiment), texts);
+    }
+
+  // Every key at once, in their order, and back exactly; a save with the defaults takes them
+  // away again.
+  NILO_NETWORK net, loaded;
+  ASSERT_TRUE(net.Build("1-2-1"));
+  net.LearningRate = 0.01;
+  net.HiddenActivation = NILO_ACTIVATION::ReLU;
+  net.OutputActivation = NILO_ACTIVATION::Linear;
+  net.Initialization = NILO_INITIALIZATION::NguyenWidrow;
+  EXPERIMENT experiment{10, 0.002, 5u};
+  experiment.Method = {TRAINING_METHOD::Adam, TRAINING_ORDER::Shuffled, 7};
+  LOAD_RESULT result;
+  saveAndLoad(net, experiment, loaded, result);
+  const std::vector<std::string> lines = Lines(ReadBytes(path));
+  const int network = LineIndex(lines, "Network=1-2-1");
+  ASSERT_GE(network, 0);
+  const std::vector<std::string> settings(lines.begin() + network + 1,
+                                          lines.begin() + network + 12);
+  EXPECT_EQ(settings,
+            (std::vector<std::string>{"LearningRate=0.01", "TestShare=10", "GoalError=0.002",
+                                      "Seed=5", "Method=adam", "HiddenActivation=relu",
+                                      "OutputActivation=linear", "InitialWeights=nguyen-widrow",
+                                      "Order=shuffled", "AdamBatch=7", "Neuron0-0=0"}));
+  EXPECT_EQ(result.Experiment, experiment);
+  EXPECT_EQ(loaded.LearningRate, 0.01);
+  EXPECT_EQ(loaded.HiddenActivation, NILO_ACTIVATION::ReLU);
+  EXPECT_EQ(loaded.OutputActivation, NILO_ACTIVATION::Linear);
+  EXPECT_EQ(loaded.Initialization, NILO_INITIALIZATION::NguyenWidrow);
+  ASSERT_EQ(SaveToIni(plain, path.string(), DefaultName, "", {}), 0);
+  EXPECT_EQ(Lines(ReadBytes(path)).size(), plainLines);
+}
+
+TEST_F(NetFileSettingsTest, MethodSettingsReadByTheirNamesAndRefusedOnesNamed)
+{
+  using T = EXPERIMENT_TEXTS;
+  const struct {
+    std::string line;
+    std::string T::*field; // the text that the line gives its value, read back
+    const char *value;     // nullptr: the line is refused, and every text is the default
+  } cases[] = {
+      {"Method=LM", &T::Method, "lm"},
+      {"method= rprop ", &T::Method, "rprop"},
+      {"HiddenActivation=Tanh", &T::HiddenActivation, "tanh"},
+      {"OutputActivation=linear", &T::OutputActivation, "linear"},
+      {"InitialWeights=NGUYEN-WIDROW", &T::InitialWeights, "nguyen-widrow"},
+      {"Order=shuffled", &T::Order, "shuffled"},
+      {"AdamBatch=0064", &T::AdamBatch, "64"},
+      {"AdamBatch=2147483647", &T::AdamBatch, "2147483647"},
+      {"Method=", &T::Method, nullptr},
+      {"Method=backprop", &T::Method, nullptr},
+      {"HiddenActivation=linear", &T::Method, nullptr}, // a linear hidden layer adds nothing
+      {"OutputActivation=relu", &T::Method, nullptr},
+      {"InitialWeights=nguyen", &T::Method, nullptr},
+      {"Order=random", &T::Method, nullptr},
+      {"AdamBatch=0", &T::Method, nullptr},
+      {"AdamBatch=-5", &T::Method, nullptr},
+      {"AdamBatch=1.5", &T::Method, nullptr},
+      {"AdamBatch=2147483648", &T::Method, nullptr},
+      {"AdamBatch=", &T::Method, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path path = Folder / "methods.ini";
+    WriteBytes(path, "[NEURON NETWORK]\r\nNetwork=1-1\r\nLearningRate=0.5\r\n" + c.line + "\r\n");
+    NILO_NETWORK net;
+    std::string name, type, shape;
+    LOAD_RESULT result;
+    ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape, &result));
+    EXPERIMENT_TEXTS expected{"0.5", "0.5", "0", ""};
+    if (c.value)
+      expected.*c.field = c.value;
+    EXPECT_EQ(ExperimentTexts(net, result.Experiment), expected);
+    std::vector<std::pair<std::string, std::string>> refused;
+    if (!c.value)
+      refused.emplace_back(c.line.substr(0, c.line.find('=')), c.line.substr(c.line.find('=') + 1));
+    EXPECT_EQ(result.RefusedSettings, refused);
+  }
+  EXPECT_EQ(RefusedSettingText("n.ini", "Method", "bp"),
+            "Soubor 'n.ini': Method=bp nelze pou\x9E\xEDt, plat\xED v\xFD"
+            "choz\xED hodnota. Metoda u\xE8"
+            "en\xED mus\xED b\xFDt online, rprop, adam nebo lm.");
+  EXPECT_EQ(RefusedSettingText("n.ini", "AdamBatch", "0"),
+            "Soubor 'n.ini': AdamBatch=0 nelze pou\x9E\xEDt, plat\xED v\xFD"
+            "choz\xED hodnota. D\xE1vka mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 1 do 2147483647.");
+}
 // The validation stop's settings read by their boxes' rules too: a refused one is named and has
 // its default, beside the other settings, which keep their values.
 TEST_F(NetFileSettingsTest, ValidationSettingsReadByTheBoxesRules)

@@ -693,7 +693,7 @@ TEST(RunLogText, IsReadByColumnNamesAndRefusesWhatItDoesNotWrite)
   const std::string text = RunLogText({line});
   const std::string header = text.substr(0, text.find('\n') + 1);
   // A reader later than the writer: columns in another order, one more, one fewer.
-  const std::string reordered = "Seed\tNew\tTvar\tBody\n7\tx\t1-4-1\t1\n\t64\t0.5\t\n";
+  const std::string reordered = "Seed\tNew\tTvar\tBody\n7\tx\t1-4-1\t1\n\t64\t0.5\t\t\t0\t0\n";
   std::vector<RUN_LOG_LINE> lines;
   int badLine = 0;
   ASSERT_TRUE(ReadRunLogText(reordered, lines, badLine));

@@ -389,6 +389,25 @@ private slots:
     QTest::newRow("max fails, a fraction")
         << QStringList{"--max-fails", "2.5"}
         << "Max. selhání musí být celé číslo od 1 do 2147483647.";
+    QTest::newRow("method") << QStringList{"--method", "backprop"}
+                            << "Metoda učení musí být online, rprop, adam nebo lm.";
+    QTest::newRow("hidden activation")
+        << QStringList{"--hidden-activation", "linear"}
+        << "Aktivace skrytých vrstev musí být logistic, tanh nebo relu.";
+    QTest::newRow("output activation") << QStringList{"--output-activation", "relu"}
+                                       << "Aktivace výstupní vrstvy musí být logistic nebo linear.";
+    QTest::newRow("initial weights") << QStringList{"--initial-weights", ""}
+                                     << "Počáteční váhy musí být random nebo nguyen-widrow.";
+    QTest::newRow("order") << QStringList{"--order", "reverse"}
+                           << "Pořadí řádků musí být table nebo shuffled.";
+    QTest::newRow("batch") << QStringList{"--method", "adam", "--adam-batch", "0"}
+                           << "Dávka musí být celé číslo od 1 do 2147483647.";
+    QTest::newRow("batch of letters")
+        << QStringList{"--adam-batch", "x"} << "Dávka musí být celé číslo od 1 do 2147483647.";
+    QTest::newRow("Levenberg–Marquardt on a large network")
+        << QStringList{"--shape", "1-334-1", "--method", "lm"}
+        << "Levenberg–Marquardt zvládne síť nejvýše s 1000 vahami, tato jich má 1003; pro "
+           "větší síť zvolte RPROP nebo Adam.";
   }
 
   void settingsAreRefusedWithTheWindowsMessages()
@@ -445,6 +464,87 @@ private slots:
                  form.LabelCelkem->text() + "\n" + form.LabelPrubeh->text() + "\n" + FitLines(form),
              QString::fromUtf8(run.Out));
     QVERIFY(recorder.Messages.isEmpty());
+  }
+
+  // The learning choices are options named as the file's keys: a run with each away from its
+  // default saves every one of those keys with the option's value, makes the library's steps
+  // (one trainer across the runs, as the bench keeps it), and a load goes on with them unless an
+  // option says otherwise.
+  void learningOptionsAreTheFilesKeys()
+  {
+    const QStringList options = {"--method",
+                                 "adam",
+                                 "--hidden-activation",
+                                 "relu",
+                                 "--output-activation",
+                                 "linear",
+                                 "--initial-weights",
+                                 "nguyen-widrow",
+                                 "--order",
+                                 "shuffled",
+                                 "--adam-batch",
+                                 "8"};
+    const RESULT run =
+        RunTrain(options + QStringList{"--rate", "0.01", "--cycles", "30", "--runs", "2", "--seed",
+                                       "11", "--save", Path("learning.ini")});
+    QCOMPARE(run.Status, 0);
+    const QByteArray file = ReadAll(Path("learning.ini"));
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+      // "--hidden-activation" stands for the key HiddenActivation.
+      QString key;
+      for (const QString &word : options[i].mid(2).split(QLatin1Char('-')))
+        key += word.left(1).toUpper() + word.mid(1);
+      QVERIFY2(file.contains(("\r\n" + key + "=" + options[i + 1] + "\r\n").toUtf8()),
+               qPrintable(key));
+    }
+
+    NILO_NETWORK net;
+    QVERIFY(net.Build("1-8-1"));
+    SeedRandomWeights(11);
+    net.RandomizeWeights();
+    EXPERIMENT experiment;
+    experiment.Seed = 11;
+    EXPERIMENT_TEXTS texts{"0.01",   "0.5",           "0",        "", "0", "6", "adam", "relu",
+                           "linear", "nguyen-widrow", "shuffled", "8"};
+    QCOMPARE(ReadExperiment(texts, net, experiment), std::string());
+    TRAINING_SETTINGS settings;
+    settings.Seed = 11;
+    settings.Method = experiment.Method;
+    DATA_TABLE grid;
+    QVERIFY(GenerateData(grid, {"y=sin(x)", "0", "6.3", "0.1"}).Message.empty());
+    NormalizeTable(grid);
+    TRAINING_MEMORY memory;
+    bool start = true;
+    for (int r = 0; r < 2; ++r) {
+      FitNetwork(net, memory, TrainingData(grid, {}), 30, start, {}, nullptr, settings);
+      settings.Seed.reset(); // only a start-over draws from the seed
+    }
+    EvaluateTable(net, grid);
+    std::string expected;
+    QVERIFY(NetworkFileText(net, "", NetworkNameText({"y=sin(x)", "0", "6.3", "0.1"}), "", expected,
+                            experiment));
+    QCOMPARE(file, QByteArray::fromStdString(expected));
+
+    // Loaded, the network keeps them; an option changes one and the others stay.
+    const RESULT loaded = RunTrain({"--load", Path("learning.ini"), "--runs", "0", "--method",
+                                    "rprop", "--save", Path("learning-rprop.ini")});
+    QCOMPARE(loaded.Status, 0);
+    // The settings, before the neurons' keys (whose outputs the evaluation of the weights read
+    // back to ten digits makes anew).
+    const auto header = [](const QByteArray &bytes) { return bytes.left(bytes.indexOf("Neuron")); };
+    QByteArray changed = header(ReadAll(Path("learning-rprop.ini")));
+    QVERIFY(changed.contains("\r\nMethod=rprop\r\n"));
+    changed.replace("\r\nMethod=rprop\r\n", "\r\nMethod=adam\r\n");
+    QCOMPARE(changed, header(file));
+  }
+
+  void helpNamesEveryValueOfTheChoices()
+  {
+    const RESULT run = RunTrain({"--help"});
+    for (const CHOICE choice : AllChoices)
+      for (const CHOICE_VALUE &value : ChoiceValues(choice))
+        QVERIFY2(run.Out.contains(value.Name), value.Name);
+    QVERIFY(run.Out.contains("--adam-batch N=32"));
   }
 
   void goalEndsTheRuns()

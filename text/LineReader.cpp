@@ -32,7 +32,10 @@ bool BufferedFile::Open(const std::string &path)
   Close();
   struct stat info;
   Descriptor = OpenRegularFile(path, info);
-  return Descriptor >= 0;
+  if (Descriptor < 0)
+    return false;
+  FileSize = uint64_t(info.st_size);
+  return true;
 }
 
 void BufferedFile::OpenBytes(std::string bytes)
@@ -40,6 +43,7 @@ void BufferedFile::OpenBytes(std::string bytes)
   Close();
   Buffer = std::move(bytes);
   Length = Buffer.size();
+  FileSize = Length;
   FromBytes = true;
 }
 
@@ -53,6 +57,7 @@ void BufferedFile::Close()
   Buffer.clear();
   Length = 0;
   Position = 0;
+  FileSize = 0;
 }
 
 bool BufferedFile::IsOpen() const

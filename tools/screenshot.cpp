@@ -2,20 +2,23 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart, the "Síť" tab of 1-256-256-1, the "Diagnostika" tab of a trained 1-8-1 network with a
-// fifth of the rows held out and the curves of a trained 1-8-1 network's hidden neurons) into PNG
-// files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1, two methods compared in the learning curve over the
+// seconds of training, the "Diagnostika" tab of a trained 1-8-1 network with a fifth of the rows
+// held out and the curves of a trained 1-8-1 network's hidden neurons) into PNG files, on Qt's
+// offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
 #include "DiagnosticsView.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
+#include "LearningCurve.h"
 #include "NetworkView.h"
 #include "TrainingRun.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,8 +36,8 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png [diagnostics.png "
-                         "[neuron-curves.png]]]]]]]]]\n");
+                         "[tooltip.png [network-large.png [methods.png [diagnostics.png "
+                         "[neuron-curves.png]]]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -142,7 +145,38 @@ int main(int argc, char *argv[])
     saved = save(argv[8]);
   }
   if (saved && argc > 9) {
-    // The default data, a fifth of the rows held out, 1-8-1 trained from a fixed start.
+    // On-line back-propagation against Levenberg–Marquardt from the same start on 1-8-1, both
+    // with the choices of "Aproximace funkce", over the seconds of training: the second series'
+    // curve with the first one ticked in "Pokusy".
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.Pokusy->ClearAllClick();
+    form.ActionAproximace->trigger();
+    form.CheckBoxStejnyStart->setChecked(true);
+    const struct {
+      const char *Method, *Cycles;
+      int Runs;
+    } series[] = {{"online", "100", 15}, {"lm", "2", 10}};
+    for (const auto &[method, cycles, runs] : series) {
+      form.ComboBoxMetoda->setCurrentIndex(
+          form.ComboBoxMetoda->findData(QString::fromLatin1(method)));
+      form.EditPocet->setText(QString::fromLatin1(cycles));
+      form.CheckBoxStart->setChecked(true);
+      for (int run = 0; run < runs; ++run) {
+        form.ButtonNaucitClick();
+        WaitForWork(form);
+      }
+    }
+    form.Pokusy->SetTicked(0, true);
+    form.Curve->SetAxis(CURVE_AXIS::Seconds);
+    form.ChartTabs->setCurrentWidget(form.Curve);
+    saved = save(argv[9]);
+  }
+  if (saved && argc > 10) {
+    // The default data and learning choices, a fifth of the rows held out, 1-8-1 trained from a
+    // fixed start.
+    form.ActionVychozi->trigger();
     form.EditNet->setText(QStringLiteral("1-8-1"));
     form.ButtonBuildClick();
     WaitForWork(form);
@@ -155,9 +189,9 @@ int main(int argc, char *argv[])
     WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.Diagnostics);
     WaitForWork(form);
-    saved = save(argv[9]);
+    saved = save(argv[10]);
   }
-  if (saved && argc > 10) {
+  if (saved && argc > 11) {
     // A 1-8-1 network trained a while on the default data, every hidden neuron chosen: the output
     // neuron's inputs, which add up to "Y out".
     form.EditTestovaci->setText(QStringLiteral("0"));
@@ -177,7 +211,7 @@ int main(int argc, char *argv[])
                         Qt::LeftButton, keys);
       QCoreApplication::sendEvent(form.NetView, &press);
     }
-    saved = save(argv[10]);
+    saved = save(argv[11]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

@@ -113,6 +113,7 @@ struct OPTIONS {
   std::string Load, Save, Table, Curve, ExportC, ExportPython;
   std::string Rate = "0.1", Momentum = "0.5", TestShare = "0", Goal;
   std::string ValidationShare = "0", MaxFails = "6";
+  EXPERIMENT_TEXTS Learning; // the choices and Adam's batch, the window's defaults
   int Cycles = 1000;
   int Runs = 1;
   bool Start = false;
@@ -210,6 +211,18 @@ int Stopped()
   return 128 + StopSignal;
 }
 
+// The option of a network file's key: "HiddenActivation" is "--hidden-activation".
+std::string OptionName(const std::string &key)
+{
+  std::string option = "-";
+  for (const char c : key) {
+    if (std::isupper(static_cast<unsigned char>(c)))
+      option += '-';
+    option += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return option;
+}
+
 // A file the run writes: the option that names it, its name, and how it is written (the empty
 // text, or the message why it could not be).
 struct OUTPUT {
@@ -290,13 +303,10 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
       bench.LastSeed = options.Seed;
       bench.LastSeedSizes = LayerSizes(bench.Net);
     }
-  } else if (const std::string problem =
-                 bench.Build(ToWindows1250(options.Shape),
-                             options.Seeded ? std::optional<uint32_t>(options.Seed) : std::nullopt);
-             !problem.empty()) {
-    return Fail(problem);
   }
-  // The settings as the window's boxes take them: the options given, else the loaded file's.
+  // The settings as the window's boxes take them: the options given, else the loaded file's. A
+  // network to be built takes them first, so that a seeded build draws its first weights as the
+  // start-over would.
   EXPERIMENT_TEXTS texts = ExperimentTexts(bench.Net, bench.Experiment);
   if (!loaded || given("--rate"))
     texts.Rate = ToWindows1250(options.Rate);
@@ -310,8 +320,27 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
     texts.ValidationShare = ToWindows1250(options.ValidationShare);
   if (!loaded || given("--max-fails"))
     texts.MaxFails = ToWindows1250(options.MaxFails);
+  EXPERIMENT_TEXTS learning = options.Learning;
+  for (const CHOICE choice : AllChoices)
+    if (!loaded || given(OptionName(ChoiceKey(choice)).c_str()))
+      ChoiceText(texts, choice) = ToWindows1250(ChoiceText(learning, choice));
+  if (!loaded || given(OptionName(AdamBatchKey).c_str()))
+    texts.AdamBatch = ToWindows1250(options.Learning.AdamBatch);
   // Refused like a bad option, before anything is made; the data takes the test share.
   if (const std::string problem = ReadExperiment(texts, bench.Net, bench.Experiment);
+      !problem.empty()) {
+    Fail(problem);
+    return 2;
+  }
+  if (!loaded)
+    if (const std::string problem =
+            bench.Build(ToWindows1250(options.Shape),
+                        options.Seeded ? std::optional<uint32_t>(options.Seed) : std::nullopt);
+        !problem.empty())
+      return Fail(problem);
+  // A method that cannot train the network is refused as a bad option too, as the run would
+  // refuse it.
+  if (const std::string problem = MethodProblem(bench.Net, bench.Experiment.Method.Method);
       !problem.empty()) {
     Fail(problem);
     return 2;
@@ -602,6 +631,31 @@ int main(int argc, char **argv)
   app.add_option("--max-fails", options.MaxFails,
                  "Max. selhání: cykly po sobě bez nové nejmenší chyby validačních řádků, po "
                  "nichž běh skončí, celé číslo od 1")
+      ->type_name("N")
+      ->capture_default_str();
+  // The learning choices, named as the network file's keys; their values are refused with the
+  // window's messages, not by CLI11.
+  const std::pair<CHOICE, std::string> choices[] = {
+      {CHOICE::Method,
+       "Metoda učení: online (zpětné šíření po řádcích s rychlostí a momentem), rprop (iRprop−, "
+       "jedna změna za cyklus), adam (změna po každé dávce --adam-batch řádků, rychlost je její "
+       "krok), lm (Levenberg–Marquardt, jedna změna za cyklus, síť nejvýše s " +
+           std::to_string(NILO_TRAINER::MaxLevenbergMarquardtWeights) + " vahami)"},
+      {CHOICE::HiddenActivation, "Aktivace skrytých vrstev: logistic, tanh nebo relu"},
+      {CHOICE::OutputActivation, "Aktivace výstupní vrstvy: logistic nebo linear"},
+      {CHOICE::InitialWeights,
+       "Váhy, které start vylosuje: random (každá ±1) nebo nguyen-widrow (skryté vrstvy podle "
+       "Nguyena a Widrowa)"},
+      {CHOICE::Order,
+       "Pořadí řádků v cyklu pro online a adam: table (pořadí tabulky) nebo shuffled (v každém "
+       "cyklu nové, ze semínka)"}};
+  const char *const valueNames[] = {"METODA", "AKTIVACE", "AKTIVACE", "VAHY", "PORADI"};
+  for (const auto &[choice, help] : choices)
+    app.add_option(OptionName(ChoiceKey(choice)), ChoiceText(options.Learning, choice), help)
+        ->type_name(valueNames[int(choice)])
+        ->capture_default_str();
+  app.add_option(OptionName(AdamBatchKey), options.Learning.AdamBatch,
+                 "Řádků v jedné dávce metody adam, celé číslo od 1")
       ->type_name("N")
       ->capture_default_str();
   auto *seed = app.add_option("--seed", options.Seed,

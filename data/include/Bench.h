@@ -100,7 +100,8 @@ LOADED LoadJob(const std::string &fileName, const std::string &displayName,
 struct RUN_TEXTS {
   std::string Cycles;        // "Provést cyklů"
   EXPERIMENT_TEXTS Settings; // "Rychlost učení", "Moment", "Testovací data %", "Cílová chyba",
-                             // "Validační data %", "Max. selhání"
+                             // "Validační data %", "Max. selhání", "Metoda učení" and the
+                             // other choices, "Dávka"
   bool Start = false;        // "Start"
   bool SameStart = false;    // "Stejný start": a start-over draws the last seed again
   // The seed box's text when a seed was typed there (or put back from the log of runs): the
@@ -108,15 +109,17 @@ struct RUN_TEXTS {
   std::optional<std::string> Seed = {};
 };
 struct RUN_PLAN {
-  std::string Refusal; // the first box that cannot make a run, or an empty table
+  std::string Refusal; // the first box that cannot make a run, a method that cannot train the
+                       // network (MethodProblem), or an empty table
   int Cycles = 0;
   bool Start = false;           // the run starts over (Start ticked, cycles > 0)
   bool StartTicked = false;     // "Start" as read: it stays ticked until a step is made
   bool TestRowsChanged = false; // the settings hold out other rows (test or validation ones):
                                 // evaluate before the run
-  TRAINING_SETTINGS Settings;   // the goal and, for a start-over, the seed it draws from
+  TRAINING_SETTINGS Settings;   // the goal, the method and, for a start-over, the seed it draws
+                                // from
   // The log of runs: the run begins a series of its own (a start-over, the first run after a
-  // build or a load, or a rate, momentum or share other than the series' so far), and that
+  // build or a load, or a learning setting or share other than the series' so far), and that
   // series goes on from the steps of another one (no start-over, steps made before).
   bool NewSeries = false;
   bool Continues = false;
@@ -124,8 +127,14 @@ struct RUN_PLAN {
 // What a series of runs in the log is made with: each of its steps ran with these.
 struct SERIES_SETTINGS {
   double Rate = 0, Momentum = 0, TestShare = 0, ValidationShare = 0;
+  TRAINING_METHOD_SETTINGS Method = {};
+  NILO_ACTIVATION HiddenActivation = NILO_ACTIVATION::Logistic;
+  NILO_ACTIVATION OutputActivation = NILO_ACTIVATION::Logistic;
+  NILO_INITIALIZATION Initialization = NILO_INITIALIZATION::Random;
   bool operator==(const SERIES_SETTINGS &) const = default;
 };
+// The settings of the bench's series as they stand.
+SERIES_SETTINGS SeriesSettings(const NILO_NETWORK &net, const EXPERIMENT &experiment);
 struct RUN_JOB {
   std::shared_ptr<NILO_NETWORK> Net; // a copy, trained and handed back
   TRAINING_DATA Data;                // a copy of the columns trained on, its held-out rows
@@ -133,28 +142,30 @@ struct RUN_JOB {
   bool Start = false;
   TRAINING_SETTINGS Settings;
   int MaxFails = DefaultMaxFails; // EXPERIMENT::MaxFails: the validation stop's
+  // The bench's memory of the series' runs before (TRAINING_MEMORY), handed back.
+  std::shared_ptr<TRAINING_MEMORY> Memory;
 };
 struct RUN_DONE {
   TRAINING_END End = TRAINING_END::Done;
   bool StartLeft = false; // no step was made: "Start" stays ticked
   std::shared_ptr<NILO_NETWORK> Net;
   int BestCycle = 0; // after the validation stop: the cycle whose network was put back
+  std::shared_ptr<TRAINING_MEMORY> Memory;
 };
-// TrainNetwork on the job's copies: trains the network the job holds, which the result hands on;
-// the columns are only read. `cycleDone` and `watch` as TrainNetwork takes them. With validation
-// rows the validation stop (Validation.h) watches the cycles: when it ends the run, End is
-// ValidationStopped and the network is the best cycle's.
+// FitNetwork on the job's copies: trains the network the job holds, which the result hands on
+// with the memory; the columns are only read. `cycleDone` and `watch` as FitNetwork takes them.
+// With validation rows the validation stop (Validation.h) watches the cycles: when it ends the
+// run, End is ValidationStopped and the network is the best cycle's.
 RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
 // The learning curve's point before the job's first learning step: the SampleCount and the mean
-// normalised errors (MeanNormalisedError; TestError NaN without test rows, and with validation
-// rows theirs in `validationError`, when given) of the network that step starts from. For a
-// start-over that is the weights its first step draws from the job's seed, at 0 samples. None
-// when `cancel` was set first, or for a start-over without a seed (PlanRun gives every start-over
-// one), whose weights cannot be known before they are drawn.
-std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr,
-                                      double *validationError = nullptr);
+// normalised errors (MeanNormalisedError; TestError and ValidationError NaN without such rows)
+// of the network that step starts from, at 0 cycles and seconds of the job. For a start-over that
+// is the weights its first step draws from the job's seed, at 0 samples. None when `cancel` was
+// set first, or for a start-over without a seed (PlanRun gives every start-over one), whose
+// weights cannot be known before they are drawn.
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
 
 class NILO_BENCH
 {
@@ -171,6 +182,10 @@ public:
   std::vector<int> LastSeedSizes;
   // The settings of the series of runs in progress; none after a build or a load.
   std::optional<SERIES_SETTINGS> Series;
+  // What a series of runs carries from one run to the next (the methods' memory: RPROP's steps,
+  // Adam's moments, the damping of Levenberg–Marquardt; the shuffled orders); a run holds it
+  // meanwhile (RunJob, TakeRun), and a new or loaded network starts without it.
+  std::shared_ptr<TRAINING_MEMORY> Memory;
   std::string NetworkFile; // loaded from or last saved to; empty for a new network
   // The network changed (a build, a run) since it was last saved or loaded: closing asks first.
   bool NetworkChanged = false;
@@ -206,11 +221,12 @@ public:
   void TakeAnswers(ANSWERS answers);
   void TakeLoaded(LOADED loaded);
 
-  // Reads the run's boxes into Net's rate and momentum and Experiment, checks the count, a typed
-  // seed and the table, holds out the test and validation rows and chooses the seed; nothing
-  // changes when it refuses.
+  // Reads the run's boxes into Net's rate, momentum, activations and initial weights and into
+  // Experiment, checks the count, the method for the network, a typed seed and the table, holds
+  // out the test and validation rows and chooses the seed; nothing changes when it refuses.
   RUN_PLAN PlanRun(const RUN_TEXTS &texts);
-  RUN_JOB RunJob(const RUN_PLAN &plan) const;
+  // The job of a planned run; it takes Memory along until TakeRun.
+  RUN_JOB RunJob(const RUN_PLAN &plan);
   void TakeRun(RUN_DONE done);
 
   // "Celkem vzorů": Net's SampleCount as FormatSampleCount writes it, or "?" while it is not known.

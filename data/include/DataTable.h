@@ -57,6 +57,12 @@ private:
   int Rows = 0;
 };
 
+// The smallest and largest number in one column's data rows, as DATA_TABLE::Number reads them.
+struct COLUMN_RANGE {
+  double Min = 0;
+  double Max = 0;
+};
+COLUMN_RANGE ColumnRange(const DATA_TABLE &grid, int col);
 // The numbers in one column's data rows as DATA_TABLE::Number reads them, indexed by row
 // (element 0, the header row, unused), with their smallest and largest value.
 struct COLUMN_NUMBERS {

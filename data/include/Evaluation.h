@@ -64,8 +64,8 @@ struct EVALUATION_RESULT {
 // column whose range and numbers "Y out" and "Chyba" are made from.
 struct ANSWER_COLUMNS {
   explicit ANSWER_COLUMNS(const DATA_TABLE &grid);
-  COLUMN_NUMBERS Y;
-  int YNormOut, YOut, Chyba;
+  int Y, YNormOut, YOut, Chyba;
+  COLUMN_RANGE YRange;
 };
 // Writes the network's answer t for one data row as the evaluation does; returns the signed
 // error "Y out" - "Y".
@@ -107,5 +107,3 @@ CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid);
 CHART_SERIES ChartSeriesFromTable(const DATA_TABLE &grid, const std::vector<int> &rows);
 // The data rows `rows` in the chart's order: ascending "X", rows of equal X in the order given.
 std::vector<int> InChartOrder(const DATA_TABLE &grid, std::vector<int> rows);
-// The same by the numbers of the "X" column, `x` ([row], as ColumnNumbers gives them).
-std::vector<int> InChartOrder(const std::vector<double> &x, std::vector<int> rows);

@@ -1,7 +1,9 @@
 // The checks and settings of a run: the shape, the cycle count, the learning settings beside
-// the network's own rate and momentum, and the test and validation rows they hold out. Texts are
-// Windows-1250.
+// the network's own rate, momentum, activations and initial weights, and the test and validation
+// rows they hold out. Texts are Windows-1250.
 #pragma once
+
+#include "NiloMethods.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,30 +36,79 @@ inline constexpr const char *BadSeedMessage =
 // The cycles without a new best of the validation rows' error after which a run ends.
 constexpr int DefaultMaxFails = 6;
 
-// The settings of an experiment beside the network's own learning rate and momentum.
+// The settings of an experiment beside the network's own learning rate, momentum, activations
+// and initial weights.
 struct EXPERIMENT {
   double TestShare = 0;           // percent of the data rows held out of training, 0 <= share < 100
   double Goal = 0;                // > 0: a run ends once the training rows' error falls to it
   std::optional<uint32_t> Seed;   // the start-over draws the weights from it; none: a fresh draw
   double ValidationShare = 0;     // percent of the data rows held out to stop a run, as TestShare
   int MaxFails = DefaultMaxFails; // cycles without a new best validation error that end a run
+  TRAINING_METHOD_SETTINGS Method = {}; // the method, the order of the rows and Adam's batch
   bool operator==(const EXPERIMENT &) const = default;
 };
 
+// The settings chosen by name: each has a fixed list of values, and every place a setting lives
+// (the window's choice, the network file's key, nilofce-train's option) takes the same names.
+enum class CHOICE { Method, HiddenActivation, OutputActivation, InitialWeights, Order };
+inline constexpr CHOICE AllChoices[] = {CHOICE::Method, CHOICE::HiddenActivation,
+                                        CHOICE::OutputActivation, CHOICE::InitialWeights,
+                                        CHOICE::Order};
+struct CHOICE_VALUE {
+  const char *Name;  // as the file and the options write it: "online", "tanh", "nguyen-widrow"
+  const char *Label; // as the window shows it (Windows-1250): "On-line BP", "lineární"
+};
+// The values of a choice, the default first, in the order of their enum.
+const std::vector<CHOICE_VALUE> &ChoiceValues(CHOICE choice);
+// The index in ChoiceValues of the value named by `text` (blanks around it and ASCII case
+// ignored); false, with `index` unchanged, for any other text (ChoiceRule says why).
+bool ChoiceIn(CHOICE choice, const std::string &text, int &index);
+// The message of a text that ChoiceIn refuses, naming the values (Windows-1250).
+std::string ChoiceRule(CHOICE choice);
+// The name of the key and of the option (without "--") of each choice and of Adam's batch: one
+// word for the file ("Method"), its words joined by "-" in lower case for the options
+// ("--hidden-activation").
+const char *ChoiceKey(CHOICE choice);
+inline constexpr const char *AdamBatchKey = "AdamBatch";
+
+// Adam's batch as its box gives it: a whole number from 1 to 2147483647 in plain digits, blanks
+// around it allowed. False, with `batch` unchanged, for any other text (BadAdamBatchMessage).
+bool AdamBatchIn(const std::string &text, int &batch);
+inline constexpr const char *BadAdamBatchMessage =
+    "D\xE1vka mus\xED b\xFDt cel\xE9 \xE8\xEDslo od 1 do 2147483647.";
+
 // The settings as the window's boxes give them ("Rychlost učení", "Moment", "Testovací data %",
-// "Cílová chyba", "Validační data %", "Max. selhání"): numbers with "." or ",", the goal empty
-// for none. Sets `net`'s rate and momentum and `experiment`'s shares, goal and maximum of
-// failures (its seed is left as it is) and returns the empty text; or returns the message naming
-// the first box that holds no valid value (Windows-1250), changing nothing.
+// "Cílová chyba", "Validační data %", "Max. selhání"; "Metoda učení", the hidden and the output
+// activation, the initial weights, the order and "Dávka"): numbers with "." or ",", the goal empty
+// for none, the choices by their names. Sets `net`'s rate, momentum, activations and initial
+// weights and `experiment`'s shares, goal, maximum of failures and method (its seed is left as it
+// is) and returns the empty text; or returns the message naming the first box that holds no valid
+// value (Windows-1250), changing nothing. The texts a front end does not give are the defaults'.
 struct EXPERIMENT_TEXTS {
   std::string Rate, Momentum, TestShare, Goal;
   std::string ValidationShare = "0", MaxFails = "6";
+  std::string Method = "online", HiddenActivation = "logistic", OutputActivation = "logistic",
+              InitialWeights = "random", Order = "table", AdamBatch = "32";
+  bool operator==(const EXPERIMENT_TEXTS &) const = default;
 };
 std::string ReadExperiment(const EXPERIMENT_TEXTS &texts, NILO_NETWORK &net,
                            EXPERIMENT &experiment);
 // The texts of the settings as the boxes show them, each reading back as exactly its value (see
-// SettingText); the defaults give "0.1", "0.5", "0", "", "0", "6".
+// SettingText); the defaults give "0.1", "0.5", "0", "", "0", "6" and the first value of every
+// choice.
 EXPERIMENT_TEXTS ExperimentTexts(const NILO_NETWORK &net, const EXPERIMENT &experiment);
+// The text of each choice in `texts`, indexed by CHOICE.
+std::string &ChoiceText(EXPERIMENT_TEXTS &texts, CHOICE choice);
+const std::string &ChoiceText(const EXPERIMENT_TEXTS &texts, CHOICE choice);
+// The value of `choice` that `texts` name; the default when they name none.
+const CHOICE_VALUE &ChoiceValueOf(const EXPERIMENT_TEXTS &texts, CHOICE choice);
+
+// The presets of the learning settings: "Aproximace funkce" (tanh hidden layers, a linear
+// output, Nguyen–Widrow initial weights, Levenberg–Marquardt), the fit that this bench measures
+// fastest, and "Výchozí nastavení", every learning setting (rate, momentum, method, activations,
+// initial weights, order, batch) back at its default. The test share, the goal and the seed stay.
+enum class PRESET { FunctionApproximation, Defaults };
+void ApplyPreset(PRESET preset, EXPERIMENT_TEXTS &texts);
 
 // One setting read by its box's rule, as ReadExperiment reads it: true with `value` set, or false
 // with `value` unchanged when the box refuses the text (SettingRule says why). An empty goal is

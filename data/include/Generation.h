@@ -32,8 +32,8 @@ struct GENERATION_RESULT {
 GENERATION_RESULT GenerateData(DATA_TABLE &grid, const DATA_SOURCE &source,
                                const FILE_NAMER &fileSystemName = {},
                                const CANCEL *cancel = nullptr);
-// Fills "X norm" and "Y norm" from "X" and "Y". False when `cancel` was set before the last
-// row: the table is then as it was.
+// Fills "X norm" and "Y norm" from "X" and "Y". False when `cancel` was set before the columns
+// were written: the table is then as it was.
 bool NormalizeTable(DATA_TABLE &grid, const CANCEL *cancel = nullptr);
 
 // False for the empty data set that a generation without a point leaves: one data row whose X

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-// A point of a learning curve: the learning steps made so far ("Celkem vzorů") and the mean
-// normalised errors of the training rows and of the test rows after them (NaN without test rows).
+// A point of a learning curve: how far the series had come (its learning steps, "Celkem vzorů",
+// its cycles and seconds of training since its start-over) and the mean normalised errors of the
+// training, test and validation rows after them (NaN without such rows).
 struct CURVE_POINT {
-  double Samples = 0, Error = NAN, TestError = NAN;
+  double Samples = 0, Error = NAN, TestError = NAN, ValidationError = NAN;
+  double Cycles = 0, Seconds = 0;
 };
 
 struct RUN_LOG_LINE {
@@ -29,10 +31,11 @@ struct RUN_LOG_LINE {
 };
 
 // The log file: a header line of column names, then each log line as TAB-separated fields
-// followed by its curve, one line per point: an empty first field, then the point's three
-// numbers. Numbers are written in the shortest text that reads back as exactly their value
-// (SettingText), NaN as an empty field; a backslash, TAB, line break or NUL in a text is written
-// as \\, \t, \n, \r or \0, so that every text comes back as it was.
+// followed by its curve, one line per point: an empty first field, then the point's six
+// numbers (samples, the three errors, cycles, seconds). Numbers are written in the shortest text
+// that reads back as exactly their value (SettingText), NaN as an empty field; a backslash, TAB,
+// line break or NUL in a text is written as \\, \t, \n, \r or \0, so that every text comes back as
+// it was.
 std::string RunLogText(const std::vector<RUN_LOG_LINE> &lines);
 // Reads RunLogText's text: the columns are found by their names (one the text lacks keeps its
 // default); empty lines are skipped. False, with the number (from 1) of the first line that is

@@ -46,6 +46,10 @@ struct NILO_CYCLE_WATCH {
   // NILO_TRAINER::RowsPerCheck rows that the calling thread works through; false ends the cycle
   // there. Until it has said yes once, no weight has been read.
   std::function<bool()> KeepGoing;
+  // Asked in its place while the network holds weights that no update has made (a trial step
+  // of Levenberg–Marquardt, which may be taken back): only whether to go on, as the network is
+  // then in no state to be shown or copied. None: KeepGoing is asked then too.
+  std::function<bool()> KeepGoingOnTrial;
   // |target - answer| of the first output summed over `rows` rows, the answers of the forward
   // passes the method made before changing the weights; in the order the rows were taken.
   std::function<void(double errorSum, int rows)> Errors;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
@@ -26,6 +27,7 @@ public:
   void OpenBytes(std::string bytes); // reads the given bytes as the file's contents
   void Close();
   bool IsOpen() const;
+  uint64_t Size() const { return FileSize; } // in bytes, as the file was when opened
   int ReadByte();    // the next byte 0..255, or -1 at the end or on a read error
   void UnreadByte(); // steps back over the byte just read
   bool Failed() const { return ReadFailed; } // a read call failed: the end came early
@@ -37,6 +39,7 @@ private:
   std::string Buffer;  // one block read from the file (or the given bytes)
   size_t Length = 0;   // bytes of Buffer holding data
   size_t Position = 0; // next byte to read
+  uint64_t FileSize = 0;
   bool FromBytes = false;
   bool ReadFailed = false;
   bool Fill(); // reads the next block, keeping the last byte in front for UnreadByte
