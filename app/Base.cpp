@@ -6,6 +6,8 @@
 #include "ChartTips.h"
 #include "DataChart.h"
 #include "DataTableModel.h"
+#include "DiagnosticsView.h"
+#include "ElidedLabel.h"
 #include "Encoding.h"
 #include "Evaluation.h"
 #include "Experiment.h"
@@ -43,6 +45,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -139,6 +142,7 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"ButtonVypocet", {528, 136, 89, 21}},
     {"BitBtnLoad", {624, 96, 41, 21}},
     {"BitBtnSave", {672, 96, 41, 21}},
+    {"ButtonKod", {624, 136, 41, 21}}, // under "Načíst", left of the icon
     {"ImageIkona", {680, 128, 33, 33}},
     // The method under the cycle count, with the order, Adam's batch and the presets.
     {"LabelMetoda", {8, 168, 0, 0}, SIZED::Text},
@@ -159,10 +163,17 @@ constexpr FORM_PLACE FormPlaces[] = {
     {"EditCilova", {548, 188, 50, 19}},
     {"LabelMaxSelhani", {606, 192, 0, 0}, SIZED::Text},
     {"EditMaxSelhani", {672, 188, 41, 19}},
-    {"StringGridData", {8, 208, 705, 185}, SIZED::Rect, FOLLOWS::Grid},
-    {"LabelChybaNW", {8, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChybaTest", {196, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
-    {"LabelChyba", {680, 400, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    {"StringGridData", {8, 208, 705, 153}, SIZED::Rect, FOLLOWS::Grid},
+    {"LabelChybaNW", {8, 368, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChybaTest", {196, 368, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelChyba", {680, 368, 30, 13}, SIZED::TextLeftward, FOLLOWS::UnderGridRight},
+    // Two rows for the fit of every row set, however long their numbers are: the training rows'
+    // with, at its right end as "Chyba Y out" above, the rows of each set (room for counts of
+    // eight digits), then the held-out sets'. The table gives up rows for them, so that the chart
+    // tabs keep their height.
+    {"LabelFit", {8, 384, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
+    {"LabelRadky", {370, 384, 340, 13}, SIZED::Rect, FOLLOWS::UnderGridRight},
+    {"LabelFitHeldOut", {8, 400, 0, 0}, SIZED::Text, FOLLOWS::UnderGrid},
     {"ChartTabs", {0, 416, 720, 370}, SIZED::Rect, FOLLOWS::Tabs},
 };
 
@@ -338,6 +349,23 @@ protected:
     return true;
   }
 };
+
+// The data rows of each set, those held out when there are any: "Řádky: trénovací 38, validační
+// 13, testovací 13".
+QString RowCountsText(const DATA_TABLE &table, const TEST_ROWS &testRows)
+{
+  const int rows = TableHasData(table) ? table.RowCount() - 1 : 0;
+  const auto count = [&](char set) {
+    return int(std::count(testRows.begin(), testRows.end(), set));
+  };
+  const int validation = count(ValidationRow), test = count(TestRow);
+  QString text = QStringLiteral("Řádky: trénovací %1").arg(rows - validation - test);
+  if (validation > 0)
+    text += QStringLiteral(", validační %1").arg(validation);
+  if (test > 0)
+    text += QStringLiteral(", testovací %1").arg(test);
+  return text;
+}
 } // namespace
 
 TFormBase::TFormBase(QWidget *parent) : QWidget(parent)
@@ -406,11 +434,14 @@ void TFormBase::CreateControls()
 
   BitBtnLoad = Place<QPushButton>(this, "BitBtnLoad");
   BitBtnSave = Place<QPushButton>(this, "BitBtnSave");
+  ButtonKod = Place<QPushButton>(this, "ButtonKod");
   ImageIkona = Place<QLabel>(this, "ImageIkona");
   ImageIkona->setPixmap(NiloPicture());
   ImageIkona->setToolTip(QStringLiteral("Nilo"));
 
   Label8 = PlaceLabel(this, "Label8", QStringLiteral("Data (použitá lineární normalizace)"));
+  LabelRadky = PlaceLabel(this, "LabelRadky", QString());
+  LabelRadky->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   StringGridData = Place<QTableView>(this, "StringGridData");
   TableModel = new DataTableModel(Bench.Table, this);
   StringGridData->setModel(TableModel);
@@ -429,10 +460,12 @@ void TFormBase::CreateControls()
   StringGridData->setSelectionBehavior(QAbstractItemView::SelectItems);
   StringGridData->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGridData->setWordWrap(false);
-  new TableExplorer(StringGridData, Bench.Table, EditFce);
+  new TableExplorer(StringGridData, Bench.Table, Bench.TestRows, EditFce);
 
   LabelChybaNW = PlaceLabel(this, "LabelChybaNW", QStringLiteral("Chyba"));
   LabelChyba = PlaceLabel(this, "LabelChyba", QStringLiteral("Chyba"));
+  LabelFit = PlaceLabel(this, "LabelFit", QString());
+  LabelFitHeldOut = PlaceLabel(this, "LabelFitHeldOut", QString());
   CreateChart();
   CreateExperimentControls();
   CreateLearningChoices();
@@ -445,20 +478,19 @@ void TFormBase::CreateControls()
   OpenDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Filter = QStringLiteral("Soubory INI (*.ini)");
   SaveDialog.Save = true;
+  CodeDialog.Filter = QStringLiteral("Zdrojový kód C (*.c);;Skript Python (*.py)");
+  CodeDialog.Save = true;
   OpenDialogData.Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
 
   // Tab order as the form numbers it; the progress bar and the chart take no focus.
-  QWidget *const tabOrder[] = {EditNet,       ComboBoxSkryte,  ComboBoxVystup,
-                               ComboBoxVahy,  ButtonBuild,     BitBtnSave,
-                               BitBtnLoad,    CheckBoxStart,   CheckBoxStejnyStart,
-                               EditSeed,      EditFce,         EditOd,
-                               EditDo,        EditPo,          ButtonSoubor,
-                               ButtonData,    StringGridData,  ButtonNaucit,
-                               EditPocet,     ProgressBar,     ButtonVypocet,
-                               ChartTabs,     CheckBoxAuto,    EditTestovaci,
-                               EditValidacni, ComboBoxMetoda,  ComboBoxPoradi,
-                               EditDavka,     ButtonPredvolby, EditRychlost,
-                               EditMoment,    EditCilova,      EditMaxSelhani};
+  QWidget *const tabOrder[] = {
+      EditNet,       ComboBoxSkryte, ComboBoxVystup, ComboBoxVahy,  ButtonBuild,
+      BitBtnSave,    BitBtnLoad,     ButtonKod,      CheckBoxStart, CheckBoxStejnyStart,
+      EditSeed,      EditFce,        EditOd,         EditDo,        EditPo,
+      ButtonSoubor,  ButtonData,     StringGridData, ButtonNaucit,  EditPocet,
+      ProgressBar,   ButtonVypocet,  ChartTabs,      CheckBoxAuto,  EditTestovaci,
+      EditValidacni, ComboBoxMetoda, ComboBoxPoradi, EditDavka,     ButtonPredvolby,
+      EditRychlost,  EditMoment,     EditCilova,     EditMaxSelhani};
   QWidget *previous = nullptr;
   for (QWidget *control : tabOrder) {
     if (!(control->focusPolicy() & Qt::TabFocus))
@@ -483,6 +515,7 @@ void TFormBase::CreateCommands()
                            style()->standardIcon(QStyle::SP_DialogSaveButton));
   ActionLoad = MakeCommand(this, QStringLiteral("Načíst"), QKeySequence::Open,
                            style()->standardIcon(QStyle::SP_DialogOpenButton));
+  ActionKod = MakeCommand(this, QStringLiteral("Exportovat síť jako kód..."), {}, CodeIcon());
   ActionZastavit->setEnabled(false);
 
   connect(ActionBuild, &QAction::triggered, this, &TFormBase::ButtonBuildClick);
@@ -493,6 +526,7 @@ void TFormBase::CreateCommands()
   connect(ActionVypocet, &QAction::triggered, this, &TFormBase::ButtonVypocetClick);
   connect(ActionSave, &QAction::triggered, this, &TFormBase::BitBtnSaveClick);
   connect(ActionLoad, &QAction::triggered, this, &TFormBase::BitBtnLoadClick);
+  connect(ActionKod, &QAction::triggered, this, &TFormBase::ButtonKodClick);
   connect(Timer, &QTimer::timeout, this, &TFormBase::TimerTimer);
 
   ShowCommand(ButtonBuild, ActionBuild);
@@ -502,6 +536,9 @@ void TFormBase::CreateCommands()
   ShowCommand(ButtonVypocet, ActionVypocet);
   ShowCommand(BitBtnSave, ActionSave);
   ShowCommand(BitBtnLoad, ActionLoad);
+  ShowCommand(ButtonKod, ActionKod);
+  NetView->Menu->addSeparator();
+  NetView->Menu->addAction(ActionKod);
 
   // Enter in an edit runs the command it feeds; an edit takes input while its command may run.
   const std::pair<QLineEdit *, QAction *> feeds[] = {
@@ -545,12 +582,14 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::DataMade, this, &TFormBase::DataMade);
   connect(Worker, &BenchWorker::Loaded, this, &TFormBase::NetworkLoaded);
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
+  connect(Worker, &BenchWorker::DiagnosticsMade, this, &TFormBase::DiagnosticsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
   Chart->Drawn = [this] { WorkEnded(); }; // a data job's work ends with its chart drawn
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
     ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
     LabelPrubeh->setText(text);
+    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Run->SampleCount())));
   });
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
@@ -576,26 +615,28 @@ void TFormBase::CreateChart()
 {
   ChartTabs = Place<QTabWidget>(this, "ChartTabs");
   ChartTabs->setDocumentMode(true);
-  // The run's progress in the tab row's free width, its right edge at the table's: room for
-  // counts of nine digits and the time left, clear of every other control.
-  LabelPrubeh = new QLabel(ChartTabs);
+  // The run's progress in the tab row's free width, its right edge at the table's; cut short,
+  // the whole text in its tooltip, where the width (FitProgress) is too small for it.
+  LabelPrubeh = new ElidedLabel(ChartTabs);
   LabelPrubeh->setObjectName(QStringLiteral("LabelPrubeh"));
   LabelPrubeh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelPrubeh->setContentsMargins(0, 0, TabsPlace.width() - (GridPlace.left() + GridPlace.width()),
                                   0);
-  LabelPrubeh->setFixedWidth(480);
   LabelPrubeh->setToolTip(
       QStringLiteral("Chyba posledních kroků: průměr |Y norm − odpověď| kroků učení od minulého "
                      "zobrazení, každá odpověď před svým krokem. Chyba sítě je Chyba Y norm out "
                      "vyhodnocení po běhu."));
   ChartTabs->setCornerWidget(LabelPrubeh, Qt::TopRightCorner);
+  FitProgress();
   Chart = new DataChart(Bench.Table, Bench.TestRows, ChartTabs);
   ChartTabs->addTab(Chart, QStringLiteral("Data"));
   Curve = new LearningCurve;
   ChartTabs->addTab(Curve, QStringLiteral("Učení"));
   Pokusy = new ExperimentLog;
   ChartTabs->addTab(Pokusy, QStringLiteral("Pokusy"));
-  NetView = new NetworkView;
+  NetView = new NetworkView(Bench.Table);
+  Diagnostics = new DiagnosticsView;
+  ChartTabs->addTab(Diagnostics, QStringLiteral("Diagnostika"));
   ChartTabs->addTab(NetView, QStringLiteral("Síť"));
   NetView->MarkedInput = [this](double &x, double &xNorm) {
     const int row = Chart->Tips->MarkedRow();
@@ -604,6 +645,7 @@ void TFormBase::CreateChart()
     return row > 0;
   };
   connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::ShowNetwork);
+  connect(ChartTabs, &QTabWidget::currentChanged, this, &TFormBase::MakeDiagnostics);
   WriteNumbersAsTable(Curve);
   AddNearestPointTips(Curve, QStringLiteral("Chyba"));
 }
@@ -759,6 +801,15 @@ void TFormBase::resizeEvent(QResizeEvent *event)
   for (const FORM_PLACE &place : FormPlaces)
     if (place.Follows != FOLLOWS::Nothing)
       Put(findChild<QWidget *>(QLatin1String(place.Name), Qt::FindDirectChildrenOnly), size());
+  FitProgress();
+}
+
+// The progress takes the tab row's width that the tabs' titles leave, as far from the last title
+// as the table is from the window's left edge.
+void TFormBase::FitProgress()
+{
+  LabelPrubeh->setFixedWidth(
+      std::max(ChartTabs->width() - ChartTabs->tabBar()->sizeHint().width() - GridPlace.left(), 0));
 }
 
 void TFormBase::FormCanResize(int &NewWidth, int &NewHeight, [[maybe_unused]] bool &Resize)
@@ -816,7 +867,7 @@ void TFormBase::ButtonBuildClick()
   }
   CheckBoxStart->setChecked(true);
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("0"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();
@@ -922,6 +973,7 @@ void TFormBase::DataMade(DATA_JOB_DONE &done)
     TableModel->EndReset();
     Chart->NewData(std::move(done.ChartOrder));
     Chart->ShowPoints();
+    Diagnostics->NewData();
     ShowEvaluation();
     ForgetLastRun();
     if (!note.empty())
@@ -972,12 +1024,36 @@ void TFormBase::ShowEvaluation()
   SetLabel(LabelChyba, ToQt(result.LabelChyba));
   SetLabel(LabelChybaNW, ToQt(result.LabelChybaNW));
   SetLabel(LabelChybaTest, ToQt(result.LabelTest));
+  SetLabel(LabelFit, ToQt(result.LabelFit));
+  SetLabel(LabelFitHeldOut, ToQt(result.LabelFitHeldOut));
   const bool test = HasRowsOf(Bench.TestRows, TestRow);
   LabelChybaTest->setVisible(test);
   LabelTestRows->setVisible(test);
   LabelValidationRows->setVisible(HasRowsOf(Bench.TestRows, ValidationRow));
   ShowTableTitle();
+  SetLabel(LabelRadky, RowCountsText(Bench.Table, Bench.TestRows));
   ShowNetwork();
+  DiagnosticsStale = true; // made when the work that showed it has ended (WorkEnded)
+}
+
+// The pictures of the fit follow the evaluation while their tab is in view, made on the worker
+// once it is free: made from the whole table, they would cost every evaluation of a large one,
+// and made here they would keep the window from answering for a tenth of a second.
+void TFormBase::MakeDiagnostics()
+{
+  if (!DiagnosticsStale || ChartTabs->currentWidget() != Diagnostics || Worker->Busy())
+    return;
+  DiagnosticsStale = false;
+  ShowBusy(true);
+  Worker->MakeDiagnostics(DiagnosticsView::Columns(Bench.Table, Bench.TestRows));
+}
+
+void TFormBase::DiagnosticsMade(DIAGNOSTICS_POINTS &points)
+{
+  // A run that ended meanwhile has evaluated the table anew: its pictures follow.
+  if (!DiagnosticsStale)
+    Diagnostics->Show(points, Bench.Evaluation.Fits);
+  WorkEnded();
 }
 
 // The table's title says when the table is not the network's data: the data of a network built
@@ -1086,6 +1162,7 @@ void TFormBase::StartRun()
     Pokusy->StartSeries(line);
     Curve->SetName(line.Name());
     ShowOverlays(); // a ticked line that was the current one is an overlay now
+    SeriesStartDue = true;
   }
   if (plan.TestRowsChanged) {
     // The labels and the chart show the new split before the run.
@@ -1103,7 +1180,7 @@ void TFormBase::BeginRun(const RUN_PLAN &plan)
   RunAnswerColumns.reset();
   ProgressBeforeJobs.reset(); // the run's progress is shown from now on
   ShowBusy(true);
-  Run->Start(Bench.RunJob(plan));
+  Run->Start(Bench.RunJob(plan), std::exchange(SeriesStartDue, false));
 }
 
 void TFormBase::ButtonZastavitClick()
@@ -1141,6 +1218,7 @@ bool TFormBase::Busy() const
 // After a run or a job has ended and the step chained to it, if any, has started.
 void TFormBase::WorkEnded()
 {
+  MakeDiagnostics();
   if (Busy())
     return;
   if (ProgressBeforeJobs)
@@ -1157,8 +1235,8 @@ void TFormBase::WorkEnded()
 // "Zastavit".
 void TFormBase::ShowBusy(bool busy)
 {
-  for (QAction *command :
-       {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet, ActionSave, ActionLoad})
+  for (QAction *command : {ActionBuild, ActionData, ActionSoubor, ActionNaucit, ActionVypocet,
+                           ActionSave, ActionLoad, ActionKod})
     command->setEnabled(!busy);
   ShowStopCommand();
 }
@@ -1195,7 +1273,7 @@ void TFormBase::RunFinished(RUN_END &end)
     TableModel->CellsChanged();
     Chart->ShowAnswers();
     ShowEvaluation();
-    SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+    SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
     const double error = Bench.Evaluation.NormalisedError;
     const double testError =
         HasRowsOf(Bench.TestRows, TestRow) ? Bench.Evaluation.TestNormalisedError : NAN;
@@ -1362,6 +1440,29 @@ bool TFormBase::BitBtnSaveClick()
   return true;
 }
 
+void TFormBase::ButtonKodClick()
+{
+  // Said before a file is asked for: no code could write such numbers.
+  if (!NetworkIsFinite(Net)) {
+    ShowMessage(this, ToQt(NotFiniteSaveMessage));
+    return;
+  }
+  SaveAs(this, CodeDialog,
+         {.Write =
+              [](const QString &fileName) {
+                const CODE_LANGUAGE language = QFileInfo(fileName).suffix().compare(
+                                                   QLatin1String("py"), Qt::CaseInsensitive) == 0
+                                                   ? CODE_LANGUAGE::Python
+                                                   : CODE_LANGUAGE::C;
+                return Bench.ExportCode(ToFileSystem(fileName), FromQt(fileName), language).empty();
+              },
+          .FileToWrite =
+              [this](const QString &chosen) {
+                return WithExtension(chosen, CodeDialog.SelectedFilter,
+                                     {QStringLiteral("c"), QStringLiteral("py")});
+              }});
+}
+
 void TFormBase::BitBtnLoadClick()
 {
   if (OpenDialog.Execute(this))
@@ -1399,7 +1500,7 @@ void TFormBase::NetworkLoaded(LOADED &loaded)
   SaveDialog.FileName = OpenDialog.FileName;
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
-  SetLabel(LabelCelkem, QStringLiteral("?"));
+  SetLabel(LabelCelkem, ToQt(Bench.SampleCountText()));
   NewCurve();
   Pokusy->EndSeries();
   ForgetLastRun();

@@ -15,11 +15,14 @@
 struct ANSWER_COLUMNS;
 struct CURVE_POINT;
 struct DATA_JOB_DONE;
+struct DIAGNOSTICS_POINTS;
 struct EXPERIMENT_LINE;
 struct RUN_ANSWERS;
 struct RUN_END;
 class BenchWorker;
 class DataChart;
+class DiagnosticsView;
+class ElidedLabel;
 class DataTableModel;
 class ExperimentLog;
 class LearningCurve;
@@ -55,6 +58,9 @@ public:
   QPushButton *BitBtnLoad;
   FileDialog OpenDialog;
   FileDialog SaveDialog;
+  // Under the two: "Exportovat síť jako kód..." (C or Python, by the name or the filter chosen).
+  QPushButton *ButtonKod;
+  FileDialog CodeDialog;
   QCheckBox *CheckBoxStart;
   QLabel *Label3;
   QLabel *LabelCelkem;
@@ -69,6 +75,7 @@ public:
   QPushButton *ButtonData;
   QTableView *StringGridData;
   QLabel *Label8;
+  QLabel *LabelRadky; // beside the title: the data rows of each set (training, test)
   QPushButton *ButtonNaucit;
   QLabel *Label9;
   QLineEdit *EditPocet;
@@ -81,15 +88,17 @@ public:
   FileDialog OpenDialogData;
   QPushButton *ButtonSoubor;
   // Under the progress bar: the cycle reached and the time left.
-  QLabel *LabelPrubeh;
+  ElidedLabel *LabelPrubeh;
   // The chart's place holds the tabs: "Data" with Chart, "Učení" with the learning curve,
-  // "Pokusy" with the log of the session's series of runs and, last, "Síť" with the network's
-  // drawing.
+  // "Pokusy" with the log of the session's series of runs, "Diagnostika" with the pictures of the
+  // fit and, last, "Síť" with the network's drawing.
   QTabWidget *ChartTabs;
   LearningCurve *Curve;
   ExperimentLog *Pokusy;
   // The tab "Síť": the network drawn with its weights; it follows the network while in view.
   NetworkView *NetView;
+  // The tab "Diagnostika": it follows the evaluation while in view.
+  DiagnosticsView *Diagnostics;
 
   // The experiment's settings, read when a run starts ("Stejný start" beside "Start").
   QLabel *LabelRychlost;
@@ -110,7 +119,9 @@ public:
   // Beside it, the seed of the last start-over; one typed there (or put back from a line of
   // "Pokusy") is drawn by the next start-over.
   QLineEdit *EditSeed;
-  QLabel *LabelChybaTest; // the test rows' two means, beside the labels of the training rows
+  QLabel *LabelChybaTest;  // the test rows' two means, beside the labels of the training rows
+  QLabel *LabelFit;        // under those labels: RMSE and R^2 of the training rows,
+  QLabel *LabelFitHeldOut; // and under it of the validation and the test rows
 
   // The learning choices, read when a run starts as the settings above are. Beside the shape:
   // the activation of the hidden layers ("Skryté") and of the output layer ("Výstup") and how a
@@ -151,6 +162,7 @@ public:
   QAction *ActionVypocet;  // "Výpočet", F9
   QAction *ActionSave;     // "Uložit", Ctrl+S
   QAction *ActionLoad;     // "Načíst", Ctrl+O, a dropped network file
+  QAction *ActionKod;      // "Exportovat síť jako kód...", also in the menu of the "Síť" tab
 
   // The training run: on its own thread from ButtonNaucitClick to its Finished signal.
   TrainingRun *Run;
@@ -182,6 +194,7 @@ public:
   // "Začít znovu z tohoto pokusu" on a line of "Pokusy": its shape built, its data made, its
   // settings and seed put back, so that the next "Naučit" with "Start" repeats its start.
   void PokusyRestartClick(const EXPERIMENT_LINE &line);
+  void ButtonKodClick();
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -200,11 +213,15 @@ protected:
 private:
   DataTableModel *TableModel;
   bool FiniteBeforeRun = true; // the network held no nan or inf when the run began
+  // The "Diagnostika" tab's pictures are not of the evaluation as it stands.
+  bool DiagnosticsStale = true;
   // Where a long run's answers go in the table; made at its first refresh.
   std::unique_ptr<ANSWER_COLUMNS> RunAnswerColumns;
   // Steps chained to a job: the run that waits for the evaluation of its new test rows, and
   // what a loaded network file has to say once its data is shown.
   std::optional<RUN_PLAN> RunAfterAnswers;
+  // A series of runs has begun: its next run brings the curve's point before its first step.
+  bool SeriesStartDue = false;
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
   std::optional<QString> ProgressBeforeJobs;
@@ -235,6 +252,9 @@ private:
   void ShowEvaluation();
   void ShowTableTitle();
   void ShowNetwork();
+  void MakeDiagnostics();
+  void FitProgress();
+  void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   void CreateExperimentControls();
   void ShowSettings(const EXPERIMENT_TEXTS &texts);
   void ApplyPresetClick(PRESET preset);

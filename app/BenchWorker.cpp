@@ -35,8 +35,10 @@ template <class Work> void BenchWorker::Start(Work work)
       emit DataMade(*result);
     else if constexpr (std::is_same_v<RESULT, LOADED>)
       emit Loaded(*result);
-    else
+    else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
+    else
+      emit DiagnosticsMade(*result);
   };
   connect(Thread, &QThread::finished, this, &BenchWorker::ThreadEnded);
   Thread->start();
@@ -61,6 +63,13 @@ void BenchWorker::Load(std::string fileName, std::string displayName, FILE_NAMER
 void BenchWorker::Answer(ANSWER_JOB job)
 {
   Start([job = std::move(job)](const CANCEL &cancel) { return ::Answer(job, &cancel); });
+}
+
+void BenchWorker::MakeDiagnostics(DIAGNOSTICS_COLUMNS columns)
+{
+  Start([columns = std::move(columns)](const CANCEL &) {
+    return DiagnosticsView::PointsOf(columns);
+  });
 }
 
 void BenchWorker::Cancel()

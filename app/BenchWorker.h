@@ -1,11 +1,13 @@
 // One long step of the bench on a thread of its own: making data (and the order in which the Data
-// chart shows it), loading a network file, or evaluating the table. A job works on the copies it
-// was given and touches no widget; its result comes back in a signal on the window's thread,
-// where the window takes it into the bench and its views.
+// chart shows it), loading a network file, evaluating the table, or making the "Diagnostika"
+// tab's points of it. A job works on the copies it was given and touches no widget; its result
+// comes back in a signal on the window's thread, where the window takes it into the bench and its
+// views.
 // Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
 #include "Bench.h"
+#include "DiagnosticsView.h"
 
 #include <QObject>
 #include <exception>
@@ -32,6 +34,7 @@ public:
   void MakeData(DATA_JOB job);
   void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
   void Answer(ANSWER_JOB job);
+  void MakeDiagnostics(DIAGNOSTICS_COLUMNS columns);
   void Cancel();
   bool Busy() const { return Thread != nullptr; }
 
@@ -40,6 +43,7 @@ signals:
   void DataMade(DATA_JOB_DONE &done);
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
+  void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
   // In place of the result: what the job threw (out of memory, say).
   void Failed(std::exception_ptr failure);
 

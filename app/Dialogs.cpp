@@ -124,6 +124,17 @@ QString WithExtension(const QString &chosen, const QString &extension)
                                                                         : chosen + extension;
 }
 
+QString WithExtension(const QString &chosen, const QString &filter, const QStringList &extensions)
+{
+  if (extensions.contains(QFileInfo(chosen).suffix(), Qt::CaseInsensitive))
+    return chosen;
+  for (const QString &extension : extensions)
+    if (filter.contains(QStringLiteral("*.") + extension + QLatin1Char(')')) ||
+        filter.contains(QStringLiteral("*.") + extension + QLatin1Char(' ')))
+      return chosen + QLatin1Char('.') + extension;
+  return chosen + QLatin1Char('.') + extensions.first();
+}
+
 void SaveAs(QWidget *parent, FileDialog &dialog, const SAVE_AS &save)
 {
   if (!dialog.Execute(parent))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -67,6 +68,10 @@ struct SAVE_AS {
 // `chosen` with `extension` (".txt", its dot included) added when its file name has none, as
 // for a name typed without one.
 QString WithExtension(const QString &chosen, const QString &extension);
+// The file to write for the name the user chose in a dialog of several formats: the name as it
+// is when it ends in one of `extensions` (letter case ignored), else with the extension of the
+// filter chosen ("Obrázky PNG (*.png)"), or with the first of them when the filter names none.
+QString WithExtension(const QString &chosen, const QString &filter, const QStringList &extensions);
 
 // The "... jako..." commands: asks for a file with `dialog`, asks before replacing a file that is
 // there (ConfirmReplace), writes it and tells the user when it could not be written.

@@ -1,11 +1,15 @@
 #include "NetworkView.h"
 
+#include "Bench.h"
 #include "ChartTips.h"
 #include "Encoding.h"
 #include "Experiment.h"
+#include "NeuronChart.h"
+#include "NeuronCurves.h"
 #include "Numbers.h"
 #include "PictureMenu.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -16,12 +20,14 @@
 namespace
 {
 // The drawing's margins: the caption's line at the top, room for the round neurons at the sides.
-constexpr double CaptionHeight = 34; // two lines of the caption
+constexpr double CaptionHeight = 50; // three lines of the caption
 constexpr double BottomMargin = 8;
 constexpr double SideMargin = 36;
 constexpr double LargestRadius = 10;
-constexpr double MatrixGap = 14; // between a matrix and the neuron columns beside it
-constexpr double Reach = 4;      // pixels around a line that count as over it
+constexpr double MatrixGap = 14;   // between a matrix and the neuron columns beside it
+constexpr double Reach = 4;        // pixels around a line that count as over it
+constexpr double ChartShare = 0.5; // of the view's height, while neurons' curves are shown
+constexpr double RingWidth = 3;    // around a chosen neuron, in its curve's colour
 
 const QColor Positive(0, 100, 220);
 const QColor Negative(230, 100, 0);
@@ -76,7 +82,7 @@ QString Number(double value)
 }
 } // namespace
 
-NetworkView::NetworkView(QWidget *parent) : QWidget(parent)
+NetworkView::NetworkView(const DATA_TABLE &table, QWidget *parent) : QWidget(parent), Table(table)
 {
   setObjectName(QStringLiteral("NetView"));
   setAutoFillBackground(true);
@@ -85,11 +91,26 @@ NetworkView::NetworkView(QWidget *parent) : QWidget(parent)
   setPalette(colours);
   Tip = new LiveTip(this, [this](QPoint at) { return TipAt(at); });
 
-  Menu = AddPictureMenu(this, SaveDialog, [this](QCPPainter &painter) { Paint(painter); });
+  Curves = new NeuronChart(this);
+  Curves->hide();
+  Menu = AddPictureMenu(this, SaveDialog, [this](QCPPainter &painter) {
+    Paint(painter);
+    if (Curves->isHidden())
+      return;
+    painter.save();
+    painter.translate(Curves->pos());
+    Curves->toPainter(&painter, Curves->width(), Curves->height());
+    painter.restore();
+  });
 }
 
 void NetworkView::Show(const NILO_NETWORK &net)
 {
+  // The same neurons of another network are not the neurons chosen.
+  if (LayerSizes(net) != LayerSizes(Shown)) {
+    Chosen.clear();
+    LastClicked = -1;
+  }
   Shown.CopyFrom(net);
   Scale = 0;
   for (int L = 1; L < Shown.LayerCount; ++L)
@@ -102,8 +123,69 @@ void NetworkView::Show(const NILO_NETWORK &net)
     }
   if (!(Scale > 0))
     Scale = 1;
+  ShowCurves();
   update();
   Tip->Refresh();
+}
+
+int NetworkView::DrawingHeight() const
+{
+  return Chosen.empty() ? height() : int(height() * (1 - ChartShare));
+}
+
+void NetworkView::ShowCurves()
+{
+  if (Chosen.empty()) {
+    Curves->hide();
+    return;
+  }
+  Curves->setGeometry(0, DrawingHeight(), width(), height() - DrawingHeight());
+  QStringList names;
+  for (int neuron : Chosen)
+    names << QStringLiteral("Neuron %1 vrstvy %2").arg(neuron + 1).arg(ChosenLayer + 1);
+  Curves->Show(NeuronCurves(Shown, Table, ChosenLayer, Chosen, Curves->width()), names);
+  Curves->show();
+}
+
+void NetworkView::mousePressEvent(QMouseEvent *event)
+{
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  int layer = 0, neuron = 0;
+  const bool onNeuron = NeuronAt(event->position(), layer, neuron);
+  if (onNeuron && (layer == 0 || layer == Shown.LayerCount - 1))
+    return; // the input and the output neuron have no curve of their own here
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  if (!onNeuron) {
+    Chosen.clear();
+  } else if (layer != ChosenLayer || Chosen.empty() ||
+             !(keys & (Qt::ControlModifier | Qt::ShiftModifier))) {
+    Chosen = {neuron};
+  } else if (keys & Qt::ShiftModifier) {
+    const int from = LastClicked >= 0 ? LastClicked : neuron;
+    for (int n = std::min(from, neuron); n <= std::max(from, neuron); ++n)
+      Chosen.push_back(n);
+  } else if (const auto found = std::find(Chosen.begin(), Chosen.end(), neuron);
+             found != Chosen.end()) {
+    Chosen.erase(found);
+  } else {
+    Chosen.push_back(neuron);
+  }
+  std::sort(Chosen.begin(), Chosen.end());
+  Chosen.erase(std::unique(Chosen.begin(), Chosen.end()), Chosen.end());
+  ChosenLayer = layer;
+  LastClicked = onNeuron ? neuron : -1;
+  ShowCurves();
+  update();
+  Tip->Refresh();
+}
+
+void NetworkView::resizeEvent(QResizeEvent *event)
+{
+  QWidget::resizeEvent(event);
+  ShowCurves(); // a sample for each of the chart's new pixel columns
 }
 
 bool NetworkView::DrawnAsMatrix(int layer) const
@@ -128,7 +210,9 @@ QString NetworkView::Caption() const
                            "vlevo), ostatní synapse jako čáry")
                 .arg(matrices.join(QStringLiteral(", ")));
   // The scale in three digits, with the table's decimal point.
-  return QStringLiteral("%1.\nVáha: modrá +, oranžová −, plná barva ±%2; výplň neuronu: bias.")
+  return QStringLiteral("%1.\nVáha: modrá +, oranžová −, plná barva ±%2; výplň neuronu: bias.\n"
+                        "Klepnutí na skrytý neuron: jeho výstup v celém rozsahu X (Ctrl, Shift: "
+                        "další neurony).")
       .arg(shown, QString::number(Scale, 'g', 3));
 }
 
@@ -141,7 +225,8 @@ double NetworkView::ColumnX(int layer) const
 
 double NetworkView::RowHeight(int layer) const
 {
-  return (height() - CaptionHeight - BottomMargin) / std::max(Shown.Layers[layer].NeuronCount, 1);
+  return (DrawingHeight() - CaptionHeight - BottomMargin) /
+         std::max(Shown.Layers[layer].NeuronCount, 1);
 }
 
 // A neuron is a circle while there is room for one; below 3 pixels it is a bar across its row.
@@ -159,7 +244,7 @@ QRectF NetworkView::MatrixRect(int layer) const
 {
   const double left = ColumnX(layer - 1) + MatrixGap, right = ColumnX(layer) - MatrixGap;
   return QRectF(left, CaptionHeight, std::max(right - left, 1.0),
-                height() - CaptionHeight - BottomMargin);
+                DrawingHeight() - CaptionHeight - BottomMargin);
 }
 
 QSize NetworkView::MatrixCells(int layer) const
@@ -204,6 +289,7 @@ void NetworkView::Paint(QPainter &painter) const
   }
   for (int L = 0; L < Shown.LayerCount; ++L)
     PaintNeurons(painter, L);
+  PaintChosen(painter);
 }
 
 void NetworkView::PaintLines(QPainter &painter, int layer) const
@@ -282,10 +368,27 @@ void NetworkView::PaintNeurons(QPainter &painter, int layer) const
   }
 }
 
-QString NetworkView::TipAt(QPoint at)
+// A chosen neuron's ring in its curve's colour: around its circle, or around its bar.
+void NetworkView::PaintChosen(QPainter &painter) const
 {
-  const QPointF p = QPointF(at) + QPointF(0.5, 0.5); // the middle of the pixel
+  if (Chosen.empty())
+    return;
+  const double radius = Radius(ChosenLayer), rowHeight = RowHeight(ChosenLayer);
+  painter.setBrush(Qt::NoBrush);
+  for (size_t i = 0; i < Chosen.size(); ++i) {
+    painter.setPen(QPen(NeuronChart::CurveColour(int(i)), RingWidth));
+    const QPointF centre = NeuronCentre(ChosenLayer, Chosen[i]);
+    if (radius >= 3)
+      painter.drawEllipse(centre, radius + RingWidth, radius + RingWidth);
+    else
+      painter.drawRect(QRectF(centre.x() - 6, centre.y() - rowHeight / 2, 12, rowHeight));
+  }
+}
 
+bool NetworkView::NeuronAt(QPointF p, int &layer, int &neuron) const
+{
+  if (p.y() >= DrawingHeight())
+    return false;
   for (int L = 0; L < Shown.LayerCount; ++L) {
     const int count = Shown.Layers[L].NeuronCount;
     if (count == 0)
@@ -296,9 +399,20 @@ QString NetworkView::TipAt(QPoint at)
       continue;
     const int n = int(std::floor((p.y() - CaptionHeight) / RowHeight(L)));
     if (n >= 0 && n < count &&
-        (!round || std::abs(p.y() - NeuronCentre(L, n).y()) <= Radius(L) + 1))
-      return NeuronTip(L, n);
+        (!round || std::abs(p.y() - NeuronCentre(L, n).y()) <= Radius(L) + 1)) {
+      layer = L;
+      neuron = n;
+      return true;
+    }
   }
+  return false;
+}
+
+QString NetworkView::TipAt(QPoint at)
+{
+  const QPointF p = QPointF(at) + QPointF(0.5, 0.5); // the middle of the pixel
+  if (int layer = 0, neuron = 0; NeuronAt(p, layer, neuron))
+    return NeuronTip(layer, neuron);
   const auto synapseTip = [this](int layer, int neuron, int input) {
     return QStringLiteral("Synapse z neuronu %1 vrstvy %2 do neuronu %3 vrstvy %4\nVáha: %5")
         .arg(input + 1)

@@ -13,17 +13,6 @@
 
 namespace
 {
-// The file to write for the name and the filter chosen: a name that ends in .png or .pdf as it
-// is, any other with the extension of the filter (PNG's when the filter names neither).
-QString PictureFileToWrite(const QString &fileName, const QString &filter)
-{
-  const QString suffix = QFileInfo(fileName).suffix().toLower();
-  if (suffix == QLatin1String("pdf") || suffix == QLatin1String("png"))
-    return fileName;
-  return fileName +
-         (filter.contains(QLatin1String("*.pdf")) ? QLatin1String(".pdf") : QLatin1String(".png"));
-}
-
 // Writes the picture as PDF when the name ends in .pdf, as PNG otherwise. False when the file
 // cannot be written.
 bool SavePicture(const QString &fileName, QSize size, const PICTURE_PAINT &paint)
@@ -80,7 +69,8 @@ QMenu *AddPictureMenu(QWidget *widget, FileDialog &dialog, PICTURE_PAINT paint)
              [&](const QString &fileName) { return SavePicture(fileName, widget->size(), paint); },
          .FileToWrite =
              [&](const QString &chosen) {
-               return PictureFileToWrite(chosen, dialog.SelectedFilter);
+               return WithExtension(chosen, dialog.SelectedFilter,
+                                    {QStringLiteral("png"), QStringLiteral("pdf")});
              }});
   });
   // The picture as the screen shows it, in the screen's pixel density.

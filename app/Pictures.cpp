@@ -62,3 +62,29 @@ QIcon NiloIcon()
     icon.addPixmap(QPixmap::fromImage(NiloImage(size)));
   return icon;
 }
+
+QIcon CodeIcon()
+{
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(QPen(QColor(0, 0, 128), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // "{" drawn left of the middle and mirrored into "}".
+    for (const double side : {-1.0, 1.0}) {
+      const auto at = [side](double x, double y) { return QPointF(8 + side * x, y); };
+      QPainterPath brace(at(2.5, 2));
+      brace.cubicTo(at(4.5, 2), at(4.5, 3), at(4.5, 5));
+      brace.cubicTo(at(4.5, 7), at(5, 8), at(6.5, 8));
+      brace.cubicTo(at(5, 8), at(4.5, 9), at(4.5, 11));
+      brace.cubicTo(at(4.5, 13), at(4.5, 14), at(2.5, 14));
+      painter.drawPath(brace);
+    }
+    painter.end();
+    icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  return icon;
+}

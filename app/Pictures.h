@@ -12,6 +12,8 @@ QImage NiloImage(int size);
 QPixmap NiloPicture();
 // The window's icon in the usual sizes of desktop icons.
 QIcon NiloIcon();
+// The icon of "Exportovat síť jako kód...": a pair of braces, as code is written.
+QIcon CodeIcon();
 
 // The sizes of the desktop icons that are installed with the program.
 inline constexpr int NiloIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};

@@ -21,22 +21,21 @@ namespace
 const QString WidestNumber = QStringLiteral("-0.04617379175");
 constexpr int CellPadding = 2 + 2 + 2;
 
-// Before the table replaces `fileName`: a warning when that is the data file the table was read
-// from (`formula` is "file=" and its name), which holds the user's own numbers, perhaps with more
-// digits.
-QString OverDataWarning(const QString &fileName, const QString &formula)
+// Before an export replaces `fileName`: `warning` when that is the data file the table was read
+// from (`formula` is "file=" and its name), which holds the user's own numbers.
+QString OverDataWarning(const QString &fileName, const QString &formula, const QString &warning)
 {
   const std::string source = FromQt(formula);
   if (!source.starts_with("file=") ||
       !IsSameFile(ToFileSystem(fileName), FileSystemName(source.substr(5))))
     return {};
-  return QStringLiteral("Tabulka byla načtena z tohoto souboru; čísla se do něj zapíší "
-                        "zaokrouhlená na deset platných číslic.");
+  return QStringLiteral("Tabulka byla načtena z tohoto souboru; ") + warning;
 }
 } // namespace
 
-TableExplorer::TableExplorer(QTableView *view, const DATA_TABLE &grid, const QLineEdit *formula)
-    : QObject(view), View(view), Grid(grid), Formula(formula)
+TableExplorer::TableExplorer(QTableView *view, const DATA_TABLE &grid, const TEST_ROWS &testRows,
+                             const QLineEdit *formula)
+    : QObject(view), View(view), Grid(grid), TestRows(testRows), Formula(formula)
 {
   auto *copy = new QAction(QStringLiteral("Kopírovat"), view);
   copy->setShortcut(QKeySequence::Copy);
@@ -53,13 +52,16 @@ TableExplorer::TableExplorer(QTableView *view, const DATA_TABLE &grid, const QLi
   Menu->addAction(copy);
   Menu->addAction(selectAll);
   Menu->addSeparator();
+  Menu->addAction(QStringLiteral("Uložit tabulku jako..."), this, &TableExplorer::SaveTableAsClick);
   Menu->addAction(QStringLiteral("Uložit data jako..."), this, &TableExplorer::SaveDataAsClick);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &at) { Menu->popup(View->viewport()->mapToGlobal(at)); });
 
-  SaveDialog.Save = true;
-  SaveDialog.Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
+  for (FileDialog *dialog : {&SaveTableDialog, &SaveDialog}) {
+    dialog->Save = true;
+    dialog->Filter = QStringLiteral("Datové soubory (*.txt);;Všechny soubory (*)");
+  }
 
   view->viewport()->installEventFilter(this);
   connect(view->model(), &QAbstractItemModel::modelReset, this, &TableExplorer::FitColumns);
@@ -88,8 +90,25 @@ void TableExplorer::CopySelection()
     right = std::max(right, range.right());
   }
   const int rowOffset = Grid.FixedRows; // model row 0 is grid row FixedRows
-  QGuiApplication::clipboard()->setText(
-      ToQt(CellBlockText(Grid, left, top + rowOffset, right, bottom + rowOffset)));
+  // Whole columns go with their headers, so that a spreadsheet knows what they hold.
+  const bool wholeColumns = top == 0 && bottom == View->model()->rowCount() - 1;
+  QGuiApplication::clipboard()->setText(ToQt(
+      CellBlockText(Grid, left, wholeColumns ? 0 : top + rowOffset, right, bottom + rowOffset)));
+}
+
+void TableExplorer::SaveTableAsClick()
+{
+  SaveAs(View, SaveTableDialog,
+         {.Write =
+              [this](const QString &fileName) {
+                return WriteFileSafely(ToFileSystem(fileName), TableText(Grid, TestRows));
+              },
+          .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); },
+          .Warning =
+              [this](const QString &fileName) {
+                return OverDataWarning(fileName, Formula->text(),
+                                       QStringLiteral("nahradí ho celá tabulka se záhlavím."));
+              }});
 }
 
 void TableExplorer::SaveDataAsClick()
@@ -100,7 +119,11 @@ void TableExplorer::SaveDataAsClick()
            [this](const QString &fileName) { return SaveDataFile(Grid, ToFileSystem(fileName)); },
        .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); },
        .Warning =
-           [this](const QString &fileName) { return OverDataWarning(fileName, Formula->text()); }});
+           [this](const QString &fileName) {
+             return OverDataWarning(fileName, Formula->text(),
+                                    QStringLiteral("čísla se do něj zapíší zaokrouhlená na "
+                                                   "deset platných číslic."));
+           }});
 }
 
 bool TableExplorer::eventFilter(QObject *watched, QEvent *event)

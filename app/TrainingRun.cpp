@@ -53,11 +53,13 @@ TrainingRun::~TrainingRun()
   delete Worker;
 }
 
-void TrainingRun::Start(RUN_JOB job)
+void TrainingRun::Start(RUN_JOB job, bool startPoint)
 {
   Job = std::move(job);
   Cycles = Job.Cycles;
   TotalSteps = RunSteps(Job.Data, Cycles);
+  StartPointDue = startPoint;
+  Samples = Job.Net->SampleCount;
   Ended = {};
   Stopping = false;
   Evaluating = false;
@@ -88,6 +90,11 @@ void TrainingRun::Start(RUN_JOB job)
 void TrainingRun::Work()
 {
   try {
+    // A stop while the point is worked out ends the run at its first step, without the point.
+    if (StartPointDue)
+      if (const auto point = StartPoint(Job, &Stopping)) // queued to the window
+        emit CurvePoint(point->Samples, 0, 0, point->Error, point->TestError,
+                        point->ValidationError);
     Ended.Done = Run(
         Job, [this](int done) { return CycleDone(done); }, &Watch);
     Ended.Cycles = CyclesDone;
@@ -143,6 +150,7 @@ void TrainingRun::WorkerEnded()
 bool TrainingRun::CycleDone(int done)
 {
   CyclesDone.store(done, std::memory_order_relaxed);
+  Samples.store(Job.Net->SampleCount, std::memory_order_relaxed);
   if (Stopping)
     return false;
   if (done < Cycles) // the last cycle's point comes from the evaluation that ends the run
@@ -155,6 +163,7 @@ bool TrainingRun::CycleDone(int done)
 bool TrainingRun::KeepGoing()
 {
   Watch.Attention = false; // what the window wants from now on is seen at the next step
+  Samples.store(Job.Net->SampleCount, std::memory_order_relaxed);
   if (Stopping)
     return false;
   RUN_ANSWERS answers;
@@ -215,6 +224,9 @@ void TrainingRun::AddCurvePointIfDue(int done)
 void TrainingRun::Tick()
 {
   ShowProgress();
+  // The worker tells the network's count of steps at its next step (KeepGoing): the next tick
+  // shows it, also within a cycle of a large table.
+  Watch.Attention = true;
   const double now = Seconds();
   if (RefreshAskedAt >= 0 || Stopping || Evaluating || now < FirstRefresh ||
       now - LastRefreshAt < std::max(RefreshInterval, LastRefreshCost / RefreshShare))

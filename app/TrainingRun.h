@@ -44,8 +44,10 @@ public:
   explicit TrainingRun(QObject *parent);
   ~TrainingRun() override; // stops a run in progress and waits for its worker
 
-  // Starts the run of `job` and returns at once.
-  void Start(RUN_JOB job);
+  // Starts the run of `job` and returns at once. With `startPoint`, a series of runs begins: the
+  // learning curve's first point (CurvePoint) is that of the network the run starts from
+  // (StartPoint), before the first learning step.
+  void Start(RUN_JOB job, bool startPoint = false);
   // Ends the run before its next learning step ("Zastavit", Esc, closing the window).
   void Stop();
   bool Running() const { return Worker != nullptr; }
@@ -55,6 +57,9 @@ public:
   void Ask(std::vector<int> rows, std::vector<double> inputs, bool network = false);
   // Seconds since the last run started.
   double Seconds() const { return SinceStart.nsecsElapsed() * 1e-9; }
+  // The network's SampleCount as the worker last told it: at the start, after every cycle and
+  // between two learning steps about every tick of Progress.
+  double SampleCount() const { return Samples; }
 
 signals:
   // About every 100 ms and at the end: the share of the run's learning steps made (0 to 1, for
@@ -77,8 +82,9 @@ private:
   QElapsedTimer SinceStart;
   int Cycles = 0;
   double TotalSteps = 0; // the learning steps of the whole run
-  RUN_JOB Job;           // the worker's own from Start to Finished
-  RUN_END Ended;         // written by the worker, handed out when it has ended
+  bool StartPointDue = false;
+  RUN_JOB Job;   // the worker's own from Start to Finished
+  RUN_END Ended; // written by the worker, handed out when it has ended
 
   // Set by the window, read by the worker.
   std::atomic<bool> Stopping = false;
@@ -91,6 +97,7 @@ private:
 
   // Written by the worker, read by the window.
   std::atomic<int> CyclesDone = 0;
+  std::atomic<double> Samples = 0;
   std::atomic<double> RecentError = -1; // mean error of the steps before the last answers
   std::atomic<bool> Evaluating = false; // the learning is over: the last answers are made
 

@@ -1,14 +1,18 @@
 // Times the window's handlers on Qt's offscreen platform against the bare work they wrap: the
 // data generation of a million points against the calculator sweep alone (and how late a 10 ms
-// timer's ticks come meanwhile), the evaluation of a large network on all cores against one, a
-// training run against the engine's learning steps alone, a long run of a large network against
-// the same training loop without the window, and the network file of a large network. Then, on a
-// million rows, how long "Zastavit" takes to end the learning and what share of the window's
-// time a long run showing the network on its way takes. Last, the "Síť" tab's drawing of a small
-// and a large network.
+// timer's ticks come meanwhile) and the "Diagnostika" tab's pictures of them, the evaluation of a
+// large network on all cores against one, a training run against the engine's learning steps
+// alone, a long run of a large network against the same training loop without the window, and
+// the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
+// the learning and what share of the window's time a long run showing the network on its way
+// takes. Last, the "Síť" tab's drawing of a small and a large network, the curves of a large
+// network's hidden neurons over a million rows, and the share of the window's time of a long run
+// that shows such curves on its way.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
+#include "DataChart.h"
+#include "DiagnosticsView.h"
 #include "Dialogs.h"
 #include "DriverWaits.h"
 #include "Encoding.h"
@@ -17,6 +21,8 @@
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
+#include "NeuronChart.h"
+#include "NeuronCurves.h"
 #include "Numbers.h"
 #include "Training.h"
 #include "TrainingRun.h"
@@ -25,12 +31,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -117,6 +125,15 @@ void TrainInWindow(TFormBase &form)
   WaitForWork(form);
 }
 
+// A left click on neuron `neuron` of `layer` in the "Síť" tab's drawing.
+void ClickNeuron(NetworkView &view, int layer, int neuron, Qt::KeyboardModifiers keys = {})
+{
+  const QPointF at = view.NeuronCentre(layer, neuron);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, keys);
+  QCoreApplication::sendEvent(&view, &press);
+}
+
 long PeakMegabytes()
 {
   rusage usage{};
@@ -178,6 +195,11 @@ int main(int argc, char *argv[])
   const double file1M = Seconds([&] { form.ButtonDataClick(); });
   std::printf("window task=file-1M seconds=%.3f rows=%d\n", file1M, Bench.Table.RowCount() - 1);
   std::printf("window peak_rss_mb=%ld\n", PeakMegabytes());
+  // The "Diagnostika" tab brought into view on the million rows: its histogram and regression
+  // plot made from the table on the worker and shown.
+  const double diagnostics1M = Seconds([&] { form.ChartTabs->setCurrentWidget(form.Diagnostics); });
+  std::printf("window task=diagnostics-1M seconds=%.3f\n", diagnostics1M);
+  form.ChartTabs->setCurrentWidget(form.Chart);
 
   // The evaluation of a large network on the million rows, on all cores against one: the
   // threads are kept to one core by the affinity they inherit. Alternated, fastest of three:
@@ -317,5 +339,52 @@ int main(int argc, char *argv[])
     std::printf("window task=network-view shape=%s seconds=%.4f matrix=%s\n", shape, draw,
                 form.NetView->DrawnAsMatrix(2) ? "yes" : "no");
   }
+
+  // The curves of hidden neurons of 1-256-256-1 over the million rows' X range, a sample for
+  // each pixel column of the chart: the library's curves alone, and the tab taking the network
+  // and drawing it with them (one neuron of the first hidden layer; every neuron of the last,
+  // the output neuron's inputs).
+  NetworkView &view = *form.NetView;
+  const auto neuronCurves = [&](int layer, int neurons) {
+    std::vector<int> chosen(static_cast<size_t>(neurons));
+    std::iota(chosen.begin(), chosen.end(), 0);
+    const double library =
+        Fastest(5, [&] { NeuronCurves(Net, Bench.Table, layer, chosen, view.Curves->width()); });
+    const double shown = Fastest(5, [&] {
+      view.Show(Net);
+      view.repaint();
+    });
+    std::printf("window task=neuron-curves shape=1-256-256-1 rows=%d layer=%d neurons=%d "
+                "samples=%d library_seconds=%.4f seconds=%.4f\n",
+                Bench.Table.RowCount() - 1, layer + 1, int(view.Curves->Neurons.size()),
+                view.Curves->YOut->dataCount(), library, shown);
+  };
+  ClickNeuron(view, 1, 0);
+  neuronCurves(1, 1);
+  ClickNeuron(view, 2, 0);
+  ClickNeuron(view, 2, 255, Qt::ShiftModifier);
+  neuronCurves(2, 256);
+
+  // The share of the window's time that a long run takes from it with the "Síť" tab in view and
+  // the curves of every neuron of the last hidden layer shown on its way, as refresh-share above.
+  form.EditNet->setText(QStringLiteral("1-128-128-1"));
+  form.ButtonBuildClick();
+  WaitForWork(form);
+  ClickNeuron(view, 2, 0);
+  ClickNeuron(view, 2, 127, Qt::ShiftModifier);
+  double curvesRun, curvesBusy;
+  {
+    form.ButtonNaucitClick();
+    const TickGaps ticks;
+    RunFor(8000);
+    curvesRun = form.Run->Seconds();
+    curvesBusy = ticks.Busy;
+  }
+  form.ButtonZastavitClick();
+  WaitForWork(form);
+  std::printf("window task=refresh-share-curves shape=1-128-128-1 rows=%d neurons=%d "
+              "run_seconds=%.2f window_busy_seconds=%.4f percent=%.2f\n",
+              Bench.Table.RowCount() - 1, int(view.Curves->Neurons.size()), curvesRun, curvesBusy,
+              curvesBusy / curvesRun * 100);
   return 0;
 }

@@ -157,6 +157,27 @@ RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone, TRAI
   return done;
 }
 
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel)
+{
+  NILO_NETWORK net;
+  net.CopyFrom(*job.Net);
+  // A start-over's first step draws the weights from the seed and counts from 0 (TrainNetwork,
+  // NILO_NETWORK::Learn): it seeds the generator again before it draws, so it draws these.
+  if (job.Start && job.Cycles > 0) {
+    if (!job.Settings.Seed)
+      return std::nullopt;
+    SeedRandomWeights(*job.Settings.Seed);
+    net.RandomizeWeights();
+    net.SampleCount = 0;
+  }
+  CURVE_POINT point{net.SampleCount};
+  point.Error =
+      MeanNormalisedError(net, job.Data, &point.TestError, cancel, &point.ValidationError);
+  if (Cancelled(cancel))
+    return std::nullopt;
+  return point;
+}
+
 SERIES_SETTINGS SeriesSettings(const NILO_NETWORK &net, const EXPERIMENT &experiment)
 {
   return {net.LearningRate,  net.Momentum,         experiment.TestShare, experiment.ValidationShare,
@@ -180,6 +201,7 @@ std::string NILO_BENCH::Build(const std::string &shape, std::optional<uint32_t> 
   Series.reset();
   Memory.reset();
   TableBeforeNetwork = true;
+  SampleCountKnown = true;
   return {};
 }
 
@@ -249,6 +271,8 @@ void NILO_BENCH::TakeLoaded(LOADED loaded)
   Series.reset();
   Memory.reset();
   TableBeforeNetwork = true;
+  // Files from before the count was kept hold none: such a network has made steps unknown.
+  SampleCountKnown = Net.SampleCount > 0;
 }
 
 RUN_PLAN NILO_BENCH::PlanRun(const RUN_TEXTS &texts)
@@ -324,6 +348,12 @@ void NILO_BENCH::TakeRun(RUN_DONE done)
   Net = std::move(*done.Net);
   Memory = std::move(done.Memory);
   NetworkChanged = true;
+  SampleCountKnown = true;
+}
+
+std::string NILO_BENCH::SampleCountText() const
+{
+  return SampleCountKnown ? FormatSampleCount(Net.SampleCount) : "?";
 }
 
 std::string NILO_BENCH::Save(const std::string &fileName, const std::string &displayName,
@@ -349,6 +379,33 @@ std::string NILO_BENCH::Save(const std::string &fileName, const std::string &dis
   default:
     return CannotSaveText(displayName);
   }
+}
+
+CODE_SOURCE NILO_BENCH::CodeSource(std::time_t now) const
+{
+  CODE_SOURCE source;
+  source.NetworkFile = NetworkFile;
+  std::tm local{};
+  char date[16];
+  source.Date = localtime_r(&now, &local) && std::strftime(date, sizeof date, "%Y-%m-%d", &local)
+                    ? date
+                    : "?";
+  const COLUMN_RANGE x = ColumnRange(Table, Table.FindHeader("X"));
+  const COLUMN_RANGE y = ColumnRange(Table, Table.FindHeader("Y"));
+  source.XMin = x.Min;
+  source.XMax = x.Max;
+  source.YMin = y.Min;
+  source.YMax = y.Max;
+  return source;
+}
+
+std::string NILO_BENCH::ExportCode(const std::string &fileName, const std::string &displayName,
+                                   CODE_LANGUAGE language) const
+{
+  const std::string code = NetworkCode(Net, CodeSource(std::time(nullptr)), language);
+  if (code.empty())
+    return NotFiniteSaveMessage;
+  return WriteFileSafely(fileName, code) ? std::string() : CannotSaveText(displayName);
 }
 
 DATA_MADE NILO_BENCH::MakeDataNow(const DATA_SOURCE &source, FILE_NAMER fileName,

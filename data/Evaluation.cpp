@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -83,6 +84,31 @@ NetworkAnswers(NILO_NETWORK &net, const std::vector<double> &xNorm, const CANCEL
   return answers;
 }
 
+ROW_SET RowSetOf(const TEST_ROWS &testRows, int row)
+{
+  if (testRows.empty())
+    return ROW_SET::Training;
+  return testRows[row] == TestRow         ? ROW_SET::Test
+         : testRows[row] == ValidationRow ? ROW_SET::Validation
+                                          : ROW_SET::Training;
+}
+
+std::string RowSetName(ROW_SET set)
+{
+  switch (set) {
+  case ROW_SET::Validation:
+    return "valida\xE8n\xED \xF8\xE1"
+           "dky";
+  case ROW_SET::Test:
+    return "testovac\xED \xF8\xE1"
+           "dky";
+  case ROW_SET::Training:
+    break;
+  }
+  return "tr\xE9novac\xED \xF8\xE1"
+         "dky";
+}
+
 // Whether a data row belongs to `set` (TrainingRow, TestRow or ValidationRow).
 static bool IsOf(const TEST_ROWS &testRows, int row, char set)
 {
@@ -131,6 +157,65 @@ double WriteAnswer(DATA_TABLE &grid, const ANSWER_COLUMNS &columns, int row, dou
   return error;
 }
 
+namespace
+{
+// One row set's sums for its fit, gathered row by row in one pass, on the numbers less the set's
+// first ones: sum y^2 - (sum y)^2 / n of the numbers themselves would lose a spread near a
+// thousandth beside a mean near a million to cancellation, while about a number of the set the
+// sums of squares exceed the squares about the mean at most n + 1 times. Plain sums, without a
+// division per row, as a running mean would take: window_bench's evaluate-1M line takes about
+// 5 ms longer with Welford's updates.
+struct FIT_SUMS {
+  int Rows = 0;
+  double AbsoluteErrors = 0, SquaredErrors = 0;
+  double FirstY = 0, FirstYOut = 0; // taken off every number
+  double SumY = 0, SumYOut = 0;     // of the numbers less the first ones, d and e below
+  double SquaresY = 0, SquaresYOut = 0, Products = 0; // sum d^2, sum e^2, sum d e
+
+  void Add(double y, double yOut)
+  {
+    const double error = yOut - y;
+    AbsoluteErrors += std::fabs(error);
+    SquaredErrors += error * error;
+    if (Rows++ == 0)
+      FirstY = y, FirstYOut = yOut;
+    const double d = y - FirstY, e = yOut - FirstYOut;
+    SumY += d;
+    SumYOut += e;
+    SquaresY += d * d;
+    SquaresYOut += e * e;
+    Products += d * e;
+  }
+
+  ROW_SET_FIT Fit(ROW_SET set) const
+  {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    // About the means: sum (y - mean y)^2 = sum d^2 - (sum d)^2 / n, and so on.
+    const double squaresY = SquaresY - SumY * SumY / Rows;
+    const double squaresYOut = SquaresYOut - SumYOut * SumYOut / Rows;
+    const double products = Products - SumY * SumYOut / Rows;
+    ROW_SET_FIT fit;
+    fit.Set = set;
+    fit.Rows = Rows;
+    fit.MeanAbsoluteError = AbsoluteErrors / Rows;
+    fit.Rmse = std::sqrt(SquaredErrors / Rows);
+    fit.R2 = squaresY > 0 ? 1 - SquaredErrors / squaresY : None;
+    fit.R = squaresY > 0 && squaresYOut > 0
+                ? products / (std::sqrt(squaresY) * std::sqrt(squaresYOut))
+                : None;
+    return fit;
+  }
+};
+} // namespace
+
+std::string FitText(const ROW_SET_FIT &fit)
+{
+  const char *prefix = fit.Set == ROW_SET::Test         ? "Test: "
+                       : fit.Set == ROW_SET::Validation ? "Validace: "
+                                                        : "";
+  return prefix + ("RMSE " + FormatReal(fit.Rmse)) + ", R^2 " + FormatReal(fit.R2);
+}
+
 EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answers,
                                const TEST_ROWS &testRows)
 {
@@ -142,28 +227,39 @@ EVALUATION_RESULT WriteAnswers(DATA_TABLE &grid, const std::vector<double> &answ
       WriteAnswer(grid, columns, row, answers[row]);
   });
 
-  // The mean absolute difference between "Y out" and "Y".
-  const auto meanError = [&](char set) {
-    return MeanOver(rows, testRows, set, [&](int row) {
-      return std::fabs(Denormalize(answers[row], columns.YRange.Min, columns.YRange.Max) -
-                       grid.Number(columns.Y, row));
-    });
-  };
   // The empty data set that a generation without a point leaves has no error: its one row's
   // empty cells read 0, and a number beside them would read as the network's.
   if (!TableHasData(grid))
-    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0};
+    return {"Chyba Y out \x96", "Chyba Y norm out \x96", NAN, "", 0, NAN, {}, "", ""};
+
+  // Every row set's fit in one pass in row order: the figures do not depend on how the answers
+  // were split over the cores.
+  FIT_SUMS sums[RowSetCount];
+  for (int row = 1; row < rows; ++row)
+    sums[int(RowSetOf(testRows, row))].Add(
+        grid.Number(columns.Y, row),
+        Denormalize(answers[row], columns.YRange.Min, columns.YRange.Max));
+  EVALUATION_RESULT result;
+  for (const ROW_SET set : RowSets)
+    if (sums[int(set)].Rows > 0) {
+      result.Fits.push_back(sums[int(set)].Fit(set));
+      std::string &label = set == ROW_SET::Training ? result.LabelFit : result.LabelFitHeldOut;
+      label += (label.empty() ? "" : "; ") + FitText(result.Fits.back());
+    }
+  const auto meanError = [&](ROW_SET set) {
+    return FormatReal(sums[int(set)].Fit(set).MeanAbsoluteError);
+  };
+
   const auto yNorm = [&grid, col = grid.FindHeader("Y norm")](int row) {
     return grid.Number(col, row);
   };
-  const double normalisedError = MeanDifference(yNorm, answers, testRows, TrainingRow);
-  EVALUATION_RESULT result{"Chyba Y out " + FormatReal(meanError(TrainingRow)),
-                           "Chyba Y norm out " + FormatReal(normalisedError), normalisedError, "",
-                           0};
+  result.NormalisedError = MeanDifference(yNorm, answers, testRows, TrainingRow);
+  result.LabelChyba = "Chyba Y out " + meanError(ROW_SET::Training);
+  result.LabelChybaNW = "Chyba Y norm out " + FormatReal(result.NormalisedError);
   if (HasRowsOf(testRows, TestRow)) {
     result.TestNormalisedError = MeanDifference(yNorm, answers, testRows, TestRow);
-    result.LabelTest = "Test: Chyba Y out " + FormatReal(meanError(TestRow)) +
-                       ", Chyba Y norm out " + FormatReal(result.TestNormalisedError);
+    result.LabelTest = "Test: Chyba Y out " + meanError(ROW_SET::Test) + ", Chyba Y norm out " +
+                       FormatReal(result.TestNormalisedError);
   }
   if (HasRowsOf(testRows, ValidationRow))
     result.ValidationNormalisedError = MeanDifference(yNorm, answers, testRows, ValidationRow);

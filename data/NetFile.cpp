@@ -6,6 +6,7 @@
 #include "Numbers.h"
 #include "SafeFile.h"
 #include "Texts.h"
+#include "Training.h"
 
 #include <algorithm>
 #include <cassert>
@@ -26,6 +27,8 @@ namespace
 
 const char *const Section = "NEURON NETWORK";
 const char *const Title = "NiloFce - test environment";
+// NILO_NETWORK::SampleCount, written after the neurons while above 0.
+const char *const SampleCountKey = "SampleCount";
 
 // "Neuron" L "-" N followed by `suffix` ("", "_Weight" or "_DeltaWeight").
 std::string NeuronKey(int layer, int neuron, const char *suffix)
@@ -270,6 +273,8 @@ bool IsOwnKey(std::string_view name)
   for (const char *key : HeaderKeys)
     if (EqualIgnoringAsciiCase(name, key))
       return true;
+  if (EqualIgnoringAsciiCase(name, SampleCountKey))
+    return true;
   int layer;
   if (SkipPrefix(name, "NeuronBias"))
     return SkipIndex(name, layer) && name.empty();
@@ -334,6 +339,10 @@ std::vector<std::pair<std::string, std::string>> NetworkKeys(const NILO_NETWORK 
     if (L + 1 < net.LayerCount)
       keys.emplace_back("NeuronBias" + std::to_string(L), "-1");
   }
+  // The learning steps so far, which a loaded network goes on counting from; a network that has
+  // made none gives the file it always gave.
+  if (net.SampleCount > 0)
+    keys.emplace_back(SampleCountKey, FormatSampleCount(net.SampleCount));
   return keys;
 }
 
@@ -504,13 +513,15 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
   };
   // Two walks over the text, and nothing kept of it but the values read: the header first, as
   // "Network" may stand anywhere in the section, then the neurons' keys into the network.
-  std::optional<std::string_view> header[HeaderKeyCount];
+  std::optional<std::string_view> header[HeaderKeyCount], sampleCount;
   const bool section = ForEachNetworkKey(
       text,
       [&](std::string_view key, std::string_view value) {
         for (int i = 0; i < HeaderKeyCount; ++i)
           if (EqualIgnoringAsciiCase(key, HeaderKeys[i]))
             header[i] = value;
+        if (EqualIgnoringAsciiCase(key, SampleCountKey))
+          sampleCount = value;
       },
       cancel);
   if (Cancelled(cancel))
@@ -533,6 +544,9 @@ bool LoadNetworkFromText(NILO_NETWORK &net, const std::string &text, std::string
     return report(LOAD_STATUS::Cancelled);
   found.IncompleteNeurons = counts.Incomplete;
   found.SurplusNeurons = counts.Surplus;
+  // 0 when missing, as in the files from before the count was kept.
+  if (sampleCount)
+    loaded.SampleCount = std::max(NumberIn(*sampleCount), 0.0);
 
   // The settings by their boxes' rules: one the box would refuse gives way to its default.
   const auto refuse = [&](HEADER_KEY key) {

@@ -250,14 +250,15 @@ private slots:
     for (int row = 1; row < 65; ++row)
       QCOMPARE(model->index(row - 1, 3).data(Qt::BackgroundRole).isValid(), bool(expected[row]));
     QVERIFY(!Form->LabelTestRows->isHidden());
+    QCOMPARE(Form->LabelRadky->text(), QStringLiteral("Řádky: trénovací 48, testovací 16"));
     QVERIFY(Form->Chart->SeriesTest);
     QCOMPARE(Form->Chart->SeriesTest->dataCount(), 16);
     const EVALUATION_RESULT evaluation = EvaluateTable(Net, Bench.Table, expected);
     QCOMPARE(Form->LabelChybaTest->text(), ToQt(evaluation.LabelTest));
     QVERIFY(!Form->LabelChybaTest->isHidden());
     QCOMPARE(Form->LabelChybaNW->text(), ToQt(evaluation.LabelChybaNW));
-    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 1);
-    QCOMPARE(TestCurvePoints(*Form->Curve).first().y(), evaluation.TestNormalisedError);
+    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 2); // from the untrained network on
+    QCOMPARE(TestCurvePoints(*Form->Curve).last().y(), evaluation.TestNormalisedError);
 
     // The same rows while the data and the share stay; back to 0: everything as before.
     Form->ButtonDataClick();
@@ -268,6 +269,7 @@ private slots:
     QVERIFY(Bench.TestRows.empty());
     QVERIFY(Form->LabelChybaTest->isHidden());
     QVERIFY(Form->LabelTestRows->isHidden());
+    QCOMPARE(Form->LabelRadky->text(), QStringLiteral("Řádky: trénovací 64"));
     QCOMPARE(Form->Chart->graphCount(), 3);
     QVERIFY(!model->index(1, 0).data(Qt::BackgroundRole).isValid());
   }
@@ -383,7 +385,9 @@ private slots:
     QVERIFY(!lines[0].Continued);
     QCOMPARE(lines[1].Rate, 0.5);
     QCOMPARE(lines[1].Samples, 30 * 64.0);
-    QCOMPARE(lines[1].Curve.size(), 2);
+    // Its curve starts at the network it goes on from, then a point for each of its two runs.
+    QCOMPARE(lines[1].Curve.size(), 3);
+    QCOMPARE(lines[1].Curve.first().Samples, 10 * 64.0);
     QVERIFY(lines[1].Continued && !lines[1].Seed);
     QCOMPARE(Form->Pokusy->Table->item(1, 4)->text(),
              QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
@@ -559,7 +563,8 @@ private slots:
     QCOMPARE(Net.SampleCount, 4 * 64.0);
   }
 
-  // A series of one run is one point: it shows as a marker, in its colour, where the point is.
+  // A series of one run is two points, its start and its end: each shows as a marker, in its
+  // colour, where the point is.
   void seriesOfOneRunShowsAsAMarker()
   {
     Form->CheckBoxStejnyStart->setChecked(true);
@@ -571,18 +576,19 @@ private slots:
     LearningCurve &curve = *Form->Curve;
     const int overlay = LearningCurve::CurrentLines;
     QCOMPARE(curve.graphCount(), overlay + 1);
-    QCOMPARE(curve.graph(overlay)->dataCount(), 1);
+    QCOMPARE(curve.graph(overlay)->dataCount(), 2);
     Form->ChartTabs->setCurrentWidget(&curve);
     curve.replot();
     const QImage picture = curve.toPixmap().toImage();
-    const QCPGraphData point = *curve.graph(overlay)->data()->constBegin();
-    const QPoint at = curve.graph(overlay)->coordsToPixels(point.key, point.value).toPoint();
     const QColor colour = curve.graph(overlay)->pen().color();
-    int marked = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        marked += picture.pixelColor(at + QPoint(dx, dy)) == colour;
-    QVERIFY2(marked >= 4, qPrintable(QString::number(marked)));
+    for (const QCPGraphData &point : *curve.graph(overlay)->data()) {
+      const QPoint at = curve.graph(overlay)->coordsToPixels(point.key, point.value).toPoint();
+      int marked = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          marked += picture.pixelColor(at + QPoint(dx, dy)) == colour;
+      QVERIFY2(marked >= 4, qPrintable(QString::number(marked)));
+    }
   }
 
   // The legend lies where no curve runs, whatever the curves do and however many are ticked:
@@ -693,7 +699,7 @@ private slots:
     Train("3");
     QCOMPARE(log->Lines().size(), 2);
     QCOMPARE(log->Lines()[1].Samples, Net.SampleCount);
-    QCOMPARE(log->Lines()[1].Curve.size(), 1);
+    QCOMPARE(log->Lines()[1].Curve.size(), 2); // its start and its run
 
     clear->click();
     QVERIFY(log->Lines().isEmpty());
@@ -747,7 +753,7 @@ private slots:
     QCOMPARE(log->Lines().size(), 2);
     const EXPERIMENT_LINE &first = log->Lines()[0], &second = log->Lines()[1];
     QCOMPARE(first.Samples, 20 * 64.0);
-    QCOMPARE(first.Curve.size(), 2);
+    QCOMPARE(first.Curve.size(), 3); // the untrained network and the two runs
     QCOMPARE(first.Rate, 0.1);
     QCOMPARE(second.Rate, 0.4);
     QCOMPARE(second.TestShare, 20.0);
@@ -761,7 +767,7 @@ private slots:
     log->SetTicked(0, true);
     QCOMPARE(Form->Curve->graphCount(), overlay + 1);
     QCOMPARE(Form->Curve->graph(overlay)->name(), first.Name());
-    QCOMPARE(Form->Curve->graph(overlay)->dataCount(), 2);
+    QCOMPARE(Form->Curve->graph(overlay)->dataCount(), 3);
     QVERIFY(Form->Curve->graph(overlay)->pen().color() != Form->Curve->graph(0)->pen().color());
     QVERIFY(first.Name().contains("0.1/0.5"));
     QVERIFY(Form->Curve->legend->visible());

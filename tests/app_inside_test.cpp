@@ -9,6 +9,7 @@
 #include "ChartTips.h"
 #include "LearningCurve.h"
 #include "NetworkView.h"
+#include "NeuronChart.h"
 #include "Numbers.h"
 
 #include <QCheckBox>
@@ -251,6 +252,136 @@ private slots:
                  .arg(ToQt(FormatReal(Net.Layers[2].Neurons[1].Bias))));
   }
 
+  // A click on a hidden neuron: its output over the table's whole X range, a sample for each pixel
+  // column of the chart, each the network's forward pass at the sample's "X norm"; for the last
+  // hidden layer the output neuron's inputs, weight × output, which add up to "Y out".
+  void hiddenNeuronsCurvesSpanTheXRange()
+  {
+    ShowTab(Form->NetView);
+    BuildNetwork("1-3-2-1");
+    NetworkView &view = *Form->NetView;
+    NeuronChart &chart = *view.Curves;
+    QVERIFY(chart.isHidden());
+    const auto click = [&](int layer, int neuron, Qt::KeyboardModifiers keys = {}) {
+      QTest::mouseClick(&view, Qt::LeftButton, keys, Pixel(view.NeuronCentre(layer, neuron)));
+    };
+    const COLUMN_NUMBERS y = ColumnNumbers(Bench.Table, "Y");
+    const int yOutCol = Bench.Table.FindHeader("Y out");
+    // The points of every curve: X across 0 .. 6.3, the neurons' values as `expected` gives them
+    // for the forward pass at X's "X norm", and "Y out" of the network's answer.
+    const auto verifyCurves = [&](const std::function<double(int curve)> &expected) {
+      QCOMPARE(chart.YOut->data()->size(), chart.width());
+      NILO_DATA input(1), output(1);
+      for (int i = 0; i < chart.YOut->data()->size(); ++i) {
+        const double x = chart.YOut->data()->at(i)->key;
+        QVERIFY(std::abs(x - 6.3 * i / (chart.width() - 1)) < 1e-12);
+        input.Set(0, Normalize(x, 0, 6.3));
+        Net.Compute(input, output);
+        for (int curve = 0; curve < chart.Neurons.size(); ++curve) {
+          QCOMPARE(chart.Neurons[curve]->data()->at(i)->key, x);
+          QVERIFY(std::abs(chart.Neurons[curve]->data()->at(i)->value - expected(curve)) < 1e-12);
+        }
+        QVERIFY(std::abs(chart.YOut->data()->at(i)->value -
+                         Denormalize(output.Get(0), y.Min, y.Max)) < 1e-12);
+      }
+      // At the first and the last row, "Y out" as the table has it.
+      const auto yOutAt = [&](int i) { return chart.YOut->data()->at(i)->value; };
+      QVERIFY(std::abs(yOutAt(0) - Bench.Table.Number(yOutCol, 1)) < 1e-9);
+      QVERIFY(std::abs(yOutAt(chart.width() - 1) - Bench.Table.Number(yOutCol, 64)) < 1e-9);
+    };
+
+    click(1, 1);
+    QVERIFY(!chart.isHidden());
+    QCOMPARE(chart.Neurons.size(), 1);
+    QCOMPARE(chart.Neurons[0]->name(), QStringLiteral("Neuron 2 vrstvy 2"));
+    QCOMPARE(chart.yAxis->label(), QStringLiteral("Výstup"));
+    verifyCurves([&](int) { return Net.Layers[1].Neurons[1].Output; });
+    // Its ring in the curve's colour, beside the circle.
+    const QImage drawing = Drawing();
+    const QColor ring = drawing.pixelColor(Pixel(view.NeuronCentre(1, 1) + QPointF(13, 0)));
+    QVERIFY2(ring.red() > 150 && ring.green() < 100, qPrintable(ring.name()));
+
+    // Shift adds the neurons from the one clicked last; Ctrl adds one or takes it away.
+    click(1, 2, Qt::ShiftModifier);
+    click(1, 0, Qt::ShiftModifier);
+    QCOMPARE(chart.Neurons.size(), 3);
+    click(1, 1, Qt::ControlModifier);
+    QCOMPARE(chart.Neurons.size(), 2);
+    QCOMPARE(chart.Neurons[1]->name(), QStringLiteral("Neuron 3 vrstvy 2"));
+    const int shown[] = {0, 2};
+    verifyCurves([&](int curve) { return Net.Layers[1].Neurons[shown[curve]].Output; });
+
+    // The last hidden layer: the inputs of the output neuron, whose sum less its bias, through the
+    // activation and the denormalisation, is "Y out".
+    click(2, 0);
+    click(2, 1, Qt::ControlModifier);
+    QCOMPARE(chart.yAxis->label(), QStringLiteral("Váha × výstup"));
+    const NILO_NEURON &out = Net.Layers[3].Neurons[0];
+    verifyCurves(
+        [&](int curve) { return out.Weight[curve] * Net.Layers[2].Neurons[curve].Output; });
+    for (int i = 0; i < chart.width(); ++i) {
+      const double sum = chart.Neurons[0]->data()->at(i)->value +
+                         chart.Neurons[1]->data()->at(i)->value - out.Bias;
+      QVERIFY(std::abs(Denormalize(1 / (1 + std::exp(-sum)), y.Min, y.Max) -
+                       chart.YOut->data()->at(i)->value) < 1e-12);
+    }
+
+    // The drawing saved as a picture holds the chart under it.
+    Recorder->FileAnswers << Folder.filePath(QStringLiteral("krivky.png"));
+    view.Menu->actions().first()->trigger();
+    QImage saved(Folder.filePath(QStringLiteral("krivky.png")));
+    QCOMPARE(saved.size(), view.size());
+    int curvePixels = 0;
+    for (int y = chart.y(); y < saved.height(); ++y)
+      for (int x = 0; x < saved.width(); ++x)
+        curvePixels += saved.pixelColor(x, y) == chart.Neurons[0]->pen().color();
+    QVERIFY2(curvePixels > 50, qPrintable(QString::number(curvePixels)));
+
+    // The input and the output neuron have no curve; a click beside the neurons closes the chart,
+    // and a network of other layer sizes starts with none.
+    click(0, 0);
+    click(3, 0);
+    QCOMPARE(chart.Neurons.size(), 2);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(view.width() / 3, 20));
+    QVERIFY(chart.isHidden());
+    click(1, 0);
+    BuildNetwork("1-4-1");
+    QVERIFY(chart.isHidden());
+  }
+
+  // The curves follow a run through the copies of the network it hands out, and new data.
+  void hiddenNeuronsCurveFollowsALongRun()
+  {
+    Form->EditPo->setText(QStringLiteral("0.0001"));
+    Form->ButtonDataClick();
+    WaitForWork();
+    ShowTab(Form->NetView);
+    NetworkView &view = *Form->NetView;
+    QTest::mouseClick(&view, Qt::LeftButton, {}, Pixel(view.NeuronCentre(1, 3)));
+    const QCPGraph *curve = view.Curves->Neurons.value(0);
+    QVERIFY(curve);
+    const double before = curve->data()->at(0)->value;
+    Form->CheckBoxStart->setChecked(false);
+    Form->EditPocet->setText(QStringLiteral("1000000"));
+    Form->ButtonNaucitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(curve->data()->at(0)->value != before, 10000);
+    QVERIFY(Form->Run->Running());
+    Form->ButtonZastavitClick();
+    WaitForRunEnd();
+    NILO_DATA input(1), output(1);
+    input.Set(0, 0.0);
+    Net.Compute(input, output);
+    // The one hidden layer is the last: the curve is the output neuron's input.
+    QVERIFY(std::abs(curve->data()->at(0)->value -
+                     Net.Layers[2].Neurons[0].Weight[3] * Net.Layers[1].Neurons[3].Output) < 1e-12);
+
+    Form->EditDo->setText(QStringLiteral("10"));
+    Form->EditPo->setText(QStringLiteral("0.5"));
+    Form->ButtonDataClick();
+    WaitForWork();
+    QCOMPARE((curve->data()->constEnd() - 1)->key, 10.0);
+  }
+
   void largeNetworkIsDrawnAsAMatrix()
   {
     ShowTab(Form->NetView);
@@ -397,18 +528,21 @@ private slots:
     ShowTab(Form->Curve);
     LearningCurve &curve = *Form->Curve;
     curve.replot();
-    const QPointF second = curve.graph(0)->coordsToPixels(320, CurvePoints(curve)[1].y());
+    // The untrained network's point, then one per run.
+    const QPointF last = CurvePoints(curve)[2];
+    QCOMPARE(last.x(), 320.0);
+    const QPointF third = curve.graph(0)->coordsToPixels(last.x(), last.y());
     // The current series is named by its settings, as in the legend.
     QVERIFY(curve.graph(0)->name().startsWith(QStringLiteral("1-8-1, 0.1/0.5")));
-    QCOMPARE(TipAfterMove(&curve, second + QPointF(3, -2)),
+    QCOMPARE(TipAfterMove(&curve, third + QPointF(3, -2)),
              QStringLiteral("%1\nCelkem vzorů: 320\nChyba: %2")
-                 .arg(curve.graph(0)->name(), ToQt(FormatReal(CurvePoints(curve)[1].y()))));
+                 .arg(curve.graph(0)->name(), ToQt(FormatReal(last.y()))));
     // A series laid over the curve is named by its graph.
     QCPGraph *other = curve.addGraph();
     other->setName(QStringLiteral("Jiná řada"));
-    other->addData(300, CurvePoints(curve)[1].y());
+    other->addData(300, last.y());
     curve.replot();
-    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, CurvePoints(curve)[1].y()))
+    QVERIFY(TipAfterMove(&curve, curve.graph(0)->coordsToPixels(300, last.y()))
                 .startsWith(QStringLiteral("Jiná řada\nCelkem vzorů: 300\n")));
     // Far from every point nothing.
     QVERIFY(TipClosesAfterMove(&curve, curve.axisRect()->bottomLeft() + QPoint(2, -2)));

@@ -176,8 +176,8 @@ private slots:
     QVERIFY(Recorder->Messages.isEmpty());
     QCOMPARE(Net.SampleCount, 30.0 * 51);
     QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("1530"));
-    QCOMPARE(CurvePoints(*Form->Curve).size(), 2);
-    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 2);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 3); // the untrained network and the two runs
+    QCOMPARE(TestCurvePoints(*Form->Curve).size(), 3);
     QCOMPARE(Form->LabelPrubeh->text(), QStringLiteral("Cyklus 10/10"));
 
     NILO_NETWORK reference;
@@ -362,9 +362,10 @@ private slots:
     QVERIFY(axes[1]->isChecked() && !axes[0]->isChecked());
     QCOMPARE(curve.xAxis->label(), QStringLiteral("Cykly"));
     QList<QPointF> points = CurvePoints(curve);
-    QCOMPARE(points.size(), 2);
-    QCOMPARE(points[0].x(), 30.0);
-    QCOMPARE(points[1].x(), 50.0);
+    QCOMPARE(points.size(), 3); // the untrained network and the two runs
+    QCOMPARE(points[0].x(), 0.0);
+    QCOMPARE(points[1].x(), 30.0);
+    QCOMPARE(points[2].x(), 50.0);
     // The range shows the points on the new axis.
     QVERIFY(curve.xAxis->range().contains(30) && curve.xAxis->range().contains(50));
     QVERIFY(curve.xAxis->range().upper < 100);
@@ -372,11 +373,11 @@ private slots:
     axes[2]->trigger();
     QCOMPARE(curve.xAxis->label(), QStringLiteral("Čas učení (s)"));
     points = CurvePoints(curve);
-    QVERIFY(points[0].x() > 0 && points[1].x() > points[0].x());
+    QVERIFY(points[0].x() == 0 && points[1].x() > 0 && points[2].x() > points[1].x());
     // The seconds are the training's, no more than the runs took.
     const EXPERIMENT_LINE &line = Form->Pokusy->Lines().last();
-    QVERIFY(points[1].x() <= line.Seconds);
-    QCOMPARE(line.Curve.last().Seconds, points[1].x());
+    QVERIFY(points[2].x() <= line.Seconds);
+    QCOMPARE(line.Curve.last().Seconds, points[2].x());
     QCOMPARE(line.Curve.last().Cycles, 50.0);
 
     // A new series with other settings: its overlay of the first on the same axis; a new point
@@ -387,13 +388,14 @@ private slots:
     Train(QStringLiteral("5"));
     QCOMPARE(curve.graphCount(), LearningCurve::CurrentLines + 1);
     QCOMPARE(DrawnPoints(curve.graph(LearningCurve::CurrentLines)), points);
-    QVERIFY(CurvePoints(curve).first().x() < points[1].x());
+    QVERIFY(CurvePoints(curve).last().x() < points[2].x());
     axes[1]->trigger();
     QCOMPARE(DrawnPoints(curve.graph(LearningCurve::CurrentLines)).last().x(), 50.0);
-    QCOMPARE(CurvePoints(curve), (QList<QPointF>{{5, CurvePoints(curve).first().y()}}));
+    QCOMPARE(CurvePoints(curve), (QList<QPointF>{{0, CurvePoints(curve).first().y()},
+                                                 {5, CurvePoints(curve).last().y()}}));
     axes[0]->trigger();
     QCOMPARE(DrawnPoints(curve.graph(LearningCurve::CurrentLines)).last().x(), 50 * 64.0);
-    QCOMPARE(CurvePoints(curve).first().x(), 5 * 64.0);
+    QCOMPARE(CurvePoints(curve).last().x(), 5 * 64.0);
   }
 };
 

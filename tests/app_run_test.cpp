@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,24 @@ private slots:
     // The evaluation that ends the run said so while it lasted.
     QVERIFY(progress.contains(QStringLiteral("Cyklus %1/5, vyhodnocuji…").arg(cycles)));
     VerifyViewsShowTheTable();
+  }
+
+  // "Celkem vzorů" follows the run: within a cycle too, a cycle of a large table lasting long.
+  void sampleCountFollowsTheRun()
+  {
+    LargeTable(200000, "1-64-64-1"); // a cycle lasts about a second
+    Form->CheckBoxStart->setChecked(false);
+    const double before = Net.SampleCount;
+    Form->EditPocet->setText(QStringLiteral("5"));
+    Form->ButtonNaucitClick();
+    QTRY_VERIFY_WITH_TIMEOUT(LabelNumber(Form->LabelCelkem) > before, 10000);
+    const double shown = LabelNumber(Form->LabelCelkem);
+    QVERIFY(Form->Run->Running());
+    QVERIFY2(std::fmod(shown, 200000.0) != 0, qPrintable(Form->LabelCelkem->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(LabelNumber(Form->LabelCelkem) > shown, 10000);
+    Form->ButtonZastavitClick();
+    WaitForRunEnd();
+    QCOMPARE(Form->LabelCelkem->text(), ToQt(FormatSampleCount(Net.SampleCount)));
   }
 
   void stopUnderAutoUnticksAutoAndStartsNoRun()
@@ -520,7 +540,7 @@ private slots:
 
   void learningCurveHasAPointAfterEveryRun()
   {
-    QCOMPARE(Form->ChartTabs->count(), 4);
+    QCOMPARE(Form->ChartTabs->count(), 5);
     QCOMPARE(Form->ChartTabs->tabText(0), QStringLiteral("Data"));
     QCOMPARE(Form->ChartTabs->widget(0), Form->Chart);
     QCOMPARE(Form->ChartTabs->tabText(1), QStringLiteral("Učení"));
@@ -528,16 +548,25 @@ private slots:
     QCOMPARE(Form->Curve->yAxis->scaleType(), QCPAxis::stLogarithmic);
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
 
-    // One point per run: SampleCount and the value that "Chyba Y norm out" shows.
+    // The first run of the series starts over: its first point is the untrained network's, the
+    // weights drawn from the seed it recorded, at 0 samples.
+    QVERIFY(Form->CheckBoxStart->isChecked());
     QList<double> errors;
     for (const char *cycles : {"3", "2", "0"}) {
       Train(QString::fromLatin1(cycles));
       errors << LabelNumber(Form->LabelChybaNW);
     }
+    NILO_NETWORK drawn;
+    drawn.Build(Net.Shape);
+    SeedRandomWeights(*Bench.LastSeed);
+    drawn.RandomizeWeights();
+    errors.prepend(MeanNormalisedError(drawn, TrainingData(Bench.Table, {})));
+
+    // Then one point per run: SampleCount and the value that "Chyba Y norm out" shows.
     const QList<QPointF> points = CurvePoints(*Form->Curve);
-    QCOMPARE(points.size(), 3);
-    const double steps[] = {192, 320, 320};
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(points.size(), 4);
+    const double steps[] = {0, 192, 320, 320};
+    for (int i = 0; i < 4; ++i) {
       QCOMPARE(points[i].x(), steps[i]);
       QVERIFY(std::abs(points[i].y() - errors[i]) <= 1e-9 * errors[i]);
     }
@@ -545,8 +574,9 @@ private slots:
     // A start-over begins a new curve.
     Form->CheckBoxStart->setChecked(true);
     Train(QStringLiteral("1"));
-    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
-    QCOMPARE(CurvePoints(*Form->Curve).first().x(), 64.0);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 2);
+    QCOMPARE(CurvePoints(*Form->Curve).first().x(), 0.0);
+    QCOMPARE(CurvePoints(*Form->Curve).last().x(), 64.0);
 
     // So do a build and a load.
     QTemporaryDir folder;
@@ -556,12 +586,22 @@ private slots:
     WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     Train(QStringLiteral("1"));
-    QCOMPARE(CurvePoints(*Form->Curve).size(), 1);
+    QCOMPARE(CurvePoints(*Form->Curve).size(), 2);
     Recorder->FileAnswers << folder.filePath(QStringLiteral("net.ini"));
     Form->BitBtnLoadClick();
     WaitForWork();
     QVERIFY(CurvePoints(*Form->Curve).isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
+
+    // A loaded network goes on: its series starts where the file left it, with the error the
+    // label showed after the load.
+    const double loadedError = LabelNumber(Form->LabelChybaNW);
+    Train(QStringLiteral("1"));
+    const QList<QPointF> loaded = CurvePoints(*Form->Curve);
+    QCOMPARE(loaded.size(), 2);
+    QCOMPARE(loaded.first().x(), 64.0);
+    QVERIFY(std::abs(loaded.first().y() - loadedError) <= 1e-9 * loadedError);
+    QCOMPARE(loaded.last().x(), 128.0);
   }
 
   void longRunAddsCurvePointsOnItsWay()
@@ -652,6 +692,9 @@ private slots:
     QVERIFY(x->range().contains(CurvePoints(*Form->Curve).first().x()));
   }
 
+  // The progress takes the tab row's width beside the titles: a common text shows whole, the
+  // longest ones are cut to it with the whole text in the tooltip, and in a wider window they
+  // show whole.
   void progressLabelFitsBesideTheOtherControls()
   {
     // The longest texts a run shows: nine-digit counts, hours left, an error.
@@ -660,10 +703,22 @@ private slots:
             "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"),
         QStringLiteral("Zastaveno: Cyklus 999999999/999999999"),
         QStringLiteral("Cyklus 999999999/999999999, zastavuji…")};
-    QLabel *label = Form->LabelPrubeh;
+    ElidedLabel *label = Form->LabelPrubeh;
+    label->setText(
+        QStringLiteral("Cyklus 5000/10000, zbývá 12 min, chyba posledních kroků 0.01234"));
+    QCOMPARE(label->ShownText(), label->text());
     for (const QString &text : longest) {
       label->setText(text);
-      QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(text));
+      QVERIFY2(label->ShownSize().width() <= label->width(), qPrintable(text));
+      if (label->ShownText() == text)
+        continue;
+      QVERIFY(label->ShownText().endsWith(QChar(0x2026)));
+      QVERIFY(text.startsWith(label->ShownText().chopped(1)));
+      QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+      QCoreApplication::sendEvent(label, &help);
+      QVERIFY2(QToolTip::text().startsWith(text + QStringLiteral("\n\nChyba posledních kroků")),
+               qPrintable(QToolTip::text()));
+      QToolTip::hideText();
     }
     QVERIFY(label->isVisible());
     const QRect place(label->mapTo(Form.get(), QPoint(0, 0)), label->size());
@@ -680,6 +735,15 @@ private slots:
                .intersects(place));
     // Its text's right edge at the table's.
     QCOMPARE(text.right(), Form->StringGridData->geometry().right());
+
+    // A wider window gives the progress the width it gains.
+    const int before = label->width();
+    Form->resize(Form->width() + 200, Form->height());
+    QCOMPARE(label->width(), before + 200);
+    for (const QString &text : longest) {
+      label->setText(text);
+      QCOMPARE(label->ShownText(), text);
+    }
   }
 };
 

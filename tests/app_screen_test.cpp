@@ -5,6 +5,8 @@
 // another.
 #include "app_support.h"
 
+#include "NetworkView.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,13 +22,16 @@
 namespace
 {
 // The rectangle a control takes in its parent: a label the one its text needs (drawn in its
-// alignment, whatever its geometry), a check box its geometry and the width of its box and text.
+// alignment, whatever its geometry; a label that cuts its text the one of the text it shows), a
+// check box its geometry and the width of its box and text.
 QRect Needed(const QWidget *control)
 {
   const QRect place = control->geometry();
   if (const auto *label = qobject_cast<const QLabel *>(control);
       label && !label->text().isEmpty()) {
-    QRect text(place.topLeft(), label->sizeHint());
+    // A label that cuts its text to its width takes the width of the text it shows.
+    const auto *elided = dynamic_cast<const ElidedLabel *>(label);
+    QRect text(place.topLeft(), elided ? elided->ShownSize() : label->sizeHint());
     if (label->alignment() & Qt::AlignRight)
       text.moveRight(place.right());
     if (label->alignment() & Qt::AlignVCenter)
@@ -113,21 +118,26 @@ private slots:
     QCOMPARE(Form->ButtonData->geometry(), QRect(624, 64, 89, 21));
     QCOMPARE(Form->StringGridData->y(), 208);
 
-    // The tabs give way first, down to 200 pixels; then the table, to a header and four rows.
+    // The tabs give way first, down to 200 pixels; then the table, to a header and four rows;
+    // then the tabs again.
     const int shortBy = 786 - Form->height();
     const int chartHeight = Form->ChartTabs->height();
     const int gridHeight = Form->StringGridData->height();
-    QCOMPARE(chartHeight, std::max(370 - shortBy, 200));
-    QCOMPARE(gridHeight, 185 - std::max(shortBy - 170, 0));
+    const int gridGives = std::clamp(shortBy - 170, 0, 153 - 92);
+    QCOMPARE(gridHeight, 153 - gridGives);
+    QCOMPARE(chartHeight, 370 - shortBy + gridGives); // below 200 once the table is at its least
     const int header = Form->StringGridData->horizontalHeader()->height();
     QVERIFY(gridHeight >= header + 4 * 18);
 
-    // The labels under the table follow it; the tabs start below them and end at the window's
-    // bottom edge, the legend in view.
+    // The labels under the table follow it, the fit of the row sets in two rows of their own; the
+    // tabs start below them and end at the window's bottom edge, the legend in view.
     QCOMPARE(Form->LabelChybaNW->y(), 208 + gridHeight + 7);
     QCOMPARE(Form->LabelChyba->y(), Form->LabelChybaNW->y());
     QCOMPARE(Form->LabelChybaTest->y(), Form->LabelChybaNW->y());
-    QCOMPARE(Form->ChartTabs->y(), Form->LabelChybaNW->y() + 16);
+    QCOMPARE(Form->LabelFit->y(), Form->LabelChybaNW->y() + 16);
+    QCOMPARE(Form->LabelRadky->y(), Form->LabelFit->y());
+    QCOMPARE(Form->LabelFitHeldOut->y(), Form->LabelFit->y() + 16);
+    QCOMPARE(Form->ChartTabs->y(), Form->LabelFitHeldOut->y() + 16);
     QCOMPARE(Form->ChartTabs->geometry().bottom(), Form->rect().bottom());
     const QRect legend = Form->Chart->legend->outerRect();
     const QPoint legendBottom = Form->Chart->mapTo(Form.get(), legend.bottomRight());
@@ -147,18 +157,23 @@ private slots:
     QVERIFY(Form->LabelValidationRows->isVisible());
     Form->LabelPrubeh->setText(QStringLiteral(
         "Cyklus 999999999/999999999, zbývá 999 h 59 min, chyba posledních kroků 0.0001234"));
+    Form->LabelRadky->setText(
+        QStringLiteral("Řádky: trénovací 99999999, validační 99999999, testovací 99999999"));
     QCoreApplication::processEvents();
     QStringList checked;
     ChildrenFit(Form.get(), checked);
     if (QTest::currentTestFailed())
       return;
+    QVERIFY(Form->LabelFitHeldOut->text().startsWith(QStringLiteral("Validace: RMSE ")));
+    QVERIFY(Form->LabelFitHeldOut->text().contains(QStringLiteral("; Test: RMSE ")));
     for (const char *name :
-         {"LabelChybaTest",      "LabelTestRows",   "CheckBoxAuto",   "ChartTabs",
-          "CheckBoxStejnyStart", "EditSeed",        "LabelValidacni", "EditValidacni",
-          "LabelValidationRows", "LabelMaxSelhani", "EditMaxSelhani", "LabelRychlost",
-          "EditMoment",          "ComboBoxSkryte",  "ComboBoxVystup", "ComboBoxVahy",
-          "ComboBoxMetoda",      "ComboBoxPoradi",  "EditDavka",      "ButtonPredvolby",
-          "LabelMetoda",         "LabelDavka"})
+         {"LabelChybaTest",  "LabelTestRows",       "LabelFit",        "LabelFitHeldOut",
+          "LabelRadky",      "ButtonKod",           "CheckBoxAuto",    "EditCilova",
+          "ChartTabs",       "CheckBoxStejnyStart", "EditSeed",        "LabelValidacni",
+          "EditValidacni",   "LabelValidationRows", "LabelMaxSelhani", "EditMaxSelhani",
+          "LabelRychlost",   "EditMoment",          "ComboBoxSkryte",  "ComboBoxVystup",
+          "ComboBoxVahy",    "ComboBoxMetoda",      "ComboBoxPoradi",  "EditDavka",
+          "ButtonPredvolby", "LabelMetoda",         "LabelDavka"})
       QVERIFY2(checked.contains(QLatin1String(name)), name);
 
     // Every choice shows the longest of its values whole.
@@ -178,11 +193,18 @@ private slots:
       QVERIFY2(!title.intersects(progress), qPrintable(tabBar->tabText(tab)));
     }
 
-    // Each tab's page, and what it holds (the buttons of "Pokusy" and the rest).
+    // Each tab's page, and what it holds (the buttons of "Pokusy", the chart of a hidden
+    // neuron's curve under the drawing in "Síť", and the rest).
     for (int tab = 0; tab < Form->ChartTabs->count(); ++tab) {
       QWidget *page = Form->ChartTabs->widget(tab);
       Form->ChartTabs->setCurrentIndex(tab);
+      WaitForWork(); // the pictures of "Diagnostika" are made on the worker
       QCoreApplication::processEvents();
+      if (page == Form->NetView) {
+        QTest::mouseClick(Form->NetView, Qt::LeftButton, {},
+                          Form->NetView->NeuronCentre(1, 0).toPoint());
+        QCoreApplication::processEvents();
+      }
       const QRect inWindow(page->mapTo(Form.get(), QPoint()), page->size());
       QVERIFY2(Form->rect().contains(inWindow), qPrintable(Form->ChartTabs->tabText(tab)));
       ChildrenFit(page, checked);
@@ -190,6 +212,7 @@ private slots:
         return;
       QVERIFY(Form->grab().save(ShotPath(Form->ChartTabs->tabText(tab))));
     }
+    QVERIFY(checked.contains(QStringLiteral("NeuronChart")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyKopirovat")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyUlozit")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyZnovu")));

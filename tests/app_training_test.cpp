@@ -254,7 +254,7 @@ private slots:
     QCOMPARE(Form->EditPo->text(), QStringLiteral("0.5"));
     QCOMPARE(Form->EditNet->text(), QStringLiteral("1-3-2-1"));
     QCOMPARE(Form->LabelSynapse->text(), QStringLiteral("Synapse 11"));
-    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("150")); // 30 cycles of 5 rows, kept
     QVERIFY(!Form->CheckBoxStart->isChecked());
     QVERIFY(!Form->CheckBoxAuto->isChecked());
     QCOMPARE(Form->SaveDialog.FileName, saved);
@@ -266,6 +266,20 @@ private slots:
       QVERIFY(std::abs(NumberIn(FromQt(loaded[row])) - NumberIn(FromQt(trained[row]))) < 1e-8);
     QVERIFY(Recorder->Messages.isEmpty());
     QVERIFY(Recorder->Errors.isEmpty());
+
+    // A file from before the count was kept: "?" until a run counts the steps from 0.
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QVERIFY(bytes.contains("\r\nSampleCount=150\r\n"));
+    WriteFile(saved, bytes.replace("SampleCount=150\r\n", ""));
+    Recorder->FileAnswers << saved;
+    Form->BitBtnLoadClick();
+    WaitForWork();
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("?"));
+    Train(QStringLiteral("2"));
+    QCOMPARE(Form->LabelCelkem->text(), QStringLiteral("10"));
   }
 
   void saveGivesTheNameTheIniExtension()

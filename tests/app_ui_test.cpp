@@ -243,13 +243,82 @@ private slots:
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
-    // "Vybrat vše" and "Kopírovat" from the menu: every data row, seven cells each.
+    // "Vybrat vše" and "Kopírovat" from the menu: whole columns, so the header line and every
+    // data row, seven cells each.
     MenuAction(Table()->Menu, QStringLiteral("Vybrat vše"))->trigger();
     MenuAction(Table()->Menu, QStringLiteral("Kopírovat"))->trigger();
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 64 + 1); // the last line ends too
-    QCOMPARE(lines.first(), QStringList(AllCells().mid(7, 7)).join(QLatin1Char('\t')));
+    QCOMPARE(lines.size(), 1 + 64 + 1); // the last line ends too
+    QCOMPARE(lines[0], QStringLiteral("X\tY\tX norm\tY norm\tY norm out\tY out\tChyba"));
+    QCOMPARE(lines[1], QStringList(AllCells().mid(7, 7)).join(QLatin1Char('\t')));
     QCOMPARE(lines.last(), QString());
+
+    // Two whole columns, by their headers: under their header texts. All of a column's rows but
+    // one: no header.
+    view->clearSelection();
+    view->selectColumn(2);
+    view->selectionModel()->select(view->model()->index(0, 3),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Columns);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QString columns;
+    for (int row = 0; row <= 64; ++row)
+      columns += ToQt(Bench.Table.Cells(2, row)) + '\t' + ToQt(Bench.Table.Cells(3, row)) + '\n';
+    QCOMPARE(QGuiApplication::clipboard()->text(), columns);
+    view->clearSelection();
+    SelectCells(1, 2, 63, 2);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(ToQt(Bench.Table.Cells(2, 2)) + '\n'));
+  }
+
+  void tableIsSavedWithItsHeaderAndTestMarks_data()
+  {
+    QTest::addColumn<QString>("share");
+    QTest::newRow("no test rows") << "0";
+    QTest::newRow("a quarter held out") << "25";
+  }
+
+  void tableIsSavedWithItsHeaderAndTestMarks()
+  {
+    QFETCH(QString, share);
+    Form->EditTestovaci->setText(share);
+    Train(QStringLiteral("1"));         // the share takes effect with a run
+    QFile::remove(Path("tabulka.txt")); // from the row before
+    Recorder->FileAnswers << Path("tabulka.txt");
+    MenuAction(Table()->Menu, QStringLiteral("Uložit tabulku jako..."))->trigger();
+    QVERIFY(Recorder->Errors.isEmpty());
+    const QList<QByteArray> lines = FileBytes(Path("tabulka.txt")).split('\n');
+    QCOMPARE(lines.size(), 1 + 64 + 1);
+    QCOMPARE(lines.last(), QByteArray());
+    const bool marked = share != QLatin1String("0");
+    QCOMPARE(lines[0], QByteArray("X\tY\tX norm\tY norm\tY norm out\tY out\tChyba") +
+                           (marked ? "\tTest" : ""));
+    const QStringList cells = AllCells();
+    int test = 0;
+    for (int row = 1; row <= 64; ++row) {
+      QStringList expected = cells.mid(row * 7, 7);
+      if (marked) {
+        expected << (Bench.TestRows[row] ? QStringLiteral("1") : QStringLiteral("0"));
+        test += Bench.TestRows[row];
+      }
+      QCOMPARE(QString::fromUtf8(lines[row]), expected.join(QLatin1Char('\t')));
+    }
+    QCOMPARE(test, marked ? 16 : 0);
+
+    // Over the data file the table came from, the user is told first.
+    const QString data = Path("mine.txt");
+    WriteFile(data, "0\t1\n1\t2\n");
+    Form->EditFce->setText(QStringLiteral("file=") + data);
+    Form->ButtonDataClick();
+    WaitForWork();
+    Recorder->FileAnswers << data;
+    Recorder->QuestionAnswers << false;
+    MenuAction(Table()->Menu, QStringLiteral("Uložit tabulku jako..."))->trigger();
+    QCOMPARE(Recorder->Questions,
+             QStringList{QStringLiteral("Soubor '%1' již existuje. Tabulka byla načtena z tohoto "
+                                        "souboru; nahradí ho celá tabulka se záhlavím.\nChcete "
+                                        "jej nahradit?")
+                             .arg(data)});
+    QCOMPARE(FileBytes(data), QByteArray("0\t1\n1\t2\n"));
   }
 
   void savedDataLoadsBackToTheSameTable_data()

@@ -141,9 +141,9 @@ private slots:
         {"ProgressBar", {320, 157, 89, 6}},      {"ButtonNaucit", {423, 136, 90, 21}},
         {"CheckBoxAuto", {424, 160, 49, 17}},    {"ButtonVypocet", {528, 136, 89, 21}},
         {"BitBtnLoad", {624, 96, 41, 21}},       {"BitBtnSave", {672, 96, 41, 21}},
-        {"ImageIkona", {680, 128, 33, 33}},      {"StringGridData", {8, 208, 705, 185}},
+        {"ImageIkona", {680, 128, 33, 33}},      {"StringGridData", {8, 208, 705, 153}},
         {"ChartTabs", {0, 416, 720, 370}},       {"ComboBoxMetoda", {78, 164, 140, 21}},
-        {"ButtonPredvolby", {624, 164, 89, 21}},
+        {"ButtonPredvolby", {624, 164, 89, 21}}, {"ButtonKod", {624, 136, 41, 21}},
     };
     for (const auto &control : controls) {
       const QWidget *widget = Form->findChild<QWidget *>(QLatin1String(control.name));
@@ -153,10 +153,11 @@ private slots:
     const struct {
       const char *name;
       QPoint position;
-    } labels[] = {{"Label1", {8, 8}},         {"Label4", {8, 48}},        {"Label5", {8, 92}},
-                  {"Label6", {8, 116}},       {"Label7", {8, 140}},       {"Label9", {320, 120}},
-                  {"Label3", {424, 96}},      {"LabelCelkem", {504, 96}}, {"Label8", {8, 192}},
-                  {"LabelChybaNW", {8, 400}}, {"LabelMetoda", {8, 168}}};
+    } labels[] = {{"Label1", {8, 8}},           {"Label4", {8, 48}},        {"Label5", {8, 92}},
+                  {"Label6", {8, 116}},         {"Label7", {8, 140}},       {"Label9", {320, 120}},
+                  {"Label3", {424, 96}},        {"LabelCelkem", {504, 96}}, {"Label8", {8, 192}},
+                  {"LabelChybaNW", {8, 368}},   {"LabelMetoda", {8, 168}},  {"LabelFit", {8, 384}},
+                  {"LabelFitHeldOut", {8, 400}}};
     for (const auto &label : labels) {
       const QLabel *widget = Form->findChild<QLabel *>(QLatin1String(label.name));
       QVERIFY2(widget, label.name);
@@ -167,7 +168,7 @@ private slots:
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);
     QCOMPARE(Form->LabelSynapse->y(), 8);
     QCOMPARE(RightEdge(Form->LabelChyba), 710);
-    QCOMPARE(Form->LabelChyba->y(), 400);
+    QCOMPARE(Form->LabelChyba->y(), 368);
     QVERIFY(Form->EditFce->font().bold());
     QCOMPARE(Form->BitBtnSave->toolTip(), QStringLiteral("Uložit (Ctrl+S)"));
     QCOMPARE(Form->BitBtnLoad->toolTip(), QStringLiteral("Načíst (Ctrl+O)"));
@@ -178,10 +179,11 @@ private slots:
   void tabOrderFollowsTheForm()
   {
     const QList<QWidget *> expected = {
-        Form->EditNet,       Form->ButtonBuild,  Form->BitBtnSave,    Form->BitBtnLoad,
-        Form->CheckBoxStart, Form->EditFce,      Form->EditOd,        Form->EditDo,
-        Form->EditPo,        Form->ButtonSoubor, Form->ButtonData,    Form->StringGridData,
-        Form->ButtonNaucit,  Form->EditPocet,    Form->ButtonVypocet, Form->CheckBoxAuto};
+        Form->EditNet,        Form->ButtonBuild,   Form->BitBtnSave,   Form->BitBtnLoad,
+        Form->ButtonKod,      Form->CheckBoxStart, Form->EditFce,      Form->EditOd,
+        Form->EditDo,         Form->EditPo,        Form->ButtonSoubor, Form->ButtonData,
+        Form->StringGridData, Form->ButtonNaucit,  Form->EditPocet,    Form->ButtonVypocet,
+        Form->CheckBoxAuto};
     QList<QWidget *> chain = {Form->EditNet};
     for (QWidget *next = Form->EditNet->nextInFocusChain(); chain.size() < expected.size();
          next = next->nextInFocusChain()) {
@@ -544,7 +546,7 @@ private slots:
     QCOMPARE(Form->size(), allowed);
     // The grid widens, LabelChyba follows the right edge, the chart grows every way.
     const QSize grown = allowed - QSize(720, 786);
-    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 208, 705 + grown.width(), 185));
+    QCOMPARE(Form->StringGridData->geometry(), QRect(8, 208, 705 + grown.width(), 153));
     QCOMPARE(Form->ChartTabs->geometry(), QRect(0, 416, 720 + grown.width(), 370 + grown.height()));
     QCOMPARE(RightEdge(Form->LabelChyba), 710 + grown.width());
     QCOMPARE(RightEdge(Form->LabelSynapse), 616);

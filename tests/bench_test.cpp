@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -690,6 +691,75 @@ TEST_F(BenchTest, SeriesBeginsWithAStartOverOrOtherSettings)
     EXPECT_EQ(plan.NewSeries && plan.Continues, c.newSeries && c.continues);
     Bench.TakeRun(::Run(Bench.RunJob(plan)));
   }
+}
+
+// The learning curve's first point: the network as the run's first step finds it, which for a
+// start-over is the draw from the seed. A run with a learning rate and momentum of 0 keeps the
+// drawn weights: its network is the reference.
+TEST_F(BenchTest, StartPointIsTheNetworkTheFirstStepStartsFrom)
+{
+  const EXPERIMENT_TEXTS heldOut{"0.1", "0.5", "25", "", "20", "6"};
+  Train(3, heldOut);
+  const struct {
+    const char *name;
+    bool start;
+  } cases[] = {{"going on", false}, {"start-over", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RUN_JOB job = Bench.RunJob(Bench.PlanRun({"1", heldOut, c.start, false}));
+    const std::optional<CURVE_POINT> point = StartPoint(job);
+    ASSERT_TRUE(point);
+    NILO_NETWORK reference;
+    reference.CopyFrom(*job.Net);
+    const double steps = c.start ? 0 : reference.SampleCount;
+    if (c.start) {
+      job.Net->LearningRate = job.Net->Momentum = 0;
+      const RUN_DONE done = ::Run(job);
+      reference.CopyFrom(*done.Net);
+    }
+    double testError = NAN, referenceValidation = NAN;
+    const double error =
+        MeanNormalisedError(reference, job.Data, &testError, nullptr, &referenceValidation);
+    EXPECT_EQ(point->Samples, steps);
+    EXPECT_EQ(point->Error, error);
+    EXPECT_EQ(point->TestError, testError);
+    EXPECT_EQ(point->ValidationError, referenceValidation);
+    EXPECT_FALSE(std::isnan(testError));
+    EXPECT_FALSE(std::isnan(referenceValidation));
+  }
+
+  // None when cancelled, or for a start-over whose seed is not known.
+  RUN_JOB job = Bench.RunJob(Bench.PlanRun({"1", Defaults, true, false}));
+  const CANCEL cancel = true;
+  EXPECT_FALSE(StartPoint(job, &cancel));
+  job.Settings.Seed.reset();
+  EXPECT_FALSE(StartPoint(job));
+}
+
+// "Celkem vzorů": the steps made, also those a loaded file kept; "?" only for a file that kept
+// none, until a run counts them.
+TEST_F(BenchTest, SampleCountIsKnownUnlessALoadedFileKeptNone)
+{
+  EXPECT_EQ(Bench.SampleCountText(), "0");
+  Train(2);
+  EXPECT_EQ(Bench.SampleCountText(), "128");
+  const std::string path = (Folder / "net.ini").string();
+  ASSERT_EQ(Bench.Save(path, "net.ini", false), "");
+  NILO_BENCH loaded;
+  ASSERT_TRUE(loaded.LoadNow(path, "net.ini").Loaded);
+  EXPECT_EQ(loaded.Net.SampleCount, 128);
+  EXPECT_EQ(loaded.SampleCountText(), "128");
+
+  // A file of a network that made no steps, as older files are: the count is not known.
+  ASSERT_EQ(Bench.Build("1-8-1"), "");
+  ASSERT_EQ(Bench.Save(path, "net.ini", false), "");
+  ASSERT_TRUE(loaded.LoadNow(path, "net.ini").Loaded);
+  EXPECT_EQ(loaded.SampleCountText(), "?");
+  loaded.MakeDataNow(Sine);
+  loaded.TakeRun(::Run(loaded.RunJob(loaded.PlanRun({"1", Defaults, false, false}))));
+  EXPECT_EQ(loaded.SampleCountText(), "64");
+  ASSERT_EQ(loaded.Build("1-2-1"), "");
+  EXPECT_EQ(loaded.SampleCountText(), "0");
 }
 
 // The boxes' maximum of failures reaches the run: with validation rows the stop ends it, the

@@ -2,6 +2,7 @@
 #include "Evaluation.h"
 #include "Experiment.h"
 #include "Generation.h"
+#include "NeuronCurves.h"
 #include "Nilo.h"
 #include "Numbers.h"
 #include "Training.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -969,4 +971,61 @@ TEST_F(TrainNetworkTest, ASeededStartOverDrawsTheSameWeightsEveryTime)
   TrainNetwork(reference, Data, 1, referenceStart, {});
   for (int n = 0; n < 8; ++n)
     EXPECT_EQ(reference.Layers[1].Neurons[n].Bias, firstBiases[2][n]);
+}
+
+// The "Síť" tab's curves, worked out by hand. x 10, 20, 30 (X norm 0, 0.5, 1), y 5 .. 7 ("Y out"
+// is 5 + 2 × answer). Hidden neuron n gives h_n = 1 / (1 + e^-(w_n × X norm - b_n)).
+TEST(NeuronCurves, HiddenNeuronsOverTheXRange)
+{
+  DATA_TABLE grid = Table("y=5+(x=20)*2", "10", "30", "10");
+  const auto logistic = [](double sum) { return 1 / (1 + std::exp(-sum)); };
+  const auto h = [&](int n, double xNorm) {
+    return logistic(n == 0 ? 2 * xNorm - 0.5 : -1 * xNorm);
+  };
+  for (const char *shape : {"1-2-1", "1-2-2-1"}) {
+    SCOPED_TRACE(shape);
+    NILO_NETWORK net;
+    ASSERT_TRUE(net.Build(shape));
+    NILO_LAYER &hidden = net.Layers[1];
+    hidden.Neurons[0].Weight[0] = 2;
+    hidden.Neurons[0].Bias = 0.5;
+    hidden.Neurons[1].Weight[0] = -1;
+    hidden.Neurons[1].Bias = 0;
+    // 1-2-2-1: the second hidden layer gives g_n = σ(h_0 - h_1) and σ(h_1), the output
+    // σ(1.5 g_0 - 2 g_1 - 0.25); 1-2-1: the output σ(1.5 h_0 - 2 h_1 - 0.25).
+    const bool deep = net.LayerCount == 4;
+    if (deep) {
+      NILO_LAYER &second = net.Layers[2];
+      second.Neurons[0].Weight[0] = 1, second.Neurons[0].Weight[1] = -1, second.Neurons[0].Bias = 0;
+      second.Neurons[1].Weight[0] = 0, second.Neurons[1].Weight[1] = 1, second.Neurons[1].Bias = 0;
+    }
+    NILO_NEURON &output = net.Layers.back().Neurons[0];
+    output.Weight[0] = 1.5;
+    output.Weight[1] = -2;
+    output.Bias = 0.25;
+    const auto inputs = [&](double xNorm) {
+      if (!deep)
+        return std::pair(h(0, xNorm), h(1, xNorm));
+      return std::pair(logistic(h(0, xNorm) - h(1, xNorm)), logistic(h(1, xNorm)));
+    };
+
+    const NEURON_CURVES curves = NeuronCurves(net, grid, 1, {1, 0}, 3);
+    EXPECT_EQ(curves.Inputs, !deep);
+    EXPECT_EQ(curves.X, (std::vector<double>{10, 20, 30}));
+    ASSERT_EQ(curves.Values.size(), 2u);
+    for (int i = 0; i < 3; ++i) {
+      const double xNorm = i / 2.0;
+      const auto [a, b] = inputs(xNorm);
+      EXPECT_NEAR(curves.Values[0][i], deep ? h(1, xNorm) : -2 * h(1, xNorm), 1e-15) << i;
+      EXPECT_NEAR(curves.Values[1][i], deep ? h(0, xNorm) : 1.5 * h(0, xNorm), 1e-15) << i;
+      EXPECT_NEAR(curves.YOut[i], 5 + 2 * logistic(1.5 * a - 2 * b - 0.25), 1e-14) << i;
+    }
+  }
+
+  // One X: one sample.
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-3-1"));
+  const NEURON_CURVES one = NeuronCurves(net, Table("y=x", "4", "4", "1"), 1, {2}, 100);
+  EXPECT_EQ(one.X, std::vector<double>{4});
+  EXPECT_EQ(one.Values.at(0).size(), 1u);
 }

@@ -228,6 +228,47 @@ TEST_F(NetFileTest, SaveAndLoadRestoreTheNetwork)
   }
 }
 
+// The learning steps made: a last key while above 0, read back to the step; a network without
+// steps gives the file it always gave (and takes the key out of an older save).
+TEST_F(NetFileTest, SampleCountIsKeptWhileAboveZero)
+{
+  NILO_NETWORK net;
+  ASSERT_TRUE(net.Build("1-3-1"));
+  const fs::path path = Folder / "samples.ini";
+  const std::vector<std::string> plain = SaveDefault(net, path);
+  const std::string plainBytes = ReadBytes(path);
+  const struct {
+    double samples;
+    const char *line; // the file's last line; none for 0
+  } cases[] = {{1080, "SampleCount=1080"},
+               {123456789012345, "SampleCount=123456789012345"}, // past FormatReal's ten digits
+               {0, nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.samples);
+    net.SampleCount = c.samples;
+    const std::vector<std::string> lines = SaveDefault(net, path); // over the case before
+    if (c.line) {
+      EXPECT_EQ(lines.back(), c.line);
+      EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), plain);
+    } else {
+      EXPECT_EQ(ReadBytes(path), plainBytes);
+    }
+    NILO_NETWORK loaded;
+    ASSERT_TRUE(loaded.Build("1-1"));
+    loaded.SampleCount = 7; // whatever the network had before
+    std::string name, type, shape;
+    ASSERT_TRUE(LoadFromIni(loaded, path.string(), name, type, shape));
+    EXPECT_EQ(loaded.SampleCount, c.samples);
+  }
+  // A damaged count reads as none.
+  for (const char *line : {"SampleCount=x", "SampleCount=-5"}) {
+    WriteBytes(path, std::string("[NEURON NETWORK]\r\nNetwork=1-1\r\n") + line + "\r\n");
+    std::string name, type, shape;
+    ASSERT_TRUE(LoadFromIni(net, path.string(), name, type, shape));
+    EXPECT_EQ(net.SampleCount, 0) << line;
+  }
+}
+
 TEST_F(NetFileTest, LongWeightListsAreNotCut)
 {
   // The platform this program came from cut values at 2047 characters.

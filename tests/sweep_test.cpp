@@ -556,7 +556,8 @@ TEST_F(SweepTest, JobFileRunByNilofceTrainAndByAShellReadsBackAsTheSweep)
     EXPECT_EQ(parallel.Status, 0) << parallel.Err;
     EXPECT_EQ(FilesOf(results), byJobs);
   }
-  EXPECT_EQ(std::count(jobs.Out.begin(), jobs.Out.end(), '\n'), 8 * 4); // three labels, steps
+  // Three labels, the steps and the fit of the training and the test rows.
+  EXPECT_EQ(std::count(jobs.Out.begin(), jobs.Out.end(), '\n'), 8 * 6);
 }
 
 TEST_F(SweepTest, JobFileWithALineThatIsNotOneRunRunsNothing)
@@ -627,7 +628,8 @@ TEST_F(SweepTest, JobFileStoppedByASignalStopsItsRunsAndStartsNoOther)
   EXPECT_FALSE(fs::exists(Folder / "b.ini"));
   EXPECT_FALSE(fs::exists(Folder / "c.ini"));
   const std::string printed = ReadBytes(out);
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3) << printed; // the first's labels
+  // The first's labels, its steps and its fit.
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 4) << printed;
 }
 
 TEST(JobFileText, RefusesALineBreakAndNamesResultsByNumber)

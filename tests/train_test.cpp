@@ -102,6 +102,28 @@ QByteArray TableText(const DATA_TABLE &grid)
   return text;
 }
 
+// What the program prints before the fit of the row sets: the lines that scripts read first.
+QByteArray FirstLines(const QByteArray &out)
+{
+  QByteArray first;
+  for (const QByteArray &line : out.split('\n'))
+    if (!line.isEmpty() && !line.startsWith("RMSE ") && !line.startsWith("Test: RMSE ") &&
+        !line.startsWith("Validace: RMSE "))
+      first += line + '\n';
+  return first;
+}
+
+// The fit of the row sets as the program prints it after those lines: the window's labels, a
+// line per row set.
+QString FitLines(const TFormBase &form)
+{
+  QString lines = form.LabelFit->text() + "\n";
+  if (!form.LabelFitHeldOut->text().isEmpty())
+    lines +=
+        form.LabelFitHeldOut->text().replace(QStringLiteral("; "), QStringLiteral("\n")) + "\n";
+  return lines;
+}
+
 // Column `header` of a table file, over its data lines.
 QStringList TableColumn(const QByteArray &table, const char *header)
 {
@@ -219,7 +241,9 @@ private slots:
     QCOMPARE(ReadAll(Path("seeded-curve.txt")), curve);
     QCOMPARE(run.Out, QByteArray::fromStdString(evaluation.LabelChyba + "\n" +
                                                 evaluation.LabelChybaNW + "\n") +
-                          "Celkem vzorů 1080\n");
+                          "Celkem vzorů 1080\n" +
+                          QByteArray::fromStdString(FitText(evaluation.Fits.at(0)) + "\n"));
+    QCOMPARE(evaluation.Fits.size(), size_t(1)); // every row trains
   }
 
   void seedAloneFixesAnUntrainedNetwork()
@@ -259,7 +283,7 @@ private slots:
     for (const char *header : Headers)
       QCOMPARE(Column(header), TableColumn(loadedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
-                 form.LabelCelkem->text() + "\n",
+                 form.LabelCelkem->text() + "\n" + FitLines(form),
              QString::fromUtf8(loaded.Out));
 
     // Seven cycles in the window from the loaded weights: the program's run and save.
@@ -270,7 +294,7 @@ private slots:
     for (const char *header : Headers)
       QCOMPARE(Column(header), TableColumn(trainedTable, header));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
-                 form.LabelCelkem->text() + "\n",
+                 form.LabelCelkem->text() + "\n" + FitLines(form),
              QString::fromUtf8(trained.Out));
     recorder.FileAnswers << Path("from-window.ini");
     form.BitBtnSaveClick();
@@ -330,8 +354,10 @@ private slots:
       marks << (Bench.TestRows[row] ? "1" : "0");
     QCOMPARE(marks, test);
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\n" +
-                 form.LabelChybaTest->text() + "\nCelkem vzorů " + form.LabelCelkem->text() + "\n",
+                 form.LabelChybaTest->text() + "\nCelkem vzorů " + form.LabelCelkem->text() + "\n" +
+                 FitLines(form),
              QString::fromUtf8(run.Out));
+    QVERIFY(run.Out.contains("\nTest: RMSE "));
     recorder.FileAnswers << Path("exp-window.ini");
     form.BitBtnSaveClick();
     QCOMPARE(ReadAll(Path("exp-window.ini")), ReadAll(Path("exp.ini")));
@@ -435,7 +461,7 @@ private slots:
     QCOMPARE(marks, validation);
     QVERIFY(form.LabelPrubeh->text().startsWith("Zastaveno validací: nejlepší cyklus "));
     QCOMPARE(form.LabelChyba->text() + "\n" + form.LabelChybaNW->text() + "\nCelkem vzorů " +
-                 form.LabelCelkem->text() + "\n" + form.LabelPrubeh->text() + "\n",
+                 form.LabelCelkem->text() + "\n" + form.LabelPrubeh->text() + "\n" + FitLines(form),
              QString::fromUtf8(run.Out));
     QVERIFY(recorder.Messages.isEmpty());
   }
@@ -526,7 +552,8 @@ private slots:
     const RESULT run = RunTrain(
         {"--goal", "0.5", "--cycles", "100", "--runs", "3", "--curve", Path("goal-curve.txt")});
     QCOMPARE(run.Status, 0);
-    QVERIFY2(run.Out.endsWith("Celkem vzorů 64\nCílová chyba dosažena\n"), run.Out.constData());
+    QVERIFY2(FirstLines(run.Out).endsWith("Celkem vzorů 64\nCílová chyba dosažena\n"),
+             run.Out.constData());
     QCOMPARE(ReadAll(Path("goal-curve.txt")).count('\n'), 1);
   }
 
@@ -766,7 +793,7 @@ private slots:
     QCOMPARE(x.size(), 64);
     QCOMPARE(x.first(), QStringLiteral("0"));
     QCOMPARE(x.last(), QStringLiteral("6.3"));
-    QVERIFY(run.Out.endsWith("Celkem vzorů 64000\n"));
+    QVERIFY(FirstLines(run.Out).endsWith("Celkem vzorů 64000\n"));
   }
 
   void czechFileNamesReachTheFiles()
@@ -790,26 +817,40 @@ private slots:
   {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("y");
+    QTest::addColumn<bool>("countKept");
     QTest::addColumn<QString>("sampleCount");
-    QTest::newRow("stored source")
-        << QStringList{"--cycles", "2"} << QStringList{"0", "0.25", "0.5", "0.75", "1"} << "10";
+    // The saved network made 100 steps (20 cycles of 5 rows); its file keeps them and the loaded
+    // network counts on from there. A file from before the count was kept: not known until a run
+    // counts from 0.
+    const QStringList stored{"0", "0.25", "0.5", "0.75", "1"};
+    QTest::newRow("stored source") << QStringList{"--cycles", "2"} << stored << true << "110";
     QTest::newRow("another end") << QStringList{"--to", "0.5", "--cycles", "3"}
-                                 << QStringList{"0", "0.25", "0.5"} << "9";
+                                 << QStringList{"0", "0.25", "0.5"} << true << "109";
     QTest::newRow("another formula") << QStringList{"--formula", "y=2*x", "--runs", "0"}
-                                     << QStringList{"0", "0.5", "1", "1.5", "2"} << "?";
+                                     << QStringList{"0", "0.5", "1", "1.5", "2"} << true << "100";
+    QTest::newRow("no count kept, no run") << QStringList{"--runs", "0"} << stored << false << "?";
+    QTest::newRow("no count kept, a run")
+        << QStringList{"--cycles", "2"} << stored << false << "10";
   }
 
   void loadTakesTheStoredSourceUnlessTold()
   {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, y);
+    QFETCH(bool, countKept);
     QFETCH(QString, sampleCount);
     const QString saved = SavedNetwork("source.ini");
+    if (!countKept) {
+      QByteArray bytes = ReadAll(saved);
+      QVERIFY(bytes.contains("\r\nSampleCount=100\r\n"));
+      WriteFile(saved, bytes.replace("SampleCount=100\r\n", ""));
+    }
     const RESULT run =
         RunTrain(QStringList{"--load", saved, "--table", Path("source.txt")} + arguments);
     QCOMPARE(run.Status, 0);
     QCOMPARE(TableColumn(ReadAll(Path("source.txt")), "Y"), y);
-    QVERIFY2(run.Out.endsWith("Celkem vzorů " + sampleCount.toUtf8() + "\n"), run.Out.constData());
+    QVERIFY2(FirstLines(run.Out).endsWith("Celkem vzorů " + sampleCount.toUtf8() + "\n"),
+             run.Out.constData());
   }
 
   void startDrawsFreshWeightsForALoadedNetwork()
@@ -967,6 +1008,15 @@ private slots:
         << QString("Volba --curve by přepsala načtenou síť '%1'.").arg(network);
     QTest::newRow("table into a FIFO") << QStringList{"--table", fifo, "--curve", curve}
                                        << QString("Nelze uložit soubor '%1'.").arg(fifo);
+    QTest::newRow("C code into a missing folder")
+        << QStringList{"--export-c", Path("missing/net.c"), "--curve", curve}
+        << QString("Nelze uložit soubor '%1'.").arg(Path("missing/net.c"));
+    QTest::newRow("Python code and table one file")
+        << QStringList{"--table", table, "--export-py", table, "--curve", curve}
+        << QString("Volby --table a --export-py jmenují tentýž soubor '%1'.").arg(table);
+    QTest::newRow("C code over the data file")
+        << QStringList{"--formula", "file=" + data, "--export-c", data, "--curve", curve}
+        << QString("Volba --export-c by přepsala datový soubor '%1'.").arg(data);
     QTest::newRow("data file name with a line break")
         << QStringList{"--formula", "file=a\nb.txt", "--save", Path("lines"), "--curve", curve}
         << QString("Konec řádku nelze uložit do souboru sítě: 'file=a\nb.txt'.");
@@ -987,6 +1037,70 @@ private slots:
       QVERIFY2(!QFile::exists(Path(name)), name);
     QCOMPARE(ReadAll(Path("checked-data.txt")), dataBefore);
     QCOMPARE(ReadAll(Path("checked.ini")), networkBefore);
+  }
+
+  // The code of the trained network answers every X of the table it writes with its "Y out",
+  // which the table rounds to ten digits (and computes from an X norm rounded to ten digits):
+  // to 1e-8 of the Y range. Its comment names the network file saved beside it.
+  void exportedCodeAnswersAsTheTable()
+  {
+    QVERIFY2(!QByteArray(NILO_CC).isEmpty(), "no C compiler (cc): scripts/setup installs gcc");
+    QVERIFY2(!QByteArray(NILO_PYTHON).isEmpty(), "no python3: scripts/setup installs it");
+    const RESULT run =
+        RunTrain({"--shape", "1-6-3-1", "--cycles", "200", "--seed", "9", "--test-share", "20",
+                  "--save", Path("coded"), "--table", Path("coded.txt"), "--export-c",
+                  Path("coded.c"), "--export-py", Path("coded_net.py")});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Err, QByteArray());
+    const QByteArray table = ReadAll(Path("coded.txt"));
+    const QStringList x = TableColumn(table, "X"), yOut = TableColumn(table, "Y out");
+    QByteArray inputs;
+    for (const QString &value : x)
+      inputs += value.toLatin1() + '\n';
+    WriteFile(Path("coded-x.txt"), inputs);
+    for (const char *name : {"coded.c", "coded_net.py"}) {
+      const QByteArray code = ReadAll(Path(name));
+      QVERIFY2(code.contains(" Network file: \"" + Path("coded.ini").toUtf8() + "\"\n"), name);
+      QVERIFY2(code.contains(" Shape: 1-6-3-1\n"), name);
+    }
+
+    WriteFile(Path("coded-main.c"), "#include <stdio.h>\n"
+                                    "double nilofce(double x);\n"
+                                    "int main(void)\n"
+                                    "{\n"
+                                    "  double x;\n"
+                                    "  while (scanf(\"%lf\", &x) == 1)\n"
+                                    "    printf(\"%.17g\\n\", nilofce(x));\n"
+                                    "  return 0;\n"
+                                    "}\n");
+    QProcess compiler;
+    compiler.start(QStringLiteral(NILO_CC),
+                   {"-o", Path("coded"), Path("coded.c"), Path("coded-main.c"), "-lm"});
+    QVERIFY(compiler.waitForFinished(60000));
+    QVERIFY2(compiler.exitCode() == 0, compiler.readAllStandardError().constData());
+    const auto answers = [&](const QString &program, const QStringList &arguments) {
+      QProcess process;
+      process.setStandardInputFile(Path("coded-x.txt"));
+      process.start(program, arguments);
+      process.waitForFinished(60000);
+      return process.readAllStandardOutput().split('\n');
+    };
+    const QString script = "import sys; sys.path.insert(0, sys.argv[1]); import coded_net\n"
+                           "for line in sys.stdin: print(repr(coded_net.nilofce(float(line))))";
+    const QList<QByteArray> outputs[] = {
+        answers(Path("coded"), {}), answers(QStringLiteral(NILO_PYTHON), {"-c", script, Path("")})};
+    const QStringList y = TableColumn(table, "Y");
+    double yMin = y.first().toDouble(), yMax = yMin;
+    for (const QString &value : y)
+      yMin = std::min(yMin, value.toDouble()), yMax = std::max(yMax, value.toDouble());
+    for (const QList<QByteArray> &output : outputs) {
+      QCOMPARE(output.size(), yOut.size() + 1); // and the empty text after the last line end
+      for (int row = 0; row < yOut.size(); ++row)
+        QVERIFY2(std::fabs(output[row].toDouble() - yOut[row].toDouble()) <= 1e-8 * (yMax - yMin),
+                 qPrintable(QString("row %1: %2 against %3")
+                                .arg(row + 1)
+                                .arg(QString::fromLatin1(output[row]), yOut[row])));
+    }
   }
 
   void saveMayGoOverTheLoadedNetwork()
@@ -1018,7 +1132,7 @@ private slots:
     QVERIFY(!QFile::exists(Path("big.txt")));
     QVERIFY(ReadAll(Path("small.ini")).contains("Network=1-2-1"));
     QVERIFY(ReadAll(Path("small-curve.txt")).startsWith("64\t"));
-    QVERIFY(run.Out.endsWith("Celkem vzorů 64\n"));
+    QVERIFY(FirstLines(run.Out).endsWith("Celkem vzorů 64\n"));
   }
 
   void resultsThatNeverReachStandardOutputEnd1_data()
@@ -1052,12 +1166,14 @@ private slots:
                     "Network=1-1-1\r\nNeuron1-0_Weight=1e308,1e308\r\n"
                     "Neuron1-0_DeltaWeight=1e308,1e308\r\nNeuron2-0_Weight=1e308,1e308\r\n"
                     "Neuron2-0_DeltaWeight=1e308,1e308\r\n");
-    const RESULT run = RunTrain(
-        {"--load", path, "--cycles", "1", "--save", Path("overflowed"), "--table", Path("o.txt")});
+    const RESULT run = RunTrain({"--load", path, "--cycles", "1", "--save", Path("overflowed"),
+                                 "--table", Path("o.txt"), "--export-py", Path("overflowed.py")});
     QCOMPARE(run.Status, 1);
-    QCOMPARE(QString::fromUtf8(run.Err),
-             QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.\n"));
+    QCOMPARE(
+        QString::fromUtf8(run.Err),
+        QStringLiteral("Síť obsahuje neplatná čísla (nan, inf) a nelze ji uložit.\n").repeated(2));
     QVERIFY(!QFile::exists(Path("overflowed.ini")));
+    QVERIFY(!QFile::exists(Path("overflowed.py")));
     QVERIFY(QFile::exists(Path("o.txt")));
   }
 
@@ -1158,7 +1274,7 @@ private slots:
     QCOMPARE(curve.size(), 2);
     const QByteArray steps = curve[0].split('\t')[0];
     QVERIFY2(steps.toLongLong() > 0 && steps.toLongLong() < 100000000LL * 64, steps.constData());
-    QVERIFY(run.Out.endsWith("Celkem vzorů " + steps + "\n"));
+    QVERIFY(FirstLines(run.Out).endsWith("Celkem vzorů " + steps + "\n"));
     QCOMPARE(TableColumn(ReadAll(Path(name + ".txt")), "X").size(), 64);
     NILO_NETWORK net;
     std::string stored, type, shape;

@@ -2,11 +2,14 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart, the "Síť" tab of 1-256-256-1 and two methods compared in the learning curve over the
-// seconds of training) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1, two methods compared in the learning curve over the
+// seconds of training, the "Diagnostika" tab of a trained 1-8-1 network with a fifth of the rows
+// held out and the curves of a trained 1-8-1 network's hidden neurons) into PNG files, on Qt's
+// offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
+#include "DiagnosticsView.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
 #include "LearningCurve.h"
@@ -24,6 +27,7 @@
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
+#include <utility>
 
 int main(int argc, char *argv[])
 {
@@ -32,7 +36,8 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png [methods.png]]]]]]]]\n");
+                         "[tooltip.png [network-large.png [methods.png [diagnostics.png "
+                         "[neuron-curves.png]]]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -167,6 +172,46 @@ int main(int argc, char *argv[])
     form.Curve->SetAxis(CURVE_AXIS::Seconds);
     form.ChartTabs->setCurrentWidget(form.Curve);
     saved = save(argv[9]);
+  }
+  if (saved && argc > 10) {
+    // The default data and learning choices, a fifth of the rows held out, 1-8-1 trained from a
+    // fixed start.
+    form.ActionVychozi->trigger();
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.EditTestovaci->setText(QStringLiteral("20"));
+    form.CheckBoxStejnyStart->setChecked(true);
+    Bench.LastSeed = 2;
+    Bench.LastSeedSizes = {1, 8, 1};
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.Diagnostics);
+    WaitForWork(form);
+    saved = save(argv[10]);
+  }
+  if (saved && argc > 11) {
+    // A 1-8-1 network trained a while on the default data, every hidden neuron chosen: the output
+    // neuron's inputs, which add up to "Y out".
+    form.EditTestovaci->setText(QStringLiteral("0"));
+    form.CheckBoxStejnyStart->setChecked(false);
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.EditPocet->setText(QStringLiteral("3000"));
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.NetView);
+    QCoreApplication::processEvents();
+    for (const auto &[neuron, keys] :
+         {std::pair(0, Qt::NoModifier), std::pair(7, Qt::ShiftModifier)}) {
+      const QPointF at = form.NetView->NeuronCentre(1, neuron);
+      QMouseEvent press(QEvent::MouseButtonPress, at, form.NetView->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, keys);
+      QCoreApplication::sendEvent(form.NetView, &press);
+    }
+    saved = save(argv[11]);
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

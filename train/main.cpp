@@ -110,7 +110,7 @@ int Fail(const std::string &message)
 struct OPTIONS {
   std::string Shape = "1-8-1";
   std::string Formula = "y=sin(x)", From = "0", To = "6.3", Step = "0.1";
-  std::string Load, Save, Table, Curve;
+  std::string Load, Save, Table, Curve, ExportC, ExportPython;
   std::string Rate = "0.1", Momentum = "0.5", TestShare = "0", Goal;
   std::string ValidationShare = "0", MaxFails = "6";
   EXPERIMENT_TEXTS Learning; // the choices and Adam's batch, the window's defaults
@@ -381,6 +381,17 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
                        }});
   if (!options.Curve.empty())
     outputs.push_back({"--curve", options.Curve, [&] { return WriteText(options.Curve, curve); }});
+  // The network as code, after --save: its comment names the file saved.
+  const std::pair<const char *, const std::string *> code[] = {
+      {"--export-c", &options.ExportC}, {"--export-py", &options.ExportPython}};
+  for (const auto &[option, path] : code)
+    if (!path->empty())
+      outputs.push_back({option, *path, [&, option, path] {
+                           return bench.ExportCode(*path, ToWindows1250(*path),
+                                                   std::string(option) == "--export-c"
+                                                       ? CODE_LANGUAGE::C
+                                                       : CODE_LANGUAGE::Python);
+                         }});
   if (const std::string problem = OutputProblem(outputs, dataFile, options.Load); !problem.empty())
     return Fail(problem);
 
@@ -464,10 +475,9 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
   for (const OUTPUT &output : outputs)
     written = WriteOutput(output) && written;
 
-  // After a load the window shows "?" until a run has counted the learning steps.
+  // As the window shows it: after a load, the count the file kept ("?" when none).
   const EVALUATION_RESULT &evaluation = bench.Evaluation;
-  const std::string sampleCount =
-      loaded && options.Runs == 0 ? "?" : FormatSampleCount(bench.Net.SampleCount);
+  const std::string sampleCount = bench.SampleCountText();
   std::printf("%s\n%s\n", evaluation.LabelChyba.c_str(), evaluation.LabelChybaNW.c_str());
   if (!evaluation.LabelTest.empty())
     std::printf("%s\n", evaluation.LabelTest.c_str());
@@ -476,6 +486,9 @@ int RunBench(const OPTIONS &options, const CLI::App &app)
     std::printf("%s\n", FromWindows1250(GoalReachedText).c_str());
   if (!validationStop.empty())
     std::printf("%s\n", FromWindows1250(ValidationStopText + validationStop).c_str());
+  // The fit of each row set after the lines that scripts read first.
+  for (const ROW_SET_FIT &fit : evaluation.Fits)
+    std::printf("%s\n", FitText(fit).c_str());
   // A full disk or a closed standard output shows only here; the results must not vanish.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0) {
     Fail(StandardOutputMessage);
@@ -657,6 +670,12 @@ int main(int argc, char **argv)
   app.add_option("--curve", options.Curve,
                  "Sem zapíše po každém běhu SampleCount TAB průměrnou normalizovanou chybu (TAB "
                  "chybu testovacích řádků) (TAB chybu validačních řádků)")
+      ->type_name("SOUBOR");
+  app.add_option("--export-c", options.ExportC,
+                 "Sem zapíše síť jako funkci jazyka C double nilofce(double x), y = f(x)")
+      ->type_name("SOUBOR");
+  app.add_option("--export-py", options.ExportPython,
+                 "Sem zapíše síť jako funkci jazyka Python nilofce(x), y = f(x)")
       ->type_name("SOUBOR");
   app.add_flag("--quiet", options.Quiet, "Bez řádku průběhu na terminálu");
   auto *jobs = app.add_option("--jobs", options.Jobs,

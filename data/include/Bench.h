@@ -14,12 +14,15 @@
 #include "DataTable.h"
 #include "Evaluation.h"
 #include "Experiment.h"
+#include "ExportCode.h"
 #include "Generation.h"
 #include "NetFile.h"
 #include "Nilo.h"
+#include "RunLog.h"
 #include "Training.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -156,6 +159,14 @@ struct RUN_DONE {
 RUN_DONE Run(const RUN_JOB &job, const std::function<bool(int)> &cycleDone = {},
              TRAINING_WATCH *watch = nullptr);
 
+// The learning curve's point before the job's first learning step: the SampleCount and the mean
+// normalised errors (MeanNormalisedError; TestError and ValidationError NaN without such rows)
+// of the network that step starts from, at 0 cycles and seconds of the job. For a start-over that
+// is the weights its first step draws from the job's seed, at 0 samples. None when `cancel` was
+// set first, or for a start-over without a seed (PlanRun gives every start-over one), whose
+// weights cannot be known before they are drawn.
+std::optional<CURVE_POINT> StartPoint(const RUN_JOB &job, const CANCEL *cancel = nullptr);
+
 class NILO_BENCH
 {
 public:
@@ -183,6 +194,8 @@ public:
   // The table is from before the network was built or loaded: the network's data has not been
   // taken (it could not be made, or it was cancelled), so the table is not the network's data.
   bool TableBeforeNetwork = false;
+  // False after loading a file that kept no count of learning steps, until a run counts them.
+  bool SampleCountKnown = true;
 
   // "Vytvořit síť": ShapeProblem's message, changing nothing; or "" with a new network. With a
   // `seed` (nilofce-train --seed) the weights are drawn from it, and it is the last seed.
@@ -216,6 +229,9 @@ public:
   RUN_JOB RunJob(const RUN_PLAN &plan);
   void TakeRun(RUN_DONE done);
 
+  // "Celkem vzorů": Net's SampleCount as FormatSampleCount writes it, or "?" while it is not known.
+  std::string SampleCountText() const;
+
   // Saves the network with its source and settings (the seed when `sameStart`): the empty text,
   // or the message to show (a name that is no file's: NoFileNameText). A data file is stored
   // relative to the network file's folder.
@@ -223,6 +239,15 @@ public:
   // `storedFileName` its way back: a file-system name as the formula's Windows-1250 text.
   std::string Save(const std::string &fileName, const std::string &displayName, bool sameStart,
                    const FILE_NAMER &dataFileName = {}, const FILE_NAMER &storedFileName = {});
+
+  // "Exportovat síť jako kód...", nilofce-train --export-c and --export-py: the network as code
+  // (ExportCode.h) that maps x with the table's ranges, its comment naming the network file and
+  // the day, written with WriteFileSafely. The empty text, or the message to show
+  // (NotFiniteSaveMessage, or CannotSaveText naming `displayName`).
+  std::string ExportCode(const std::string &fileName, const std::string &displayName,
+                         CODE_LANGUAGE language) const;
+  // What the code is made from: the table's ranges, NetworkFile and the day `now` falls on.
+  CODE_SOURCE CodeSource(std::time_t now) const;
 
   // The synchronous forms, for nilofce-train: the job and its Take on this thread (the data's
   // Note is the one TakeData says).

@@ -14,7 +14,8 @@ std::string CellBlockText(const DATA_TABLE &grid, int firstCol, int firstRow, in
 
 // The whole table as CellBlockText writes it, the header line first; with test rows a column
 // "Test" that holds 1 for a test row and 0 for any other, then with validation rows a column
-// "Validace" likewise.
+// "Validace" likewise. The table file of the window's "Uložit tabulku jako..." and of
+// nilofce-train's --table.
 std::string TableText(const DATA_TABLE &grid, const TEST_ROWS &testRows = {});
 
 // Writes every data row's "X" and "Y" as an X TAB Y line (FormatReal), the data file that

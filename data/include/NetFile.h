@@ -1,5 +1,7 @@
 // The network file: an INI text with the section "NEURON NETWORK" that holds the shape, every
-// weight, bias, change and output, and the data source the network was trained on.
+// weight, bias, change and output, and the data source the network was trained on; after the
+// neurons the network's SampleCount as "SampleCount", only while above 0 (a file without it
+// loads a count of 0).
 // SaveToIni and LoadFromIni read and write the file; the text functions are their in-memory halves.
 #pragma once
 
