@@ -11,12 +11,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ANSWER_COLUMNS;
 struct DATA_CHART_POINTS;
 struct EXPERIMENT_LINE;
+struct RESULTS_READ;
 struct RUN_ANSWERS;
 struct RUN_END;
+struct SERIES_RESULT;
+struct SWEEP;
+struct SWEEP_END;
 class BenchWorker;
 class DataChart;
 class DataTableModel;
@@ -33,6 +38,8 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class SweepDialog;
+class SweepRun;
 class TrainingRun;
 
 class TFormBase : public QWidget
@@ -121,9 +128,14 @@ public:
   TrainingRun *Run;
   // The other long steps (making data, loading a network, evaluating), one at a time.
   BenchWorker *Worker;
+  // "Série pokusů..." (from "Pokusy") with its dialog, and "Nejlepší z N startů": sweeps on a
+  // pool of threads, from the start to their Finished signal.
+  SweepDialog *DialogSerie;
+  SweepRun *Sweep;
+  FileDialog JobsDialog; // "Uložit sérii jako úlohy..."
 
-  // A run or a job is in progress, or a step chained to one is still to come; Idle says when
-  // it is over.
+  // A run, a sweep or a job is in progress, or a step chained to one is still to come; Idle says
+  // when it is over.
   bool Busy() const;
 
   // Handlers.
@@ -136,8 +148,8 @@ public:
   void ButtonDataClick();
   // Starts a training run and returns; RunFinished ends it.
   void ButtonNaucitClick();
-  // "Zastavit": ends the run before its next learning step or cancels the job and the steps
-  // chained to it, and unticks Auto.
+  // "Zastavit": ends the run (or every run of a sweep, keeping the finished ones) before its next
+  // learning step or cancels the job and the steps chained to it, and unticks Auto.
   void ButtonZastavitClick();
   void ButtonVypocetClick();
   // The window never becomes smaller than at its creation: a smaller size is clamped to
@@ -147,6 +159,20 @@ public:
   // "Začít znovu z tohoto pokusu" on a line of "Pokusy": its shape built, its data made, its
   // settings and seed put back, so that the next "Naučit" with "Start" repeats its start.
   void PokusyRestartClick(const EXPERIMENT_LINE &line);
+  // "Série pokusů...": opens its dialog with the boxes' values.
+  void PokusySerieClick();
+  // The dialog's "Spustit": the sweep it gives, unless refused (said over the dialog, which
+  // stays open), runs on every core; each finished series becomes a line of "Pokusy".
+  void SerieSpustitClick();
+  // The dialog's "Uložit sérii jako úlohy...": the sweep as a job file of nilofce-train lines,
+  // their results going into the folder "<name>-výsledky" made beside it.
+  void SerieUlohyClick();
+  // "Nejlepší z N startů": `starts` starts of the boxes' shape and settings, "Provést cyklů"
+  // each, on every core; the one of the lowest error becomes the network, with its seed, and
+  // the table is evaluated by it.
+  void PokusyNejlepsiClick(int starts);
+  // "Načíst výsledky...": the results in `folder` of a job file's lines become lines of "Pokusy".
+  void PokusyVysledkyClick(const QString &folder);
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -173,6 +199,7 @@ private:
   std::string LoadWarning;
   // What the progress label showed before the jobs in progress; shown again after them.
   std::optional<QString> ProgressBeforeJobs;
+  bool SweepKeepsBest = false; // the sweep in progress is "Nejlepší z N startů"
 
   void CreateControls();
   void CreateCommands();
@@ -203,6 +230,13 @@ private:
   EXPERIMENT_TEXTS SettingsTexts() const;
   void ShowOverlays();
   void LoadNetwork(const QString &fileName);
+  void ShowProgress(double done, const QString &text);
+  bool ReadSweep(SWEEP &sweep);
+  void StartSweep(SWEEP sweep, const QString &title, bool keepBest);
+  void SweepSeriesDone(std::vector<SERIES_RESULT> &results);
+  void SweepFinished(SWEEP_END &end);
+  void TakeBestOfStarts(std::vector<SERIES_RESULT> &results);
+  void ResultsRead(RESULTS_READ &read);
   bool MayClose();
 };
 

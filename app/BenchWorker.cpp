@@ -35,6 +35,8 @@ template <class Work> void BenchWorker::Start(Work work)
       emit Loaded(*result);
     else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
+    else if constexpr (std::is_same_v<RESULT, RESULTS_READ>)
+      emit ResultsRead(*result);
     else
       emit PointsMade(*result);
   };
@@ -61,6 +63,13 @@ void BenchWorker::Answer(ANSWER_JOB job)
 void BenchWorker::MakePoints(DATA_CHART_COLUMNS columns)
 {
   Start([columns = std::move(columns)](const CANCEL &) { return DataChart::Points(columns); });
+}
+
+void BenchWorker::ReadResults(std::string folder, FILE_NAMER displayName)
+{
+  Start([folder = std::move(folder), displayName = std::move(displayName)](const CANCEL &) {
+    return ReadResultsFolder(folder, displayName);
+  });
 }
 
 void BenchWorker::Cancel()

@@ -1,12 +1,13 @@
 // One long step of the bench on a thread of its own: making data, loading a network file,
-// evaluating the table, or making the Data chart's points of it. A job works on the copies it was
-// given and touches no widget; its result comes back in a signal on the window's thread, where
-// the window takes it into the bench and its views.
+// evaluating the table, or making the Data chart's points of it (or reading the results of job
+// lines). A job works on the copies it was given and touches no widget; its result comes back
+// in a signal on the window's thread, where the window takes it into the bench and its views.
 // Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
 #include "Bench.h"
 #include "DataChart.h"
+#include "JobFile.h"
 
 #include <QObject>
 #include <exception>
@@ -26,6 +27,8 @@ public:
   void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
   void Answer(ANSWER_JOB job);
   void MakePoints(DATA_CHART_COLUMNS columns);
+  // The results of the job lines in `folder` (ReadResultsFolder).
+  void ReadResults(std::string folder, FILE_NAMER displayName);
   void Cancel();
   bool Busy() const { return Thread != nullptr; }
 
@@ -35,6 +38,7 @@ signals:
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
   void PointsMade(DATA_CHART_POINTS &points);
+  void ResultsRead(RESULTS_READ &read);
   // In place of the result: what the job threw (out of memory, say).
   void Failed(std::exception_ptr failure);
 

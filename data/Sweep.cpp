@@ -5,6 +5,7 @@
 #include "Nilo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <random>
 #include <sched.h>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -116,6 +118,23 @@ std::vector<uint32_t> StartSeeds(uint32_t seed, int starts)
 uint32_t NewSweepSeed()
 {
   return std::random_device()();
+}
+
+std::vector<std::string> SweepValues(const std::string &list)
+{
+  std::vector<std::string> values;
+  std::string value;
+  for (const char c : list + ' ') {
+    if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+      if (!value.empty())
+        values.push_back(std::exchange(value, {}));
+    } else {
+      value += c;
+    }
+  }
+  if (values.empty())
+    values.emplace_back();
+  return values;
 }
 
 NILO_SWEEP::NILO_SWEEP(const NILO_BENCH &bench, SWEEP sweep, int threads)
@@ -281,20 +300,57 @@ SWEEP BestOfStartsSweep(const SERIES_TEXTS &texts, int starts, uint32_t seed, in
           .KeepNetworks = true};
 }
 
+double ChoiceError(const RUN_LOG_LINE &line)
+{
+  return line.Error;
+}
+
 double ChoiceError(const SERIES_RESULT &result)
 {
-  return result.Line.Error;
+  return ChoiceError(result.Line);
+}
+
+int LowestError(const std::vector<double> &errors)
+{
+  int best = -1;
+  for (int i = 0; i < int(errors.size()); ++i) {
+    const double error = errors[size_t(i)], bestError = best < 0 ? NAN : errors[size_t(best)];
+    if (best < 0 || error < bestError || (std::isnan(bestError) && !std::isnan(error)))
+      best = i;
+  }
+  return best;
 }
 
 int BestStart(const std::vector<SERIES_RESULT> &results)
 {
-  int best = -1;
-  for (int i = 0; i < int(results.size()); ++i) {
-    const double error = ChoiceError(results[size_t(i)]);
-    if (best < 0 || error < ChoiceError(results[size_t(best)]) ||
-        (std::isnan(ChoiceError(results[size_t(best)])) && !std::isnan(error)))
-      best = i;
+  std::vector<double> errors;
+  for (const SERIES_RESULT &result : results)
+    errors.push_back(ChoiceError(result));
+  return LowestError(errors);
+}
+
+std::vector<char> BestOfEachSetting(const std::vector<RUN_LOG_LINE> &lines)
+{
+  using SETTING_KEY = std::tuple<std::string, std::string, std::string, std::string, std::string,
+                                 double, double, double>;
+  struct STARTS {
+    std::vector<size_t> Lines;
+    std::vector<double> Errors;
+  };
+  std::map<SETTING_KEY, STARTS> settings;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const RUN_LOG_LINE &line = lines[i];
+    if (line.Continued)
+      continue;
+    STARTS &starts = settings[{line.Shape, line.Source.Formula, line.Source.From, line.Source.To,
+                               line.Source.Step, line.Rate, line.Momentum, line.TestShare}];
+    starts.Lines.push_back(i);
+    starts.Errors.push_back(ChoiceError(line));
   }
+  std::vector<char> best(lines.size(), 0);
+  for (const auto &[setting, starts] : settings)
+    if (starts.Lines.size() > 1)
+      best[starts.Lines[size_t(LowestError(starts.Errors))]] = 1;
   return best;
 }
 

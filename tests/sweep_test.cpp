@@ -304,6 +304,48 @@ TEST(BestStart, TakesTheLowestErrorTheFirstOfEqualOnesAndNaNLast)
   }
 }
 
+TEST(SweepValues, SplitAtSemicolonsAndWhiteSpace)
+{
+  const struct {
+    const char *List;
+    std::vector<std::string> Values;
+  } cases[] = {
+      {"0.1", {"0.1"}},
+      {"0.05 0.1;0.2 ; 0,4", {"0.05", "0.1", "0.2", "0,4"}},
+      {"1-8-1\t1-16-1\n1-4-4-1", {"1-8-1", "1-16-1", "1-4-4-1"}},
+      {";; 0.5 ;", {"0.5"}},
+      {"", {""}},
+      {" ; ", {""}},
+  };
+  for (const auto &test : cases)
+    EXPECT_EQ(SweepValues(test.List), test.Values) << test.List;
+}
+
+TEST(BestOfEachSetting, MarksTheLowestErrorOfEachSettingOfSeveralStarts)
+{
+  const auto line = [](const char *shape, double rate, double error, bool continued = false) {
+    RUN_LOG_LINE line;
+    line.Shape = shape;
+    line.Source = Sine;
+    line.Rate = rate;
+    line.Error = error;
+    line.Continued = continued;
+    return line;
+  };
+  RUN_LOG_LINE otherData = line("1-8-1", 0.1, 0.01);
+  otherData.Source.To = "3";
+  const std::vector<RUN_LOG_LINE> lines = {
+      line("1-8-1", 0.1, 0.3),  line("1-8-1", 0.2, 0.1),       line("1-8-1", 0.1, 0.2),
+      line("1-8-1", 0.1, 0.2),  line("1-4-1", 0.1, 0.05),      otherData,
+      line("1-8-1", 0.2, NAN),  line("1-8-1", 0.1, 0.0, true), line("1-4-1", 0.1, NAN),
+      line("1-16-1", 0.1, NAN), line("1-16-1", 0.1, NAN),
+  };
+  // 1-8-1 at 0.1: the first of the two lowest; at 0.2 and for 1-4-1 the one with an error; the
+  // continued line and the setting of one start (the other data) unmarked; NaN only when all are.
+  EXPECT_EQ(BestOfEachSetting(lines), (std::vector<char>{0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 0}));
+  EXPECT_TRUE(BestOfEachSetting({}).empty());
+}
+
 TEST_F(SweepTest, ProblemIsTheFirstRefusalOfAnyCombination)
 {
   const auto with = [](std::vector<SWEEP_AXIS> axes, SERIES_TEXTS texts = Defaults) {
