@@ -1276,14 +1276,20 @@ void TFormBase::SerieUlohyClick()
     ShowMessage(DialogSerie, ToQt(problem));
     return;
   }
-  // The lines name the results folder from the job file's own folder, where they are run.
+  // The lines name the results folder, and a data file named without its folder, from the job
+  // file's own folder, where they are run.
   SaveAs(DialogSerie, JobsDialog,
          {.Write =
               [&](const QString &fileName) {
                 const QFileInfo file(fileName);
                 const QString results = file.completeBaseName() + QStringLiteral("-výsledky");
-                return JobFileText(sweep, Bench.Source, ToFileSystem(results), program,
-                                   commandLineText, text)
+                DATA_SOURCE source = Bench.Source;
+                if (const QString data = ToQt(source.FileName());
+                    source.NamesFile() && QFileInfo(data).isRelative())
+                  source.Formula = "file=" + FromQt(file.absoluteDir().relativeFilePath(
+                                                 QDir::current().absoluteFilePath(data)));
+                return JobFileText(sweep, source, ToFileSystem(results), program, commandLineText,
+                                   text)
                            .empty() &&
                        QDir(file.absolutePath()).mkpath(results) &&
                        WriteFileSafely(ToFileSystem(fileName), text);
@@ -1337,7 +1343,7 @@ void TFormBase::SweepFinished(SWEEP_END &end)
   try {
     if (end.Failure)
       std::rethrow_exception(end.Failure);
-    // Stopped, the best of the starts that finished.
+    // A stopped "Nejlepší z N startů" keeps the best of the starts that finished.
     if (SweepKeepsBest && !end.Results.empty()) {
       TakeBestOfStarts(end.Results);
       return; // the evaluation goes on
@@ -1354,7 +1360,8 @@ void TFormBase::SweepFinished(SWEEP_END &end)
 void TFormBase::TakeBestOfStarts(std::vector<SERIES_RESULT> &results)
 {
   SERIES_RESULT &best = results[size_t(BestStart(results))];
-  const EXPERIMENT_LINE line = ExperimentLine(best.Line);
+  const QString name = ExperimentLine(best.Line).Name();
+  const std::vector<CURVE_POINT> curve = best.Line.Curve;
   TakeBestStart(Bench, std::move(best));
   EditNet->setText(ToQt(Net.Shape));
   ShowSynapseCount();
@@ -1362,12 +1369,9 @@ void TFormBase::TakeBestOfStarts(std::vector<SERIES_RESULT> &results)
   SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
   CheckBoxStart->setChecked(false); // the next run trains it on
   Curve->Clear();
-  for (qsizetype point = 0, test = 0; point < line.Curve.size(); ++point) {
-    const QPointF at = line.Curve[point];
-    const bool tested = test < line.TestCurve.size() && line.TestCurve[test].x() == at.x();
-    Curve->Add(at.x(), at.y(), tested ? line.TestCurve[test++].y() : NAN);
-  }
-  Curve->SetName(line.Name());
+  for (const CURVE_POINT &point : curve)
+    Curve->Add(point.Samples, point.Error, point.TestError);
+  Curve->SetName(name);
   Pokusy->EndSeries();
   TableModel->CellsChanged(); // the start's test rows
   ButtonVypocetClick();

@@ -438,6 +438,27 @@ private slots:
     QVERIFY(Recorder->Messages.isEmpty());
   }
 
+  // A data file named without its folder (as "Načíst data ze souboru..." names it) is named in
+  // the job lines from the job file's folder, where they run.
+  void jobLinesNameTheDataFileFromTheirOwnFolder()
+  {
+    QVERIFY(QDir(Folder.path()).mkpath(QStringLiteral("data")));
+    WriteFile(Folder.filePath(QStringLiteral("data/xy.txt")), "0\t0\n1\t1\n2\t0\n");
+    QDir::setCurrent(Folder.filePath(QStringLiteral("data")));
+    Form->EditFce->setText(QStringLiteral("file=xy.txt"));
+    Form->ButtonDataClick();
+    WaitForWork();
+    QCOMPARE(Bench.Table.RowCount(), 4);
+    SetUpSweep({}, 1, 1, 1);
+    Recorder->FileAnswers << Folder.filePath(QStringLiteral("jobs.txt"));
+    Dialog()->ButtonUlohy->click();
+    QFile jobs(Folder.filePath(QStringLiteral("jobs.txt")));
+    QVERIFY(jobs.open(QIODevice::ReadOnly));
+    QVERIFY(jobs.readAll().contains(" --formula file=data/xy.txt "));
+    QVERIFY(QFileInfo(Folder.filePath(QStringLiteral("jobs-výsledky"))).isDir());
+    Dialog()->reject();
+  }
+
   // "Uložit pokusy..." and "Načíst pokusy..." give back every line as it was: settings, seed
   // or none, a continued line, the results, the time and both curves; a file that is no log
   // is said and adds nothing.

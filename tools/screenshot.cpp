@@ -2,13 +2,16 @@
 // run, with the learning curve after Auto has run a while, during a long run on a table of
 // 63,001 rows, shown on its way and about to be stopped, with two series of runs compared in the
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
-// chart and the "Síť" tab of 1-256-256-1) into PNG files, on Qt's offscreen platform.
+// chart, the "Síť" tab of 1-256-256-1, and a sweep in "Pokusy" sorted by its error with the
+// curves of its best lines laid over each other in "Učení") into PNG files, on Qt's offscreen
+// platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
 #include "DriverWaits.h"
 #include "ExperimentLog.h"
 #include "NetworkView.h"
+#include "SweepDialog.h"
 #include "TrainingRun.h"
 
 #include <QApplication>
@@ -17,7 +20,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
@@ -29,7 +34,7 @@ int main(int argc, char *argv[])
   if (argc < 2) {
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
-                         "[tooltip.png [network-large.png]]]]]]]\n");
+                         "[tooltip.png [network-large.png [sweep.png [sweep-curves.png]]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -135,6 +140,45 @@ int main(int argc, char *argv[])
     WaitForWork(form);
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
+  }
+  if (saved && argc > 9) {
+    // A 1-8-1 network trained in ten runs of 200 cycles, then "Série pokusů..." of three shapes
+    // and two rates, three starts each, ten runs of 200 cycles, sorted by "Chyba"; the best start
+    // of each shape ticked.
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.Pokusy->ClearAllClick();
+    form.EditPocet->setText(QStringLiteral("200"));
+    for (int run = 0; run < 10; ++run) {
+      form.ButtonNaucitClick();
+      WaitForWork(form);
+    }
+    form.PokusySerieClick();
+    SweepDialog &dialog = *form.DialogSerie;
+    dialog.List("--shape")->setText(QStringLiteral("1-4-1 1-8-1 1-16-1"));
+    dialog.List("--rate")->setText(QStringLiteral("0.1 0.5"));
+    dialog.Starts->setValue(3);
+    dialog.Runs->setValue(10);
+    dialog.EditSeed->setText(QStringLiteral("2024"));
+    form.SerieSpustitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.Pokusy);
+    form.Pokusy->Table->sortByColumn(7, Qt::AscendingOrder);
+    QStringList shapesTicked;
+    for (int row = 0; row < form.Pokusy->Table->model()->rowCount(); ++row) {
+      const int line = form.Pokusy->LineInRow(row);
+      const QString shape = form.Pokusy->Lines()[line].Shape;
+      if (form.Pokusy->IsBest(line) && !shapesTicked.contains(shape)) {
+        form.Pokusy->SetTicked(line, true);
+        shapesTicked << shape;
+      }
+    }
+    saved = save(argv[9]);
+    if (saved && argc > 10) {
+      form.ChartTabs->setCurrentIndex(1);
+      saved = save(argv[10]);
+    }
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");
