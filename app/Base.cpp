@@ -4,6 +4,7 @@
 #include "BenchWorker.h"
 #include "ChartExplorer.h"
 #include "ChartTips.h"
+#include "Commands.h"
 #include "DataChart.h"
 #include "DataTableModel.h"
 #include "DiagnosticsView.h"
@@ -14,12 +15,16 @@
 #include "ExperimentLog.h"
 #include "FileDrop.h"
 #include "Generation.h"
+#include "JobFile.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "Pictures.h"
 #include "RefreshRows.h"
 #include "SafeFile.h"
+#include "Sweep.h"
+#include "SweepDialog.h"
+#include "SweepRun.h"
 #include "TableExplorer.h"
 #include "Training.h"
 #include "TrainingRun.h"
@@ -306,29 +311,6 @@ QAction *MakeCommand(QWidget *form, const QString &text, const QKeySequence &key
   return command;
 }
 
-// `button` stands for `command`: it shows the command's text (or icon), tooltip and enabled
-// state, and a click triggers it. A button stands for one command at a time.
-void ShowCommand(QPushButton *button, QAction *command)
-{
-  QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
-  for (QAction *shown : button->actions()) {
-    QObject::disconnect(shown, nullptr, button, nullptr);
-    button->removeAction(shown);
-  }
-  button->addAction(command);
-  const auto show = [button, command] {
-    if (command->icon().isNull())
-      button->setText(command->text());
-    else
-      button->setIcon(command->icon());
-    button->setToolTip(command->toolTip());
-    button->setEnabled(command->isEnabled());
-  };
-  show();
-  QObject::connect(command, &QAction::changed, button, show);
-  QObject::connect(button, &QPushButton::clicked, command, &QAction::trigger);
-}
-
 // The source edits take a typed comma as a point.
 class CommaAsPoint : public QObject
 {
@@ -387,6 +369,7 @@ TFormBase::~TFormBase()
 {
   // The workers end with the window, before the views they report to.
   delete Run;
+  delete Sweep;
   delete Worker;
   if (FormBase == this)
     FormBase = nullptr;
@@ -584,13 +567,22 @@ void TFormBase::CreateCommands()
   connect(Worker, &BenchWorker::Answered, this, &TFormBase::Answered);
   connect(Worker, &BenchWorker::DiagnosticsMade, this, &TFormBase::DiagnosticsMade);
   connect(Worker, &BenchWorker::Failed, this, &TFormBase::JobFailed);
+  connect(Worker, &BenchWorker::ResultsRead, this, &TFormBase::ResultsRead);
   Chart->Drawn = [this] { WorkEnded(); }; // a data job's work ends with its chart drawn
   Run = new TrainingRun(this);
   connect(Run, &TrainingRun::Progress, this, [this](double done, const QString &text) {
-    ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
-    LabelPrubeh->setText(text);
+    ShowProgress(done, text);
     SetLabel(LabelCelkem, ToQt(FormatSampleCount(Run->SampleCount())));
   });
+  Sweep = new SweepRun(this);
+  connect(Sweep, &SweepRun::Progress, this, &TFormBase::ShowProgress);
+  connect(Sweep, &SweepRun::SeriesDone, this, &TFormBase::SweepSeriesDone);
+  connect(Sweep, &SweepRun::Finished, this, &TFormBase::SweepFinished);
+  DialogSerie = new SweepDialog(this);
+  connect(DialogSerie, &SweepDialog::RunAsked, this, &TFormBase::SerieSpustitClick);
+  connect(DialogSerie, &SweepDialog::SaveJobsAsked, this, &TFormBase::SerieUlohyClick);
+  JobsDialog.Save = true;
+  JobsDialog.Filter = QStringLiteral("Soubory úloh (*.txt);;Všechny soubory (*)");
   connect(CheckBoxAuto, &QCheckBox::toggled, this, &TFormBase::ShowStopCommand);
   connect(Run, &TrainingRun::CurvePoint, this,
           [this](double sampleCount, int cycles, double seconds, double error, double testError,
@@ -605,7 +597,11 @@ void TFormBase::CreateCommands()
   connect(Pokusy, &ExperimentLog::TickedChanged, this, &TFormBase::ShowOverlays);
   // A restart builds a network and makes data: it waits, as "Vytvořit síť" does.
   connect(Pokusy, &ExperimentLog::RestartAsked, this, &TFormBase::PokusyRestartClick);
-  connect(ActionBuild, &QAction::enabledChanged, Pokusy, &ExperimentLog::AllowRestart);
+  // So do the sweeps, and reading results, which takes the worker.
+  connect(ActionBuild, &QAction::enabledChanged, Pokusy, &ExperimentLog::AllowWork);
+  connect(Pokusy, &ExperimentLog::SweepAsked, this, &TFormBase::PokusySerieClick);
+  connect(Pokusy, &ExperimentLog::BestOfAsked, this, &TFormBase::PokusyNejlepsiClick);
+  connect(Pokusy, &ExperimentLog::ResultsAsked, this, &TFormBase::PokusyVysledkyClick);
   connect(Run, &TrainingRun::RefreshDue, this, &TFormBase::AskForAnswers);
   connect(Run, &TrainingRun::Answered, this, &TFormBase::ShowAnswers);
   connect(Run, &TrainingRun::Finished, this, &TFormBase::RunFinished);
@@ -1188,6 +1184,7 @@ void TFormBase::ButtonZastavitClick()
   CheckBoxAuto->setChecked(false); // or the next tick would start the next run
   RunAfterAnswers.reset();
   Run->Stop();
+  Sweep->Stop();
   Worker->Cancel();
 }
 
@@ -1212,7 +1209,7 @@ void TFormBase::ShowJobEnd(const std::string &message, bool cancelled)
 
 bool TFormBase::Busy() const
 {
-  return Run->Running() || Worker->Busy() || Chart->DrawPending();
+  return Run->Running() || Sweep->Running() || Worker->Busy() || Chart->DrawPending();
 }
 
 // After a run or a job has ended and the step chained to it, if any, has started.
@@ -1533,4 +1530,178 @@ void TFormBase::FileDropped(const QString &path)
   }
   EditFce->setText(QStringLiteral("file=") + path);
   ButtonDataClick();
+}
+
+void TFormBase::ShowProgress(double done, const QString &text)
+{
+  ProgressBar->setValue(int(std::lround(done * ProgressBar->maximum())));
+  LabelPrubeh->setText(text);
+}
+
+void TFormBase::PokusySerieClick()
+{
+  DialogSerie->Open({FromQt(EditNet->text()), SettingsTexts()}, EditPocet->text());
+}
+
+// The sweep of the dialog's fields, or false when a field or the sweep is refused: said over
+// the dialog, which stays open.
+bool TFormBase::ReadSweep(SWEEP &sweep)
+{
+  std::string problem = DialogSerie->Read(sweep);
+  if (problem.empty())
+    problem = SweepProblem(sweep, Bench);
+  if (problem.empty())
+    return true;
+  ShowMessage(DialogSerie, ToQt(problem));
+  return false;
+}
+
+void TFormBase::SerieSpustitClick()
+{
+  SWEEP sweep;
+  if (Busy() || !ReadSweep(sweep))
+    return;
+  DialogSerie->accept();
+  StartSweep(std::move(sweep), QStringLiteral("Série pokusů"), false);
+}
+
+void TFormBase::SerieUlohyClick()
+{
+  SWEEP sweep;
+  if (!ReadSweep(sweep))
+    return;
+  // The lines take the texts in the encoding of the command line, which is the file system's.
+  const FILE_NAMER commandLineText = [](const std::string &text) {
+    return ToFileSystem(ToQt(text));
+  };
+  const char *const program = "nilofce-train";
+  std::string text;
+  if (const std::string problem =
+          JobFileText(sweep, Bench.Source, {}, program, commandLineText, text);
+      !problem.empty()) {
+    ShowMessage(DialogSerie, ToQt(problem));
+    return;
+  }
+  // The lines name the results folder, and a data file named without its folder, from the job
+  // file's own folder, where they are run.
+  SaveAs(DialogSerie, JobsDialog,
+         {.Write =
+              [&](const QString &fileName) {
+                const QFileInfo file(fileName);
+                const QString results = file.completeBaseName() + QStringLiteral("-výsledky");
+                DATA_SOURCE source = Bench.Source;
+                if (const QString data = ToQt(source.FileName());
+                    source.NamesFile() && QFileInfo(data).isRelative())
+                  source.Formula = "file=" + FromQt(file.absoluteDir().relativeFilePath(
+                                                 QDir::current().absoluteFilePath(data)));
+                return JobFileText(sweep, source, ToFileSystem(results), program, commandLineText,
+                                   text)
+                           .empty() &&
+                       QDir(file.absolutePath()).mkpath(results) &&
+                       WriteFileSafely(ToFileSystem(fileName), text);
+              },
+          .FileToWrite = [](const QString &chosen) { return WithExtension(chosen, ".txt"); }});
+}
+
+void TFormBase::PokusyNejlepsiClick(int starts)
+{
+  if (Busy())
+    return;
+  int cycles = 0;
+  if (!CycleCountIn(FromQt(EditPocet->text()), cycles)) {
+    ShowMessage(this, ToQt(BadCycleCountMessage));
+    return;
+  }
+  SWEEP sweep = BestOfStartsSweep({FromQt(EditNet->text()), SettingsTexts()}, starts,
+                                  NewSweepSeed(), cycles, 1);
+  if (const std::string problem = SweepProblem(sweep, Bench); !problem.empty()) {
+    ShowMessage(this, ToQt(problem));
+    return;
+  }
+  StartSweep(std::move(sweep), QStringLiteral("Nejlepší z %1 startů").arg(starts), true);
+}
+
+// A sweep disables what a run disables and shows its progress where a run's goes.
+void TFormBase::StartSweep(SWEEP sweep, const QString &title, bool keepBest)
+{
+  SweepKeepsBest = keepBest;
+  ProgressBar->setValue(0);
+  ProgressBeforeJobs.reset();
+  ShowBusy(true);
+  try {
+    Sweep->Start(Bench, std::move(sweep), title);
+  } catch (...) {
+    RunFailed();
+    WorkEnded();
+  }
+}
+
+void TFormBase::SweepSeriesDone(std::vector<SERIES_RESULT> &results)
+{
+  QList<EXPERIMENT_LINE> lines;
+  for (const SERIES_RESULT &result : results)
+    lines.append(ExperimentLine(result.Line));
+  Pokusy->AddLines(lines);
+}
+
+void TFormBase::SweepFinished(SWEEP_END &end)
+{
+  try {
+    if (end.Failure)
+      std::rethrow_exception(end.Failure);
+    // A stopped "Nejlepší z N startů" keeps the best of the starts that finished.
+    if (SweepKeepsBest && !end.Results.empty()) {
+      TakeBestOfStarts(end.Results);
+      return; // the evaluation goes on
+    }
+  } catch (...) {
+    RunFailed();
+  }
+  WorkEnded();
+}
+
+// The best start becomes the network, as a build and its run would have left it: its shape in
+// the box, its seed beside "Stejný start", its curve the current one; then the table, with the
+// start's test rows, is evaluated by it.
+void TFormBase::TakeBestOfStarts(std::vector<SERIES_RESULT> &results)
+{
+  SERIES_RESULT &best = results[size_t(BestStart(results))];
+  const QString name = ExperimentLine(best.Line).Name();
+  const std::vector<CURVE_POINT> curve = best.Line.Curve;
+  TakeBestStart(Bench, std::move(best));
+  EditNet->setText(ToQt(Net.Shape));
+  ShowSynapseCount();
+  ShowSeed();
+  SetLabel(LabelCelkem, ToQt(FormatSampleCount(Net.SampleCount)));
+  CheckBoxStart->setChecked(false); // the next run trains it on
+  Curve->Clear();
+  for (const CURVE_POINT &point : curve)
+    Curve->Add(point);
+  // The next run's points go on from the start's cycles and seconds.
+  CurveCycles = curve.empty() ? 0 : curve.back().Cycles;
+  CurveSeconds = curve.empty() ? 0 : curve.back().Seconds;
+  Curve->SetName(name);
+  Pokusy->EndSeries();
+  TableModel->CellsChanged(); // the start's test rows
+  ButtonVypocetClick();
+}
+
+void TFormBase::PokusyVysledkyClick(const QString &folder)
+{
+  if (Busy())
+    return;
+  StartJob(QStringLiteral("Načítám výsledky…"));
+  Worker->ReadResults(ToFileSystem(folder),
+                      [](const std::string &name) { return FromQt(FromFileSystem(name)); });
+}
+
+void TFormBase::ResultsRead(RESULTS_READ &read)
+{
+  if (!read.Message.empty())
+    ShowMessage(this, ToQt(read.Message));
+  QList<EXPERIMENT_LINE> lines;
+  for (const SERIES_RESULT &result : read.Results)
+    lines.append(ExperimentLine(result.Line));
+  Pokusy->AddLines(lines);
+  WorkEnded();
 }

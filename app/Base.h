@@ -11,14 +11,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ANSWER_COLUMNS;
 struct CURVE_POINT;
 struct DATA_JOB_DONE;
 struct DIAGNOSTICS_POINTS;
 struct EXPERIMENT_LINE;
+struct RESULTS_READ;
 struct RUN_ANSWERS;
 struct RUN_END;
+struct SERIES_RESULT;
+struct SWEEP;
+struct SWEEP_END;
 class BenchWorker;
 class DataChart;
 class DiagnosticsView;
@@ -38,6 +43,8 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class SweepDialog;
+class SweepRun;
 class TrainingRun;
 
 class TFormBase : public QWidget
@@ -168,9 +175,14 @@ public:
   TrainingRun *Run;
   // The other long steps (making data, loading a network, evaluating), one at a time.
   BenchWorker *Worker;
+  // "Série pokusů..." (from "Pokusy") with its dialog, and "Nejlepší z N startů": sweeps on a
+  // pool of threads, from the start to their Finished signal.
+  SweepDialog *DialogSerie;
+  SweepRun *Sweep;
+  FileDialog JobsDialog; // "Uložit sérii jako úlohy..."
 
-  // A run or a job is in progress, or a step chained to one is still to come; Idle says when
-  // it is over.
+  // A run, a sweep or a job is in progress, or a step chained to one is still to come; Idle says
+  // when it is over.
   bool Busy() const;
 
   // Handlers.
@@ -183,8 +195,8 @@ public:
   void ButtonDataClick();
   // Starts a training run and returns; RunFinished ends it.
   void ButtonNaucitClick();
-  // "Zastavit": ends the run before its next learning step or cancels the job and the steps
-  // chained to it, and unticks Auto.
+  // "Zastavit": ends the run (or every run of a sweep, keeping the finished ones) before its next
+  // learning step or cancels the job and the steps chained to it, and unticks Auto.
   void ButtonZastavitClick();
   void ButtonVypocetClick();
   // The window never becomes smaller than at its creation: a smaller size is clamped to
@@ -195,6 +207,20 @@ public:
   // settings and seed put back, so that the next "Naučit" with "Start" repeats its start.
   void PokusyRestartClick(const EXPERIMENT_LINE &line);
   void ButtonKodClick();
+  // "Série pokusů...": opens its dialog with the boxes' values.
+  void PokusySerieClick();
+  // The dialog's "Spustit": the sweep it gives, unless refused (said over the dialog, which
+  // stays open), runs on every core; each finished series becomes a line of "Pokusy".
+  void SerieSpustitClick();
+  // The dialog's "Uložit sérii jako úlohy...": the sweep as a job file of nilofce-train lines,
+  // their results going into the folder "<name>-výsledky" made beside it.
+  void SerieUlohyClick();
+  // "Nejlepší z N startů": `starts` starts of the boxes' shape and settings, "Provést cyklů"
+  // each, on every core; the one of the lowest error becomes the network, with its seed, and
+  // the table is evaluated by it.
+  void PokusyNejlepsiClick(int starts);
+  // "Načíst výsledky...": the results in `folder` of a job file's lines become lines of "Pokusy".
+  void PokusyVysledkyClick(const QString &folder);
 
   // A file dropped on the window: a network file (.ini) is loaded as "Načíst" loads it, any
   // other file becomes the data source "file=<path>". A drop is taken only while the command
@@ -227,6 +253,7 @@ private:
   std::optional<QString> ProgressBeforeJobs;
   // The cycles and seconds of training of the learning curve's runs before the one in progress.
   double CurveCycles = 0, CurveSeconds = 0;
+  bool SweepKeepsBest = false; // the sweep in progress is "Nejlepší z N startů"
 
   void CreateControls();
   void CreateCommands();
@@ -264,6 +291,13 @@ private:
   void NewCurve();
   void AddCurvePoint(const CURVE_POINT &point);
   void LoadNetwork(const QString &fileName);
+  void ShowProgress(double done, const QString &text);
+  bool ReadSweep(SWEEP &sweep);
+  void StartSweep(SWEEP sweep, const QString &title, bool keepBest);
+  void SweepSeriesDone(std::vector<SERIES_RESULT> &results);
+  void SweepFinished(SWEEP_END &end);
+  void TakeBestOfStarts(std::vector<SERIES_RESULT> &results);
+  void ResultsRead(RESULTS_READ &read);
   bool MayClose();
 };
 

@@ -37,6 +37,8 @@ template <class Work> void BenchWorker::Start(Work work)
       emit Loaded(*result);
     else if constexpr (std::is_same_v<RESULT, ANSWERS>)
       emit Answered(*result);
+    else if constexpr (std::is_same_v<RESULT, RESULTS_READ>)
+      emit ResultsRead(*result);
     else
       emit DiagnosticsMade(*result);
   };
@@ -69,6 +71,13 @@ void BenchWorker::MakeDiagnostics(DIAGNOSTICS_COLUMNS columns)
 {
   Start([columns = std::move(columns)](const CANCEL &) {
     return DiagnosticsView::PointsOf(columns);
+  });
+}
+
+void BenchWorker::ReadResults(std::string folder, FILE_NAMER displayName)
+{
+  Start([folder = std::move(folder), displayName = std::move(displayName)](const CANCEL &) {
+    return ReadResultsFolder(folder, displayName);
   });
 }
 

@@ -1,13 +1,14 @@
 // One long step of the bench on a thread of its own: making data (and the order in which the Data
-// chart shows it), loading a network file, evaluating the table, or making the "Diagnostika"
-// tab's points of it. A job works on the copies it was given and touches no widget; its result
-// comes back in a signal on the window's thread, where the window takes it into the bench and its
-// views.
+// chart shows it), loading a network file, evaluating the table, making the "Diagnostika" tab's
+// points of it, or reading the results of job lines. A job works on the copies it was given and
+// touches no widget; its result comes back in a signal on the window's thread, where the window
+// takes it into the bench and its views.
 // Cancel ends the job at its next row, line or step; a cancelled job's result says so.
 #pragma once
 
 #include "Bench.h"
 #include "DiagnosticsView.h"
+#include "JobFile.h"
 
 #include <QObject>
 #include <exception>
@@ -35,6 +36,8 @@ public:
   void Load(std::string fileName, std::string displayName, FILE_NAMER dataFileName);
   void Answer(ANSWER_JOB job);
   void MakeDiagnostics(DIAGNOSTICS_COLUMNS columns);
+  // The results of the job lines in `folder` (ReadResultsFolder).
+  void ReadResults(std::string folder, FILE_NAMER displayName);
   void Cancel();
   bool Busy() const { return Thread != nullptr; }
 
@@ -44,6 +47,7 @@ signals:
   void Loaded(LOADED &loaded);
   void Answered(ANSWERS &answers);
   void DiagnosticsMade(DIAGNOSTICS_POINTS &points);
+  void ResultsRead(RESULTS_READ &read);
   // In place of the result: what the job threw (out of memory, say).
   void Failed(std::exception_ptr failure);
 

@@ -78,6 +78,8 @@ DialogHooks RealDialogs()
   };
   hooks.ChooseFile = [](QWidget *parent, FileDialog &dialog) {
     const QString start = dialog.FileName.isEmpty() ? dialog.InitialDir : dialog.FileName;
+    if (dialog.Folder)
+      return QFileDialog::getExistingDirectory(parent, QString(), start);
     if (dialog.Save)
       return QFileDialog::getSaveFileName(parent, QString(), start, dialog.Filter,
                                           &dialog.SelectedFilter,

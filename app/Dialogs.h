@@ -17,6 +17,7 @@ struct FileDialog {
   QString InitialDir; // where the dialog starts while FileName is empty
   QString FileName;   // the last file chosen, or the one the program offers next
   QString SelectedFilter; // the filter chosen last (one of Filter's), where the dialog starts
+  bool Folder = false;    // asks for a folder to open rather than a file
 
   // Asks for a file. False when cancelled; otherwise FileName holds the choice.
   bool Execute(QWidget *parent);

@@ -23,9 +23,9 @@ constexpr double RefreshInterval = 0.5;
 constexpr double RefreshShare = 0.04;
 
 constexpr int TickMilliseconds = 100;
+} // namespace
 
-// "12 s", "3 min 05 s", "1 h 02 min".
-QString Duration(double seconds)
+QString DurationText(double seconds)
 {
   const long long s = std::llround(seconds);
   if (s < 60)
@@ -34,7 +34,6 @@ QString Duration(double seconds)
     return QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
   return QStringLiteral("%1 h %2 min").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0'));
 }
-} // namespace
 
 TrainingRun::TrainingRun(QObject *parent) : QObject(parent), Ticker(new QTimer(this))
 {
@@ -270,7 +269,7 @@ QString TrainingRun::ProgressText(bool ended) const
     return text + QStringLiteral(", zastavuji…");
   // The time left from the steps made, so that it shows within a long cycle too.
   if (const double steps = double(Watch.Steps); steps > 0)
-    text += QStringLiteral(", zbývá ") + Duration(SecondsLeft(Seconds(), steps, TotalSteps));
+    text += QStringLiteral(", zbývá ") + DurationText(SecondsLeft(Seconds(), steps, TotalSteps));
   // Of the steps, each before its own change: on rows in X order far below the network's error,
   // which only the evaluation at the end shows.
   if (const double error = RecentError; error >= 0)

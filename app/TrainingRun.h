@@ -20,6 +20,9 @@
 class QThread;
 class QTimer;
 
+// A time left as the progress texts say it: "12 s", "3 min 05 s", "1 h 02 min".
+QString DurationText(double seconds);
+
 // The network's answers at the inputs the window asked for, taken between two learning steps.
 struct RUN_ANSWERS {
   std::vector<int> Rows;       // the data rows asked for

@@ -5,9 +5,10 @@
 // alone, a long run of a large network against the same training loop without the window, and
 // the network file of a large network. Then, on a million rows, how long "Zastavit" takes to end
 // the learning and what share of the window's time a long run showing the network on its way
-// takes. Last, the "Síť" tab's drawing of a small and a large network, the curves of a large
+// takes. Then the "Síť" tab's drawing of a small and a large network, the curves of a large
 // network's hidden neurons over a million rows, and the share of the window's time of a long run
-// that shows such curves on its way.
+// that shows such curves on its way. Last, "Série pokusů..." of the default network on all cores
+// against one.
 #include "Application.h"
 #include "Base.h"
 #include "Calc.h"
@@ -18,12 +19,15 @@
 #include "Encoding.h"
 #include "EngineTraining.h"
 #include "Evaluation.h"
+#include "ExperimentLog.h"
 #include "LearningCurve.h"
 #include "NetFile.h"
 #include "NetworkView.h"
 #include "NeuronChart.h"
 #include "NeuronCurves.h"
 #include "Numbers.h"
+#include "SweepDialog.h"
+#include "Timing.h"
 #include "Training.h"
 #include "TrainingRun.h"
 
@@ -32,6 +36,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -386,5 +391,40 @@ int main(int argc, char *argv[])
               "run_seconds=%.2f window_busy_seconds=%.4f percent=%.2f\n",
               Bench.Table.RowCount() - 1, int(view.Curves->Neurons.size()), curvesRun, curvesBusy,
               curvesBusy / curvesRun * 100);
+  // "Série pokusů..." on the default data: 2 momenta x 4 rates of 1-8-1, 5 starts each, 1000
+  // cycles, from "Spustit" to the last line in "Pokusy", on all cores against one (the sweep's
+  // threads inherit the affinity). Alternated, the median of five each. Last, so that its
+  // threads and the core it keeps the window's thread on a while touch no other task.
+  form.ChartTabs->setCurrentIndex(0);
+  SetSource(form, "y=sin(x)", "0", "6.3", "0.1");
+  form.EditNet->setText(QStringLiteral("1-8-1"));
+  form.ButtonBuildClick();
+  WaitForWork(form);
+  const auto sweepSeconds = [&] {
+    form.Pokusy->ClearAllClick();
+    form.PokusySerieClick();
+    SweepDialog &dialog = *form.DialogSerie;
+    dialog.List("--shape")->setText(QStringLiteral("1-8-1"));
+    dialog.List("--momentum")->setText(QStringLiteral("0.5 0.9"));
+    dialog.List("--rate")->setText(QStringLiteral("0.05 0.1 0.2 0.4"));
+    dialog.EditCykly->setText(QStringLiteral("1000"));
+    dialog.Starts->setValue(5);
+    dialog.Runs->setValue(1);
+    dialog.EditSeed->setText(QStringLiteral("1"));
+    return Seconds([&] { form.SerieSpustitClick(); });
+  };
+  std::vector<double> sweepAll, sweepOne;
+  for (int run = 0; run < 5; ++run) {
+    sweepAll.push_back(sweepSeconds());
+    sched_setaffinity(0, sizeof one, &one);
+    sweepOne.push_back(sweepSeconds());
+    sched_setaffinity(0, sizeof all, &all);
+  }
+  const double sweepAllSeconds = Median(sweepAll), sweepOneSeconds = Median(sweepOne);
+  std::printf("window task=sweep grid=2x4 starts=5 series=%lld shape=1-8-1 rows=%d cycles=1000 "
+              "all_cores_seconds=%.4f one_core_seconds=%.4f ratio=%.2f cores=%d\n",
+              static_cast<long long>(form.Pokusy->Lines().size()), Bench.Table.RowCount() - 1,
+              sweepAllSeconds, sweepOneSeconds, sweepOneSeconds / sweepAllSeconds, CPU_COUNT(&all));
+  form.Pokusy->ClearAllClick();
   return 0;
 }

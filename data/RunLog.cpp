@@ -29,6 +29,13 @@ enum COLUMN {
   Error,
   TestError,
   Seconds,
+  ValidationShare,
+  Method,
+  HiddenActivation,
+  OutputActivation,
+  InitialWeights,
+  Order,
+  AdamBatch,
   Points,
   ColumnCount
 };
@@ -48,6 +55,13 @@ const char *const ColumnNames[ColumnCount] = {"Tvar",
                                               "Chyba test",
                                               "\xC8"
                                               "as s",
+                                              "Validace %",
+                                              "Method",
+                                              "HiddenActivation",
+                                              "OutputActivation",
+                                              "InitialWeights",
+                                              "Order",
+                                              "AdamBatch",
                                               "Body"};
 
 // The largest log file read: far beyond any session's log, short of what would exhaust memory.
@@ -148,6 +162,10 @@ bool LineOfFields(const std::vector<std::string> &fields, const int (&at)[Column
   number(Error, line.Error);
   number(TestError, line.TestError);
   number(Seconds, line.Seconds);
+  number(ValidationShare, line.ValidationShare);
+  for (const CHOICE choice : AllChoices)
+    text(COLUMN(Method + int(choice)), ChoiceText(line.Learning, choice));
+  text(AdamBatch, line.Learning.AdamBatch);
   if (uint32_t seed = 0; !field(Seed).empty()) {
     valid = SeedIn(field(Seed), seed) && valid;
     line.Seed = seed;
@@ -192,6 +210,10 @@ std::string RunLogText(const std::vector<RUN_LOG_LINE> &lines)
     fields[Error] = NumberField(line.Error);
     fields[TestError] = NumberField(line.TestError);
     fields[Seconds] = NumberField(line.Seconds);
+    fields[ValidationShare] = NumberField(line.ValidationShare);
+    for (const CHOICE choice : AllChoices)
+      fields[Method + int(choice)] = Escaped(ChoiceText(line.Learning, choice));
+    fields[AdamBatch] = Escaped(line.Learning.AdamBatch);
     fields[Points] = std::to_string(line.Curve.size());
     text += JoinedFields(fields);
     for (const CURVE_POINT &point : line.Curve)

@@ -5,6 +5,7 @@
 #include "Nilo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <random>
 #include <sched.h>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -143,6 +145,23 @@ uint32_t NewSweepSeed()
   return std::random_device()();
 }
 
+std::vector<std::string> SweepValues(const std::string &list)
+{
+  std::vector<std::string> values;
+  std::string value;
+  for (const char c : list + ' ') {
+    if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+      if (!value.empty())
+        values.push_back(std::exchange(value, {}));
+    } else {
+      value += c;
+    }
+  }
+  if (values.empty())
+    values.emplace_back();
+  return values;
+}
+
 NILO_SWEEP::NILO_SWEEP(const NILO_BENCH &bench, SWEEP sweep, int threads)
     : Sweep(std::move(sweep)), Source(bench.Source), Columns(TrainingData(bench.Table, {})),
       Seeds(StartSeeds(Sweep.Seed, Sweep.Starts)), Count(SweepSize(Sweep)),
@@ -252,8 +271,8 @@ std::optional<SERIES_RESULT> NILO_SWEEP::RunSeries(int64_t series, WORKER &worke
   net->RandomizeWeights();
   EXPERIMENT experiment;
   ReadExperiment(result.Texts.Settings, *net, experiment);
-  // The first run starts over, as after "Vytvořit síť"; each run ends in an evaluation, as a
-  // run in the window and in nilofce-train does.
+  // The first run starts over, as after "VytvoÅit sÃ­Å¥"; each run ends in an evaluation, as
+  // a run in the window and in nilofce-train does.
   RUN_JOB job{
       net,
       {Columns.X, Columns.Y,
@@ -264,6 +283,11 @@ std::optional<SERIES_RESULT> NILO_SWEEP::RunSeries(int64_t series, WORKER &worke
       experiment.MaxFails,
       std::make_shared<TRAINING_MEMORY>(1)};
   RUN_LOG_LINE &line = result.Line;
+  // The curve begins with the network the first step starts from, as the window's does.
+  if (const std::optional<CURVE_POINT> start = StartPoint(job, &Stopping))
+    line.Curve.push_back(*start);
+  else if (Cancelled(&Stopping))
+    return std::nullopt;
   int cycles = 0, cyclesBefore = 0;
   const auto cycleDone = [&](int cycle) {
     cycles = cyclesBefore + cycle;
@@ -303,6 +327,8 @@ std::optional<SERIES_RESULT> NILO_SWEEP::RunSeries(int64_t series, WORKER &worke
   line.Rate = net->LearningRate;
   line.Momentum = net->Momentum;
   line.TestShare = experiment.TestShare;
+  line.ValidationShare = experiment.ValidationShare;
+  line.Learning = ExperimentTexts(*net, experiment);
   line.Seed = seed;
   line.Samples = line.Curve.back().Samples;
   line.Error = line.Curve.back().Error;
@@ -324,20 +350,57 @@ SWEEP BestOfStartsSweep(const SERIES_TEXTS &texts, int starts, uint32_t seed, in
           .KeepNetworks = true};
 }
 
+double ChoiceError(const RUN_LOG_LINE &line)
+{
+  return line.Error;
+}
+
 double ChoiceError(const SERIES_RESULT &result)
 {
-  return result.Line.Error;
+  return ChoiceError(result.Line);
+}
+
+int LowestError(const std::vector<double> &errors)
+{
+  int best = -1;
+  for (int i = 0; i < int(errors.size()); ++i) {
+    const double error = errors[size_t(i)], bestError = best < 0 ? NAN : errors[size_t(best)];
+    if (best < 0 || error < bestError || (std::isnan(bestError) && !std::isnan(error)))
+      best = i;
+  }
+  return best;
 }
 
 int BestStart(const std::vector<SERIES_RESULT> &results)
 {
-  int best = -1;
-  for (int i = 0; i < int(results.size()); ++i) {
-    const double error = ChoiceError(results[size_t(i)]);
-    if (best < 0 || error < ChoiceError(results[size_t(best)]) ||
-        (std::isnan(ChoiceError(results[size_t(best)])) && !std::isnan(error)))
-      best = i;
+  std::vector<double> errors;
+  for (const SERIES_RESULT &result : results)
+    errors.push_back(ChoiceError(result));
+  return LowestError(errors);
+}
+
+std::vector<char> BestOfEachSetting(const std::vector<RUN_LOG_LINE> &lines)
+{
+  using SETTING_KEY = std::tuple<std::string, std::string, std::string, std::string, std::string,
+                                 double, double, double>;
+  struct STARTS {
+    std::vector<size_t> Lines;
+    std::vector<double> Errors;
+  };
+  std::map<SETTING_KEY, STARTS> settings;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const RUN_LOG_LINE &line = lines[i];
+    if (line.Continued)
+      continue;
+    STARTS &starts = settings[{line.Shape, line.Source.Formula, line.Source.From, line.Source.To,
+                               line.Source.Step, line.Rate, line.Momentum, line.TestShare}];
+    starts.Lines.push_back(i);
+    starts.Errors.push_back(ChoiceError(line));
   }
+  std::vector<char> best(lines.size(), 0);
+  for (const auto &[setting, starts] : settings)
+    if (starts.Lines.size() > 1)
+      best[starts.Lines[size_t(LowestError(starts.Errors))]] = 1;
   return best;
 }
 

@@ -20,7 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cmath>
 #include <qcustomplot.h>
@@ -38,6 +38,12 @@ std::vector<double> Weights(const NILO_NETWORK &net)
       weights.push_back(n.Bias);
     }
   return weights;
+}
+
+// The text of a cell of the log's table as it shows it.
+QString Cell(const ExperimentLog *log, int row, int column)
+{
+  return log->Table->model()->index(row, column).data().toString();
 }
 
 // Selects these lines of the log, and only these.
@@ -389,8 +395,7 @@ private slots:
     QCOMPARE(lines[1].Curve.size(), 3);
     QCOMPARE(lines[1].Curve.first().Samples, 10 * 64.0);
     QVERIFY(lines[1].Continued && !lines[1].Seed);
-    QCOMPARE(Form->Pokusy->Table->item(1, 4)->text(),
-             QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
+    QCOMPARE(Cell(Form->Pokusy, 1, 4), QStringLiteral("pokračování: y=sin(x); 0..6.3/0.1"));
     QCOMPARE(lines[1].Name(), QStringLiteral("1-8-1, 0.5/0.5, pokračování"));
     QCOMPARE(Form->Curve->graph(0)->name(), lines[1].Name());
   }
@@ -680,8 +685,8 @@ private slots:
     QVERIFY(remove->isEnabled());
     remove->click();
     QCOMPARE(rates(), (QList<double>{0.3, 0.4}));
-    QCOMPARE(log->Table->rowCount(), 2);
-    QCOMPARE(log->Table->item(0, 1)->text(), QStringLiteral("0.3"));
+    QCOMPARE(log->Table->model()->rowCount(), 2);
+    QCOMPARE(Cell(log, 0, 1), QStringLiteral("0.3"));
     // The ticked 0.1 goes, the ticked 0.3 stays.
     QCOMPARE(Form->Curve->graphCount(), overlays + 1);
     QCOMPARE(Form->Curve->graph(overlays)->name(), log->Lines()[0].Name());
@@ -691,7 +696,7 @@ private slots:
     Train("3"); // the current series, now line 1
     QCOMPARE(log->Lines().size(), 2);
     QCOMPARE(log->Lines()[1].Samples, Net.SampleCount);
-    QCOMPARE(log->Table->item(1, 6)->text(), QString::number(Net.SampleCount, 'f', 0));
+    QCOMPARE(Cell(log, 1, 6), QString::number(Net.SampleCount, 'f', 0));
 
     SelectLines(log, {1});
     remove->click();
@@ -703,7 +708,7 @@ private slots:
 
     clear->click();
     QVERIFY(log->Lines().isEmpty());
-    QCOMPARE(log->Table->rowCount(), 0);
+    QCOMPARE(log->Table->model()->rowCount(), 0);
     QCOMPARE(Form->Curve->graphCount(), overlays);
     QVERIFY(!clear->isEnabled());
     QCOMPARE(log->Text().count('\n'), 1);
@@ -720,23 +725,24 @@ private slots:
     StartOver("10");
     Form->ChartTabs->setCurrentWidget(Form->Pokusy);
     QCoreApplication::processEvents();
-    QTableWidget *table = Form->Pokusy->Table;
+    QTableView *table = Form->Pokusy->Table;
     QHeaderView *header = table->horizontalHeader();
     QStyleOptionViewItem option;
     option.widget = table;
     option.font = table->font();
-    for (int col = 0; col < table->columnCount(); ++col) {
+    for (int col = 0; col < table->model()->columnCount(); ++col) {
       const QSize cell = table->itemDelegate()->sizeHint(option, table->model()->index(0, col));
       const int needed = std::max(cell.width(), header->sectionSizeHint(col));
       QVERIFY2(table->columnWidth(col) >= needed,
                qPrintable(QStringLiteral("%1: %2 < %3")
-                              .arg(table->horizontalHeaderItem(col)->text())
+                              .arg(table->model()->headerData(col, Qt::Horizontal).toString())
                               .arg(table->columnWidth(col))
                               .arg(needed)));
     }
     // The results in view; the learning settings follow them.
     const int results = 9;
-    QCOMPARE(table->horizontalHeaderItem(results)->text(), QStringLiteral("Čas s"));
+    QCOMPARE(table->model()->headerData(results, Qt::Horizontal).toString(),
+             QStringLiteral("Čas s"));
     QVERIFY(header->sectionViewportPosition(results) + header->sectionSize(results) <=
             table->viewport()->width());
   }
@@ -816,7 +822,7 @@ private slots:
     QCOMPARE(Bench.Table.RowCount(), 3);
     StartOver("1");
     const QString shown = QStringLiteral("file=%1/данные\u24091\u240A.txt").arg(Folder.path());
-    QCOMPARE(Form->Pokusy->Table->item(0, 4)->text(), shown);
+    QCOMPARE(Cell(Form->Pokusy, 0, 4), shown);
 
     Recorder->FileAnswers << Folder.filePath("pokusy.txt");
     Form->Pokusy->SaveAsClick();

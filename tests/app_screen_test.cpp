@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -217,11 +218,31 @@ private slots:
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyUlozit")));
     QVERIFY(checked.contains(QStringLiteral("ButtonPokusyZnovu")));
 
+    QVERIFY(checked.contains(QStringLiteral("ButtonPokusySerie")));
+    QVERIFY(checked.contains(QStringLiteral("ButtonPokusyNacist")));
+
     // The same in a window made larger both ways.
     Form->ChartTabs->setCurrentWidget(Form->Chart);
     Form->resize(Form->size() + QSize(200, 150));
     QCoreApplication::processEvents();
     ChildrenFit(Form.get(), checked);
+  }
+
+  // "Série pokusů..." fits the screen's free area, every field in view.
+  void sweepDialogFitsTheScreen()
+  {
+    Form->PokusySerieClick();
+    QDialog *dialog = Form->findChild<QDialog *>(QStringLiteral("DialogSerie"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY2(Form->screen()->availableGeometry().contains(dialog->frameGeometry()),
+             qPrintable(Describe(dialog)));
+    for (const QWidget *child : dialog->findChildren<QWidget *>())
+      if (child->isVisible() && !child->isWindow())
+        QVERIFY2(dialog->rect().contains(QRect(child->mapTo(dialog, QPoint()), child->size())),
+                 qPrintable(Describe(child)));
+    QVERIFY(dialog->grab().save(ShotPath(QStringLiteral("Série"))));
+    dialog->reject();
   }
 };
 

@@ -93,7 +93,10 @@ ONE_BY_ONE OneByOne(const SERIES_TEXTS &texts, uint32_t seed, int cycles, int ru
   for (int run = 0; run < runs && !series.GoalReached; ++run) {
     const RUN_PLAN plan = bench.PlanRun({std::to_string(cycles), texts.Settings, start, true});
     EXPECT_EQ(plan.Refusal, "");
-    RUN_DONE done = ::Run(bench.RunJob(plan));
+    const RUN_JOB job = bench.RunJob(plan);
+    if (run == 0) // the window's curve begins with the network the first step starts from
+      series.Curve.push_back(*StartPoint(job));
+    RUN_DONE done = ::Run(job);
     start = done.StartLeft;
     series.GoalReached = done.End == TRAINING_END::GoalReached;
     bench.TakeRun(std::move(done));
@@ -200,7 +203,7 @@ TEST_F(SweepTest, GridGivesTheSeriesOneByOneOnAnyNumberOfThreads)
           EXPECT_EQ(result.Line.TestShare, share) << series;
           EXPECT_EQ(result.Line.Seed, seed) << series;
           EXPECT_EQ(result.Line.Source, Sine) << series;
-          EXPECT_EQ(result.Line.Curve.size(), 3u) << series;
+          EXPECT_EQ(result.Line.Curve.size(), 4u) << series; // the start and three runs
           EXPECT_EQ(std::isnan(result.Line.TestError), share == 0) << series;
           const ONE_BY_ONE reference = OneByOne(result.Texts, seed, 15, 3);
           EXPECT_EQ(CurveDifference(result.Line.Curve, reference.Curve), "") << series;
@@ -253,7 +256,8 @@ TEST_F(SweepTest, StopEndsTheSeriesInProgressAndKeepsTheFinished)
     const ONE_BY_ONE reference = OneByOne(results[i].Texts, seeds[i], 2147483647, 2);
     EXPECT_TRUE(reference.GoalReached);
     EXPECT_EQ(CurveDifference(results[i].Line.Curve, reference.Curve), "") << i;
-    EXPECT_EQ(results[i].Line.Curve.size(), 1u); // the goal ends the series after its first run
+    // The start, and the goal ends the series after its first run.
+    EXPECT_EQ(results[i].Line.Curve.size(), 2u);
   }
   const SWEEP_PROGRESS progress = run.Progress();
   EXPECT_EQ(progress.Done, 3);
@@ -302,6 +306,48 @@ TEST(BestStart, TakesTheLowestErrorTheFirstOfEqualOnesAndNaNLast)
       results[i].Line.Error = test.Errors[i];
     EXPECT_EQ(BestStart(results), test.Best) << ::testing::PrintToString(test.Errors);
   }
+}
+
+TEST(SweepValues, SplitAtSemicolonsAndWhiteSpace)
+{
+  const struct {
+    const char *List;
+    std::vector<std::string> Values;
+  } cases[] = {
+      {"0.1", {"0.1"}},
+      {"0.05 0.1;0.2 ; 0,4", {"0.05", "0.1", "0.2", "0,4"}},
+      {"1-8-1\t1-16-1\n1-4-4-1", {"1-8-1", "1-16-1", "1-4-4-1"}},
+      {";; 0.5 ;", {"0.5"}},
+      {"", {""}},
+      {" ; ", {""}},
+  };
+  for (const auto &test : cases)
+    EXPECT_EQ(SweepValues(test.List), test.Values) << test.List;
+}
+
+TEST(BestOfEachSetting, MarksTheLowestErrorOfEachSettingOfSeveralStarts)
+{
+  const auto line = [](const char *shape, double rate, double error, bool continued = false) {
+    RUN_LOG_LINE line;
+    line.Shape = shape;
+    line.Source = Sine;
+    line.Rate = rate;
+    line.Error = error;
+    line.Continued = continued;
+    return line;
+  };
+  RUN_LOG_LINE otherData = line("1-8-1", 0.1, 0.01);
+  otherData.Source.To = "3";
+  const std::vector<RUN_LOG_LINE> lines = {
+      line("1-8-1", 0.1, 0.3),  line("1-8-1", 0.2, 0.1),       line("1-8-1", 0.1, 0.2),
+      line("1-8-1", 0.1, 0.2),  line("1-4-1", 0.1, 0.05),      otherData,
+      line("1-8-1", 0.2, NAN),  line("1-8-1", 0.1, 0.0, true), line("1-4-1", 0.1, NAN),
+      line("1-16-1", 0.1, NAN), line("1-16-1", 0.1, NAN),
+  };
+  // 1-8-1 at 0.1: the first of the two lowest; at 0.2 and for 1-4-1 the one with an error; the
+  // continued line and the setting of one start (the other data) unmarked; NaN only when all are.
+  EXPECT_EQ(BestOfEachSetting(lines), (std::vector<char>{0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 0}));
+  EXPECT_TRUE(BestOfEachSetting({}).empty());
 }
 
 TEST_F(SweepTest, ProblemIsTheFirstRefusalOfAnyCombination)
@@ -531,11 +577,12 @@ TEST_F(SweepTest, JobFileRunByNilofceTrainAndByAShellReadsBackAsTheSweep)
     EXPECT_EQ(b.Samples, a.Samples) << i;
     EXPECT_EQ(FormatReal(b.Error), FormatReal(a.Error)) << i;
     EXPECT_EQ(FormatReal(b.TestError), FormatReal(a.TestError)) << i;
-    ASSERT_EQ(b.Curve.size(), a.Curve.size()) << i;
-    for (size_t p = 0; p < a.Curve.size(); ++p) {
-      EXPECT_EQ(b.Curve[p].Samples, a.Curve[p].Samples) << i << " " << p;
-      EXPECT_EQ(FormatReal(b.Curve[p].Error), FormatReal(a.Curve[p].Error)) << i << " " << p;
-      EXPECT_EQ(FormatReal(b.Curve[p].TestError), FormatReal(a.Curve[p].TestError));
+    // nilofce-train's curve has a point per run; the sweep's begins with the start.
+    ASSERT_EQ(b.Curve.size() + 1, a.Curve.size()) << i;
+    for (size_t p = 0; p < b.Curve.size(); ++p) {
+      EXPECT_EQ(b.Curve[p].Samples, a.Curve[p + 1].Samples) << i << " " << p;
+      EXPECT_EQ(FormatReal(b.Curve[p].Error), FormatReal(a.Curve[p + 1].Error)) << i << " " << p;
+      EXPECT_EQ(FormatReal(b.Curve[p].TestError), FormatReal(a.Curve[p + 1].TestError));
     }
   }
 

@@ -4,8 +4,9 @@
 // learning curve, then the "Síť" tab of a trained 1-8-1 network, the tooltip of a row of the Data
 // chart, the "Síť" tab of 1-256-256-1, two methods compared in the learning curve over the
 // seconds of training, the "Diagnostika" tab of a trained 1-8-1 network with a fifth of the rows
-// held out and the curves of a trained 1-8-1 network's hidden neurons) into PNG files, on Qt's
-// offscreen platform.
+// held out, the curves of a trained 1-8-1 network's hidden neurons, and a sweep in "Pokusy"
+// sorted by its error with the curves of its best lines laid over each other in "Učení") into PNG
+// files, on Qt's offscreen platform.
 #include "Application.h"
 #include "Base.h"
 #include "DataChart.h"
@@ -14,6 +15,7 @@
 #include "ExperimentLog.h"
 #include "LearningCurve.h"
 #include "NetworkView.h"
+#include "SweepDialog.h"
 #include "TrainingRun.h"
 
 #include <QApplication>
@@ -23,7 +25,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolTip>
 #include <cstdio>
 #include <qcustomplot.h>
@@ -37,7 +41,7 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "usage: nilo_screenshot start-up.png [after-training.png "
                          "[learning-curve.png [stopping.png [experiments.png [network.png "
                          "[tooltip.png [network-large.png [methods.png [diagnostics.png "
-                         "[neuron-curves.png]]]]]]]]]]\n");
+                         "[neuron-curves.png [sweep.png [sweep-curves.png]]]]]]]]]]]]\n");
     return 2;
   }
   NiloApplication application(argc, argv);
@@ -212,6 +216,46 @@ int main(int argc, char *argv[])
       QCoreApplication::sendEvent(form.NetView, &press);
     }
     saved = save(argv[11]);
+  }
+  if (saved && argc > 12) {
+    // A 1-8-1 network trained in ten runs of 200 cycles, then "Série pokusů..." of three shapes
+    // and two rates, three starts each, ten runs of 200 cycles, sorted by "Chyba"; the best start
+    // of each shape ticked.
+    form.ActionVychozi->trigger();
+    form.EditNet->setText(QStringLiteral("1-8-1"));
+    form.ButtonBuildClick();
+    WaitForWork(form);
+    form.Pokusy->ClearAllClick();
+    form.EditPocet->setText(QStringLiteral("200"));
+    for (int run = 0; run < 10; ++run) {
+      form.ButtonNaucitClick();
+      WaitForWork(form);
+    }
+    form.PokusySerieClick();
+    SweepDialog &dialog = *form.DialogSerie;
+    dialog.List("--shape")->setText(QStringLiteral("1-4-1 1-8-1 1-16-1"));
+    dialog.List("--rate")->setText(QStringLiteral("0.1 0.5"));
+    dialog.Starts->setValue(3);
+    dialog.Runs->setValue(10);
+    dialog.EditSeed->setText(QStringLiteral("2024"));
+    form.SerieSpustitClick();
+    WaitForWork(form);
+    form.ChartTabs->setCurrentWidget(form.Pokusy);
+    form.Pokusy->Table->sortByColumn(7, Qt::AscendingOrder);
+    QStringList shapesTicked;
+    for (int row = 0; row < form.Pokusy->Table->model()->rowCount(); ++row) {
+      const int line = form.Pokusy->LineInRow(row);
+      const QString shape = form.Pokusy->Lines()[line].Shape;
+      if (form.Pokusy->IsBest(line) && !shapesTicked.contains(shape)) {
+        form.Pokusy->SetTicked(line, true);
+        shapesTicked << shape;
+      }
+    }
+    saved = save(argv[12]);
+    if (saved && argc > 13) {
+      form.ChartTabs->setCurrentIndex(1);
+      saved = save(argv[13]);
+    }
   }
   if (!saved) {
     std::fprintf(stderr, "nilo_screenshot: cannot write the picture\n");

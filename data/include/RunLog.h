@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DataSource.h"
+#include "Experiment.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,8 @@ struct CURVE_POINT {
 struct RUN_LOG_LINE {
   std::string Shape;  // "1-8-1"
   DATA_SOURCE Source; // the formula and range boxes' texts
-  double Rate = 0, Momentum = 0, TestShare = 0;
+  double Rate = 0, Momentum = 0, TestShare = 0, ValidationShare = 0;
+  EXPERIMENT_TEXTS Learning;    // the learning choices and Adam's batch by name (ChoiceText)
   std::optional<uint32_t> Seed; // of its start-over; none for a series without one
   bool Continued = false;       // it goes on from the steps of another series
   double Samples = 0, Error = NAN, TestError = NAN; // after its last run; NaN for none

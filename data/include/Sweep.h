@@ -75,6 +75,9 @@ SERIES_TEXTS SeriesTexts(const SWEEP &sweep, int64_t series);
 std::vector<uint32_t> StartSeeds(uint32_t seed, int starts);
 // A seed for a new sweep, from the system's source of randomness.
 uint32_t NewSweepSeed();
+// The values of an axis as the user lists them in one text: separated by ";" or white space, the
+// empty ones dropped; a text of none gives the one empty value (an empty goal box: no goal).
+std::vector<std::string> SweepValues(const std::string &list);
 
 // What a finished series gives.
 struct SERIES_RESULT {
@@ -139,10 +142,18 @@ private:
 // The sweep of `starts` starts of the settings `texts`, keeping the networks.
 SWEEP BestOfStartsSweep(const SERIES_TEXTS &texts, int starts, uint32_t seed, int cycles, int runs);
 // The error by which the best start is chosen: that of the training rows after its last run.
+double ChoiceError(const RUN_LOG_LINE &line);
 double ChoiceError(const SERIES_RESULT &result);
-// The place in `results` of the start of the lowest ChoiceError (the first of equal ones; a
-// start whose error is NaN only when all are); -1 when there is none.
+// The place of the lowest of `errors` (the first of equal ones; a NaN only when all are NaN);
+// -1 when there is none.
+int LowestError(const std::vector<double> &errors);
+// The place in `results` of the start of the lowest ChoiceError; -1 when there is none.
 int BestStart(const std::vector<SERIES_RESULT> &results);
+// For each line of a log, whether it is the best start of its setting: the line of the lowest
+// ChoiceError among the lines of the same shape, data source, rate, momentum and test share,
+// when the setting has more than one such line. A line that goes on from another series is
+// no start and is never the best.
+std::vector<char> BestOfEachSetting(const std::vector<RUN_LOG_LINE> &lines);
 // Makes the start's network (kept by the sweep) the bench's, as a build and a run would have
 // made it: its settings are the bench's, its seed the last seed, the test rows its; the table
 // is to be evaluated by it next (AnswerJob, EvaluateNow).
