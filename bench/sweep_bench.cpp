@@ -28,9 +28,15 @@ bool SameCurves(const std::vector<SERIES_RESULT> &a, const std::vector<SERIES_RE
     return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const std::vector<CURVE_POINT> &p = a[i].Line.Curve, &q = b[i].Line.Curve;
-    if (p.size() != q.size() ||
-        (!p.empty() && std::memcmp(p.data(), q.data(), p.size() * sizeof p[0]) != 0))
+    if (p.size() != q.size())
       return false;
+    // Bit for bit, the seconds of training aside.
+    for (size_t k = 0; k < p.size(); ++k)
+      for (double CURVE_POINT::*field :
+           {&CURVE_POINT::Samples, &CURVE_POINT::Error, &CURVE_POINT::TestError,
+            &CURVE_POINT::ValidationError, &CURVE_POINT::Cycles})
+        if (std::memcmp(&(p[k].*field), &(q[k].*field), sizeof(double)) != 0)
+          return false;
   }
   return true;
 }
