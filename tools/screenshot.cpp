@@ -49,6 +49,17 @@ int main(int argc, char *argv[])
   form.resize(720, 786); // the form's size, as a desktop shows it (the offscreen screen is lower)
   form.show();
   WaitForWork(form);
+  // A network of `shape` built, and one run of `cycles` cycles, each waited for.
+  const auto build = [&](const QString &shape) {
+    form.EditNet->setText(shape);
+    form.ButtonBuildClick();
+    WaitForWork(form);
+  };
+  const auto train = [&](const QString &cycles) {
+    form.EditPocet->setText(cycles);
+    form.ButtonNaucitClick();
+    WaitForWork(form);
+  };
   const auto save = [&](const char *name) {
     QCoreApplication::processEvents();
     return form.grab().save(QString::fromLocal8Bit(name));
@@ -110,12 +121,8 @@ int main(int argc, char *argv[])
     form.EditRychlost->setText(QStringLiteral("0.1"));
     form.CheckBoxStejnyStart->setChecked(false);
     form.EditPo->setText(QStringLiteral("0.1"));
-    form.EditNet->setText(QStringLiteral("1-8-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
-    form.EditPocet->setText(QStringLiteral("3000"));
-    form.ButtonNaucitClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-8-1"));
+    train(QStringLiteral("3000"));
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[6]);
   }
@@ -139,12 +146,8 @@ int main(int argc, char *argv[])
     saved = picture.save(QString::fromLocal8Bit(argv[7]));
   }
   if (saved && argc > 8) {
-    form.EditNet->setText(QStringLiteral("1-256-256-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
-    form.EditPocet->setText(QStringLiteral("20"));
-    form.ButtonNaucitClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-256-256-1"));
+    train(QStringLiteral("20"));
     form.ChartTabs->setCurrentWidget(form.NetView);
     saved = save(argv[8]);
   }
@@ -152,9 +155,7 @@ int main(int argc, char *argv[])
     // On-line back-propagation against Levenberg–Marquardt from the same start on 1-8-1, both
     // with the choices of "Aproximace funkce", over the seconds of training: the second series'
     // curve with the first one ticked in "Pokusy".
-    form.EditNet->setText(QStringLiteral("1-8-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-8-1"));
     form.Pokusy->ClearAllClick();
     form.ActionAproximace->trigger();
     form.CheckBoxStejnyStart->setChecked(true);
@@ -181,16 +182,12 @@ int main(int argc, char *argv[])
     // The default data and learning choices, a fifth of the rows held out, 1-8-1 trained from a
     // fixed start.
     form.ActionVychozi->trigger();
-    form.EditNet->setText(QStringLiteral("1-8-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-8-1"));
     form.EditTestovaci->setText(QStringLiteral("20"));
     form.CheckBoxStejnyStart->setChecked(true);
     Bench.LastSeed = 2;
     Bench.LastSeedSizes = {1, 8, 1};
-    form.EditPocet->setText(QStringLiteral("3000"));
-    form.ButtonNaucitClick();
-    WaitForWork(form);
+    train(QStringLiteral("3000"));
     form.ChartTabs->setCurrentWidget(form.Diagnostics);
     WaitForWork(form);
     saved = save(argv[10]);
@@ -200,12 +197,8 @@ int main(int argc, char *argv[])
     // neuron's inputs, which add up to "Y out".
     form.EditTestovaci->setText(QStringLiteral("0"));
     form.CheckBoxStejnyStart->setChecked(false);
-    form.EditNet->setText(QStringLiteral("1-8-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
-    form.EditPocet->setText(QStringLiteral("3000"));
-    form.ButtonNaucitClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-8-1"));
+    train(QStringLiteral("3000"));
     form.ChartTabs->setCurrentWidget(form.NetView);
     QCoreApplication::processEvents();
     for (const auto &[neuron, keys] :
@@ -222,9 +215,7 @@ int main(int argc, char *argv[])
     // and two rates, three starts each, ten runs of 200 cycles, sorted by "Chyba"; the best start
     // of each shape ticked.
     form.ActionVychozi->trigger();
-    form.EditNet->setText(QStringLiteral("1-8-1"));
-    form.ButtonBuildClick();
-    WaitForWork(form);
+    build(QStringLiteral("1-8-1"));
     form.Pokusy->ClearAllClick();
     form.EditPocet->setText(QStringLiteral("200"));
     for (int run = 0; run < 10; ++run) {
