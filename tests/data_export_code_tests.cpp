@@ -2,6 +2,7 @@
 // python3 answer every row of the table as the evaluation does, and the comment names what the
 // code was made from.
 #include "Bench.h"
+#include "CodeDriver.h"
 #include "Evaluation.h"
 #include "ExportCode.h"
 #include "NetFile.h"
@@ -144,15 +145,7 @@ TEST_P(ExportCodeTest, CompiledCAnswersAsTheEvaluation)
   ASSERT_STRNE(NILO_CC, "") << "no C compiler (cc): scripts/setup installs gcc";
   const fs::path code = Folder / "nilofce.c";
   ASSERT_EQ(Bench.ExportCode(code.string(), "nilofce.c", CODE_LANGUAGE::C), "");
-  std::ofstream(Folder / "main.c") << "#include <stdio.h>\n"
-                                      "double nilofce(double x);\n"
-                                      "int main(void)\n"
-                                      "{\n"
-                                      "  double x;\n"
-                                      "  while (scanf(\"%lf\", &x) == 1)\n"
-                                      "    printf(\"%.17g\\n\", nilofce(x));\n"
-                                      "  return 0;\n"
-                                      "}\n";
+  std::ofstream(Folder / "main.c") << CodeDriverC;
   // Standard C, every warning an error: the code builds in any project.
   bool ok = false;
   const std::string program = (Folder / "nilofce").string();

@@ -3,6 +3,7 @@
 // its progress line.
 #include "app_support.h"
 
+#include "CodeDriver.h"
 #include "Evaluation.h"
 #include "Experiment.h"
 #include "Generation.h"
@@ -1064,15 +1065,7 @@ private slots:
       QVERIFY2(code.contains(" Shape: 1-6-3-1\n"), name);
     }
 
-    WriteFile(Path("coded-main.c"), "#include <stdio.h>\n"
-                                    "double nilofce(double x);\n"
-                                    "int main(void)\n"
-                                    "{\n"
-                                    "  double x;\n"
-                                    "  while (scanf(\"%lf\", &x) == 1)\n"
-                                    "    printf(\"%.17g\\n\", nilofce(x));\n"
-                                    "  return 0;\n"
-                                    "}\n");
+    WriteFile(Path("coded-main.c"), CodeDriverC);
     QProcess compiler;
     compiler.start(QStringLiteral(NILO_CC),
                    {"-o", Path("coded"), Path("coded.c"), Path("coded-main.c"), "-lm"});
